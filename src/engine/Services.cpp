@@ -1,0 +1,9 @@
+#include "engine/Services.h"
+
+namespace tw {
+
+KeyValueStore* Services::store = nullptr;
+Device* Services::device = nullptr;
+Random* Services::random = nullptr;
+
+}  // namespace tw

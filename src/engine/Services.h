@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/Device.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Random.h"
+
+namespace tw {
+
+// Process-wide services the backend wires at start. Game code reaches the
+// platform only through these interfaces; tests install their own.
+struct Services {
+    static KeyValueStore* store;
+    static Device* device;
+    static Random* random;
+};
+
+}  // namespace tw
