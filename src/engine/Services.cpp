@@ -5,5 +5,6 @@ namespace tw {
 KeyValueStore* Services::store = nullptr;
 Device* Services::device = nullptr;
 Random* Services::random = nullptr;
+SceneLoader* Services::scenes = nullptr;
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 #include "engine/Device.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Random.h"
+#include "engine/SceneLoader.h"
 
 namespace tw {
 
@@ -11,6 +12,7 @@ struct Services {
     static KeyValueStore* store;
     static Device* device;
     static Random* random;
+    static SceneLoader* scenes;
 };
 
 }  // namespace tw
