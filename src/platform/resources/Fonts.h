@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw {
+
+enum class FontKind { Latin, LatinBold, Korean, Emoji };
+
+struct FontFile {
+    std::string path;
+    int faceIndex = 0;
+};
+
+// Looks the font up through fontconfig; the answer is cached per kind.
+std::optional<FontFile> findFont(FontKind kind);
+
+struct TextRun {
+    FontKind font;
+    std::string text;
+};
+
+// SDL_ttf has no fallback between fonts, so text is cut into runs of one font each.
+// Spaces and punctuation stay with the run they follow.
+std::vector<TextRun> splitRuns(std::string_view utf8, bool bold = false);
+
+}  // namespace tw
