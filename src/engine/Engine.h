@@ -1,0 +1,113 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/AudioOut.h"
+#include "engine/DrawList.h"
+#include "engine/GameTime.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+#include "engine/TaskQueue.h"
+#include "engine/Timers.h"
+
+namespace tw {
+
+struct EngineConfig {
+    std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    int width = 1280, height = 720;  // screen pixels
+};
+
+// The main loop's state: the current scene, the objects that outlive scene changes, the
+// clocks and timers, the task queue, input, and the backend's renderer and audio.
+// One engine exists at a time; game code reaches it through Engine::get().
+class Engine : public SceneLoader {
+public:
+    Engine(EngineConfig config, Renderer& renderer, AudioOut& audio);
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& get();       // the live engine (aborts when there is none)
+    static Engine* current();   // nullptr when there is none
+
+    // ---- scenes
+    // Replaces the scene after the current frame (handlers may call it freely).
+    void loadScene(const std::string& name) override;
+    std::string currentSceneName() const override;
+    // Replaces the scene now. On failure (message names the file and the fault) the engine
+    // holds an empty scene named after the request.
+    bool loadSceneNow(const std::string& name, std::string& error);
+    // A failed deferred load stops the loop: quitRequested() turns true and this says why.
+    const std::string& loadError() const { return _loadError; }
+    Scene& scene() { return *_scene; }
+    // Objects that outlive scene changes: account client, ad providers, reminder service.
+    // Moves a top-level node (with its controllers) out of the current scene.
+    void keepAcrossScenes(Node* node);
+    Scene& persistentScene() { return *_persistent; }
+    const std::string& sceneDir() const { return _config.sceneDir; }
+
+    // ---- main loop
+    // One frame: posted tasks, input (UI first, then world), timers, start/update of
+    // controllers, animations, destruction of finished objects, then a pending scene change.
+    void step(float realDt);
+    // Draws when something changed since the last draw (or when forced); true if it drew.
+    bool render(bool force = false);
+    void buildDrawList(DrawList& out);
+    bool dirty() const { return _dirty; }
+    void markDirty() { _dirty = true; }
+    uint64_t drawCount() const { return _draws; }
+    // Writes the current picture as a PNG through the renderer.
+    bool screenshot(const std::string& path, std::string& error);
+
+    // ---- services
+    GameTime& time() { return _time; }
+    float timeScale() const { return _time.timeScale(); }
+    void setTimeScale(float s) { _time.setTimeScale(s); }
+    Timers& timers() { return _timers; }
+    TaskQueue& tasks() { return _tasks; }
+    Input& input() { return _input; }
+    AudioOut& audio() { return *_audio; }
+    Renderer& renderer() { return *_renderer; }
+    void setRenderer(Renderer& r) { _renderer = &r; _dirty = true; }
+    Camera& camera() { return _scene->camera(); }
+    void setScreenSize(int w, int h);
+    int screenWidth() const { return _w; }
+    int screenHeight() const { return _h; }
+    float aspect() const { return float(_w) / float(_h); }  // width ÷ height
+
+    void quit(int exitCode = 0) { _quit = true; _exitCode = exitCode; }
+    bool quitRequested() const { return _quit; }
+    int exitCode() const { return _exitCode; }
+
+    // Engine side: a node was destroyed (timers, focus, audio follow it).
+    void forgetNode(Node& node);
+    void requestDestroy(Node* node);
+
+private:
+    bool _buildScene(Scene& scene, const std::string& name, std::string& error);
+    void _dispatchInput();
+    void _updateScene(Scene& s, float dt);
+    void _flushDestroyed();
+    void _layout();
+
+    EngineConfig _config;
+    Renderer* _renderer;
+    AudioOut* _audio;
+    std::unique_ptr<Scene> _scene, _persistent;
+    std::string _pendingScene, _loadError;
+    bool _hasPending = false;
+    GameTime _time;
+    Timers _timers;
+    TaskQueue _tasks;
+    Input _input;
+    int _w, _h;
+    bool _dirty = true, _quit = false;
+    int _exitCode = 0;
+    uint64_t _draws = 0;
+    NodeId _pressedId = 0;
+    std::vector<NodeId> _toDestroy;
+    uint64_t _sceneSerial = 0;
+};
+
+}  // namespace tw
