@@ -1,0 +1,108 @@
+#include "state/Config.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <variant>
+
+#include "engine/Services.h"
+#include "state/Settings.h"
+
+namespace tw {
+
+namespace {
+
+// Stands in when no store was wired (a tool or test that forgot): the game
+// runs without saving rather than dereferencing nothing.
+class UnsavedStore final : public KeyValueStore {
+public:
+    int32_t getInt(const std::string& key, int32_t def) override {
+        const auto it = _values.find(key);
+        return it != _values.end() && std::holds_alternative<int32_t>(it->second)
+                   ? std::get<int32_t>(it->second)
+                   : def;
+    }
+    std::string getString(const std::string& key, const std::string& def) override {
+        const auto it = _values.find(key);
+        return it != _values.end() && std::holds_alternative<std::string>(it->second)
+                   ? std::get<std::string>(it->second)
+                   : def;
+    }
+    void setInt(const std::string& key, int32_t value) override { _values[key] = value; }
+    void setString(const std::string& key, const std::string& value) override { _values[key] = value; }
+    bool hasKey(const std::string& key) override { return _values.count(key) != 0; }
+    void deleteKey(const std::string& key) override { _values.erase(key); }
+    void deleteAll() override { _values.clear(); }
+
+private:
+    std::map<std::string, std::variant<int32_t, std::string>> _values;
+};
+
+}  // namespace
+
+KeyValueStore& Config::_store() {
+    if (Services::store) return *Services::store;
+    static UnsavedStore fallback;
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        spdlog::error("config: no key-value store is wired; progress will not be saved");
+    }
+    return fallback;
+}
+
+int Config::_getInt(const char* key, int def) { return _store().getInt(key, def); }
+
+void Config::_setInt(const char* key, int v) { _store().setInt(key, v); }
+
+int Config::difficultyIndex(int difficulty) {
+    return std::clamp(difficulty, 0, static_cast<int>(expMoveBonus.size()) - 1);
+}
+
+int Config::expMoveBonusAt(int difficulty) { return expMoveBonus[difficultyIndex(difficulty)]; }
+
+const char* Config::difficultyKey(int difficulty) { return difficultyKeys[difficultyIndex(difficulty)]; }
+
+void Config::resetInMemoryState() {
+    currentCollection.clear();
+    gameMode = 0;
+    gameDifficulty = 1;
+    _rebuildPrefix();
+}
+
+std::string Config::rateiOSURL() { return Settings::getString("rateiOSURL"); }
+std::string Config::rateAndroidURL() { return Settings::getString("rateAndroidURL"); }
+std::string Config::rateWebURL() { return Settings::getString("rateWebURL"); }
+std::string Config::facebookShareURL() { return Settings::getString("facebookShareURL"); }
+std::string Config::facebookPageURL() { return Settings::getString("facebookPageURL"); }
+std::string Config::googlePlusShareURL() { return Settings::getString("googlePlusShareURL"); }
+
+std::string Config::rateURL() {
+    if (isIOS()) return rateiOSURL();
+    if (isAndroid()) return rateAndroidURL();
+    return rateWebURL();
+}
+
+int Config::getCurrentTimeStamp() {
+    const int64_t now = Services::device ? Services::device->utcNowSeconds() : std::time(nullptr);
+    // The store and the server carry the stamp as a 32-bit integer.
+    return static_cast<int32_t>(now);
+}
+
+bool Config::isConnectedInternet() { return Services::device && Services::device->isConnectedInternet(); }
+
+bool Config::isIOS() { return Services::device && Services::device->platform() == PlatformKind::IOS; }
+
+bool Config::isAndroid() { return Services::device && Services::device->platform() == PlatformKind::Android; }
+
+void Config::loadScene(const std::string& sceneString) {
+    if (!Services::scenes) {
+        spdlog::error("config: no scene loader is wired; cannot load scene '{}'", sceneString);
+        return;
+    }
+    Services::scenes->loadScene(sceneString);
+}
+
+}  // namespace tw

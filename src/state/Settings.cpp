@@ -1,0 +1,68 @@
+#include "state/Settings.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace tw {
+
+namespace {
+
+std::optional<nlohmann::json>& loaded() {
+    static std::optional<nlohmann::json> s;
+    return s;
+}
+
+}  // namespace
+
+std::filesystem::path Settings::defaultFile() {
+    if (const char* dir = std::getenv("TWINLINE_ASSET_DIR"); dir && *dir)
+        return std::filesystem::path(dir) / "settings.json";
+    return std::filesystem::path(TWINLINE_ASSET_DIR) / "settings.json";
+}
+
+bool Settings::load(const std::filesystem::path& file) {
+    auto& s = loaded();
+    s = nlohmann::json::object();
+    std::ifstream in(file);
+    if (!in) {
+        spdlog::error("settings: cannot read {}; using built-in defaults", file.string());
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) {
+        spdlog::error("settings: {} is not a JSON object; using built-in defaults", file.string());
+        return false;
+    }
+    s = std::move(j);
+    return true;
+}
+
+const nlohmann::json& Settings::_ensureLoaded() {
+    if (!loaded()) load(defaultFile());
+    return *loaded();
+}
+
+const nlohmann::json& Settings::all() { return _ensureLoaded(); }
+
+std::string Settings::getString(const std::string& key, const std::string& def) {
+    const auto& j = _ensureLoaded();
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+int Settings::getInt(const std::string& key, int def) {
+    const auto& j = _ensureLoaded();
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<int>() : def;
+}
+
+bool Settings::getBool(const std::string& key, bool def) {
+    const auto& j = _ensureLoaded();
+    const auto it = j.find(key);
+    return it != j.end() && it->is_boolean() ? it->get<bool>() : def;
+}
+
+}  // namespace tw
