@@ -1,0 +1,116 @@
+#include "platform/device/DesktopDevice.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <spdlog/spdlog.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/device/DeviceIdFile.h"
+#include "platform/device/LinkPolicy.h"
+#include "platform/device/LocaleLanguage.h"
+#include "platform/device/Reachability.h"
+
+extern char** environ;
+
+namespace tw {
+
+std::optional<PlatformKind> parsePlatformKind(std::string_view name) {
+    std::string n(name);
+    for (char& c : n)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (n == "android") return PlatformKind::Android;
+    if (n == "ios") return PlatformKind::IOS;
+    if (n == "desktop") return PlatformKind::Desktop;
+    return std::nullopt;
+}
+
+DesktopDevice::DesktopDevice(std::string dataDir, std::string opener)
+    : _dataDir(std::move(dataDir)), _opener(std::move(opener)) {
+    if (const char* p = std::getenv("TWINLINE_PLATFORM"); p && *p) {
+        if (auto kind = parsePlatformKind(p)) {
+            _platform = *kind;
+        } else {
+            spdlog::warn("TWINLINE_PLATFORM={} is not android, ios or desktop; desktop is used", p);
+        }
+    }
+}
+
+DesktopDevice::~DesktopDevice() { _reapOpeners(); }
+
+void DesktopDevice::openUrl(const std::string& url) {
+    _reapOpeners();
+    if (!isOpenableLink(url)) {
+        // The link itself is not logged: it failed the check and may hold anything.
+        spdlog::warn("refused to open a link that is not http(s), market or itms-apps ({} bytes)", url.size());
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string arg0 = _opener, arg1 = url;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, _opener.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        spdlog::warn("cannot start the link opener {}: {}", _opener, std::strerror(rc));
+        return;
+    }
+    _openers.push_back(pid);
+}
+
+void DesktopDevice::_reapOpeners() {
+    std::erase_if(_openers, [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+void DesktopDevice::waitForOpeners() {
+    for (pid_t pid : _openers) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    _openers.clear();
+}
+
+bool DesktopDevice::isConnectedInternet() {
+    if (const char* off = std::getenv("TWINLINE_OFFLINE"); off && std::strcmp(off, "1") == 0) return false;
+    return hasUsableNetworkInterface();
+}
+
+std::string DesktopDevice::language() { return languageFromEnvironment(); }
+
+std::string DesktopDevice::deviceId() {
+    if (_deviceId.empty()) _deviceId = loadOrCreateDeviceId(_dataDir);
+    return _deviceId;
+}
+
+int64_t DesktopDevice::utcNowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Device::LocalTime DesktopDevice::localNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void DesktopDevice::quit() {
+    if (_quitRequested) return;
+    _quitRequested = true;
+    spdlog::info("quit requested");
+    if (_onQuit) _onQuit();
+}
+
+}  // namespace tw

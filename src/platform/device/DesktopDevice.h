@@ -1,0 +1,60 @@
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Device.h"
+
+namespace tw {
+
+// "android", "ios" or "desktop" (any case) as a platform kind; nullopt for anything else.
+std::optional<PlatformKind> parsePlatformKind(std::string_view name);
+
+// The device on a desktop.
+// - Links go to `opener` (default xdg-open, looked up on PATH) as its only argument, started
+//   directly, never through a shell, and only when isOpenableLink accepts them.
+// - Reachability: an interface that is up with an address; TWINLINE_OFFLINE=1 forces offline.
+// - Platform: Desktop, unless TWINLINE_PLATFORM (android|ios|desktop) or setPlatform says otherwise,
+//   so the Android and iOS branches of the game can be tried on a desktop.
+// - Language: the environment's messages locale (LC_ALL, LC_MESSAGES, LANG).
+// - Device id: made once and kept in <dataDir>/device_id.
+// - quit(): raises a flag the app's loop reads, and calls the quit callback when one is set.
+class DesktopDevice : public Device {
+public:
+    explicit DesktopDevice(std::string dataDir, std::string opener = "xdg-open");
+    ~DesktopDevice() override;
+    DesktopDevice(const DesktopDevice&) = delete;
+    DesktopDevice& operator=(const DesktopDevice&) = delete;
+
+    void openUrl(const std::string& url) override;
+    bool isConnectedInternet() override;
+    PlatformKind platform() override { return _platform; }
+    std::string language() override;
+    std::string deviceId() override;
+    int64_t utcNowSeconds() override;
+    LocalTime localNow() override;
+    void quit() override;
+
+    void setPlatform(PlatformKind kind) { _platform = kind; }
+    bool quitRequested() const { return _quitRequested; }
+    void setOnQuit(std::function<void()> onQuit) { _onQuit = std::move(onQuit); }
+    // Blocks until every opener started so far has exited; for tests and a tidy shutdown.
+    void waitForOpeners();
+
+private:
+    void _reapOpeners();
+
+    std::string _dataDir;
+    std::string _opener;
+    PlatformKind _platform = PlatformKind::Desktop;
+    std::string _deviceId;
+    bool _quitRequested = false;
+    std::function<void()> _onQuit;
+    std::vector<pid_t> _openers;
+};
+
+}  // namespace tw
