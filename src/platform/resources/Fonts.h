@@ -17,6 +17,9 @@ struct FontFile {
 // Looks the font up through fontconfig; the answer is cached per kind.
 std::optional<FontFile> findFont(FontKind kind);
 
+// Whether the font found for `kind` has a glyph for the code point (false when no font).
+bool fontHasChar(FontKind kind, char32_t codePoint);
+
 struct TextRun {
     FontKind font;
     std::string text;
