@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/LaunchOptions.h"
 #include "engine/Services.h"
 #include "lang/Languages.h"
 #include "lang/LogOnce.h"
@@ -43,6 +44,11 @@ void LangService::setLanguage(const std::string& langCode) {
 }
 
 void LangService::_initLang() {
+    // A language given at launch (--lang, or the driver's start) wins for this run only.
+    if (!LaunchOptions::language.empty()) {
+        setLanguage(LaunchOptions::language);
+        return;
+    }
     std::string code = Services::store ? Services::store->getString(kStoreKey, "unknown") : "unknown";
     if (code == "unknown") code = _getLangCodeFromSystemLanguage();
     setLanguage(code);

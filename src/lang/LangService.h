@@ -33,8 +33,8 @@ public:
     // time only, the English fallback.
     void setLanguage(const std::string& langCode);
 
-    // Start-up choice: the stored code, else the device language, else defaultLanguageCode.
-    // Nothing is stored.
+    // Start-up choice: the stored code, else the device language, else defaultLanguageCode;
+    // a launch language (LaunchOptions::language) overrides all three. Nothing is stored.
     void _initLang();
     std::string _getLangCodeFromSystemLanguage() const;
 
