@@ -13,7 +13,6 @@ namespace {
 
 // Marks the file as ours ("TWLN"), so a foreign database is recognised as such.
 constexpr int32_t kApplicationId = 0x54574c4e;
-constexpr int kBusyTimeoutMs = 2000;
 
 // Values carry SQLite's own type (no declared column type), so an int and a
 // string under the same key can never be confused on read.
@@ -72,6 +71,12 @@ StepResult runAll(sqlite3* db, const char* sql) {
     return r;
 }
 
+void setKeepLogOnClose(sqlite3* db, bool keep) {
+    int flag = keep ? 1 : 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, flag, nullptr);
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(sqlite3* db, std::filesystem::path file) : _db(db), _file(std::move(file)) {}
@@ -93,7 +98,11 @@ SqliteStore::OpenAttempt SqliteStore::open(const std::filesystem::path& file, co
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(raw, file));
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+    // Until the file is known to be good, closing must neither checkpoint nor
+    // delete the write-ahead log: it may hold the newest commits of a file
+    // that is about to be moved aside.
+    setKeepLogOnClose(raw, true);
 
     auto fail = [&](const StepResult& r) {
         out.status = classify(r.rc);
@@ -101,6 +110,8 @@ SqliteStore::OpenAttempt SqliteStore::open(const std::filesystem::path& file, co
         return std::move(out);
     };
 
+    // Everything that can tell a damaged or foreign file runs before the first
+    // write, so a file that is then moved aside is exactly as it was found.
     StepResult r = runAll(raw, "PRAGMA quick_check");
     if (r.rc != SQLITE_OK) return fail(r);
     if (r.firstColumn.empty() || r.firstColumn.front() != "ok") {
@@ -108,7 +119,24 @@ SqliteStore::OpenAttempt SqliteStore::open(const std::filesystem::path& file, co
         out.detail = r.firstColumn.empty() ? "integrity check gave no answer" : r.firstColumn.front();
         return out;
     }
+    r = runAll(raw, "PRAGMA application_id");
+    if (r.rc != SQLITE_OK) return fail(r);
+    const long long appId = r.firstColumn.empty() ? 0 : std::stoll(r.firstColumn.front());
+    if (appId != 0 && appId != kApplicationId) {
+        out.status = OpenStatus::Damaged;
+        out.detail = "the file is a database of another program";
+        return out;
+    }
+    r = runAll(raw, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'");
+    if (r.rc != SQLITE_OK) return fail(r);
+    const bool hasTable = !r.firstColumn.empty() && r.firstColumn.front() != "0";
+    if (hasTable && !store->_prepareAll()) {
+        out.status = OpenStatus::Damaged;
+        out.detail = std::string("not a store of this game: ") + sqlite3_errmsg(raw);
+        return out;
+    }
 
+    setKeepLogOnClose(raw, false);
     r = runAll(raw, "PRAGMA journal_mode=WAL");
     if (r.rc != SQLITE_OK) return fail(r);
     if (r.firstColumn.empty() || r.firstColumn.front() != "wal") {
@@ -120,15 +148,6 @@ SqliteStore::OpenAttempt SqliteStore::open(const std::filesystem::path& file, co
                                                                      : "PRAGMA synchronous=NORMAL");
     if (r.rc != SQLITE_OK) return fail(r);
 
-    r = runAll(raw, "PRAGMA application_id");
-    if (r.rc != SQLITE_OK) return fail(r);
-    const long long appId = r.firstColumn.empty() ? 0 : std::stoll(r.firstColumn.front());
-    if (appId != 0 && appId != kApplicationId) {
-        out.status = OpenStatus::Damaged;
-        out.detail = "the file is a database of another program";
-        return out;
-    }
-
     // One write transaction proves the file can be written (read-only file,
     // full disk or a lock held by another copy of the game show here).
     r = runAll(raw, "BEGIN IMMEDIATE");
@@ -136,19 +155,13 @@ SqliteStore::OpenAttempt SqliteStore::open(const std::filesystem::path& file, co
     r = runAll(raw, kSchema);
     if (r.rc == SQLITE_OK && appId == 0)
         r = runAll(raw, fmt::format("PRAGMA application_id={}", kApplicationId).c_str());
+    if (r.rc == SQLITE_OK) r = runAll(raw, "COMMIT");
     if (r.rc != SQLITE_OK) {
         runAll(raw, "ROLLBACK");
         return fail(r);
     }
-    r = runAll(raw, "COMMIT");
-    if (r.rc != SQLITE_OK) {
-        runAll(raw, "ROLLBACK");
-        return fail(r);
-    }
-
-    if (!store->_prepareAll()) {
-        // The kv table exists with another shape: not a store this game wrote.
-        out.status = OpenStatus::Damaged;
+    if (!hasTable && !store->_prepareAll()) {
+        out.status = OpenStatus::Failed;
         out.detail = sqlite3_errmsg(raw);
         return out;
     }

@@ -18,6 +18,8 @@ enum class StoreDurability { ProcessCrash, PowerLoss };
 
 struct StoreOptions {
     StoreDurability durability = StoreDurability::ProcessCrash;
+    // How long a call waits for another connection's write lock before failing.
+    int busyTimeoutMs = 2000;
 };
 
 // The key-value store in one SQLite file. Values keep the type they were
