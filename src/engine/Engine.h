@@ -89,7 +89,6 @@ private:
     void _dispatchInput();
     void _updateScene(Scene& s, float dt);
     void _flushDestroyed();
-    void _layout();
 
     EngineConfig _config;
     Renderer* _renderer;
@@ -106,8 +105,8 @@ private:
     int _exitCode = 0;
     uint64_t _draws = 0;
     NodeId _pressedId = 0;
+    bool _worldPress = false;
     std::vector<NodeId> _toDestroy;
-    uint64_t _sceneSerial = 0;
 };
 
 }  // namespace tw

@@ -195,6 +195,9 @@ public:
     std::unique_ptr<Node> detachChild(Node* child);
     const std::vector<std::unique_ptr<Node>>& ownedChildren() const { return _children; }
     void setScreenRect(Rect r) { _screenRect = r; }
+    void rebindScene(Scene& s);  // when the node moves to another scene (keepAcrossScenes)
+    // Attaches without the single-instance claim or awake(): the builder runs those per batch.
+    Controller* attachController(std::unique_ptr<Controller> c);
     void markDestroyed() { _destroyed = true; }
     const std::map<std::string, AnimationState>& states() const { return _states; }
     const std::function<void(Node&)>& onClickFn() const { return _onClickFn; }

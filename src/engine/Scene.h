@@ -78,8 +78,7 @@ public:
     Node* uiHitTest(Vec2 screenPx) const;
 
     // ---- engine side
-    NodeId nextId() { return ++_lastId + _idBase; }
-    void setIdBase(NodeId b) { _idBase = b; }
+    static NodeId nextId();  // unique over the whole run
     Node* adoptRoot(std::unique_ptr<Node> node);
     std::unique_ptr<Node> releaseRoot(Node* node);
     void setTemplates(std::map<std::string, nlohmann::json> t) { _templates = std::move(t); }
@@ -95,7 +94,6 @@ private:
     std::vector<std::unique_ptr<Node>> _roots;
     std::map<std::string, nlohmann::json> _templates;
     std::map<std::string, Handler> _handlers;
-    NodeId _lastId = 0, _idBase = 0;
 };
 
 }  // namespace tw
