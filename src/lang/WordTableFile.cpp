@@ -90,9 +90,15 @@ std::string parseLine(std::string_view line, std::string& key, std::string& text
         if (i >= line.size()) return "a backslash ends the line";
         char e = line[i++];
         switch (e) {
-            case 'n': text += '\n'; break;
-            case '"': text += '"'; break;
-            case '\\': text += '\\'; break;
+            case 'n':
+                text += '\n';
+                break;
+            case '"':
+                text += '"';
+                break;
+            case '\\':
+                text += '\\';
+                break;
             case 'u': {
                 if (i + 4 > line.size()) return "\\u needs four hex digits";
                 unsigned cp = 0;
@@ -106,7 +112,8 @@ std::string parseLine(std::string_view line, std::string& key, std::string& text
                 appendUtf8(text, cp);
                 break;
             }
-            default: return std::string("unknown escape \\") + e;
+            default:
+                return std::string("unknown escape \\") + e;
         }
     }
     if (!closed) return "the text has no closing double quote";

@@ -144,8 +144,8 @@ TEST_F(LangServiceTest, BrokenOrMissingLinesShowEnglishAndAreLogged) {
         size_t at = fr.find("\n" + prefix) + 1;
         fr.replace(at, fr.find('\n', at) - at, with);
     };
-    replaceLine("level = ", "level = \"Niveau");  // no closing quote
-    replaceLine("battle = ", "");                  // key missing
+    replaceLine("level = ", "level = \"Niveau");    // no closing quote
+    replaceLine("battle = ", "");                   // key missing
     replaceLine("close = ", "cloze = \"Fermer\"");  // misspelt key
     twtest::writeFile(dir.path / "fr.txt", fr);
     tw::LangStore::setTableDir(dir.str());

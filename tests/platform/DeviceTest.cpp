@@ -15,10 +15,20 @@ using twtest::TempDir;
 
 TEST(DeviceLanguage, LocaleNamesGiveTheirLanguage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"vi_VN.UTF-8", "vi"}, {"ko_KR.UTF-8", "ko"}, {"fr_FR@euro", "fr"}, {"es", "es"},
-        {"EN_us", "en"},       {"de-DE", "de"},       {"fil_PH.UTF-8", "fil"},
-        {"C", "en"},           {"POSIX", "en"},       {"C.UTF-8", "en"},
-        {"", "en"},            {"x", "en"},           {"12_34", "en"}, {"/etc/passwd", "en"},
+        {"vi_VN.UTF-8", "vi"},
+        {"ko_KR.UTF-8", "ko"},
+        {"fr_FR@euro", "fr"},
+        {"es", "es"},
+        {"EN_us", "en"},
+        {"de-DE", "de"},
+        {"fil_PH.UTF-8", "fil"},
+        {"C", "en"},
+        {"POSIX", "en"},
+        {"C.UTF-8", "en"},
+        {"", "en"},
+        {"x", "en"},
+        {"12_34", "en"},
+        {"/etc/passwd", "en"},
     };
     for (auto [locale, lang] : cases) EXPECT_EQ(tw::languageFromLocale(locale), lang) << locale;
 }
@@ -90,13 +100,14 @@ TEST(DeviceLinks, LinkReachesTheOpenerAsOneArgumentWithoutAShell) {
     tw::DesktopDevice device(dir.str(), makeFakeOpener(dir));
     const std::string p = dir.str();
     // Each of these would create a file if any shell read the link.
-    const std::string url = "https://example.com/a;touch${IFS}" + p + "/one$(touch${IFS}" + p + "/two)`touch${IFS}" +
-                            p + "/three`&q=1|touch${IFS}" + p + "/four";
+    const std::string url = "https://example.com/a;touch${IFS}" + p + "/one$(touch${IFS}" + p +
+                            "/two)`touch${IFS}" + p + "/three`&q=1|touch${IFS}" + p + "/four";
     ASSERT_TRUE(tw::isOpenableLink(url));
     device.openUrl(url);
     device.waitForOpeners();
     EXPECT_EQ(twtest::readFile(dir.path / "out"), "1\n" + url);
-    for (const char* f : {"one", "two", "three", "four"}) EXPECT_FALSE(std::filesystem::exists(dir.path / f)) << f;
+    for (const char* f : {"one", "two", "three", "four"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path / f)) << f;
 }
 
 TEST(DeviceLinks, RefusedLinksAndMissingOpenersStartNothing) {
@@ -162,8 +173,10 @@ TEST(DeviceNetwork, OfflineSwitchWins) {
 TEST(DevicePlatform, DesktopUnlessToldOtherwise) {
     TempDir dir;
     const std::pair<std::optional<std::string>, tw::PlatformKind> cases[] = {
-        {std::nullopt, tw::PlatformKind::Desktop}, {"android", tw::PlatformKind::Android},
-        {"iOS", tw::PlatformKind::IOS},           {"desktop", tw::PlatformKind::Desktop},
+        {std::nullopt, tw::PlatformKind::Desktop},
+        {"android", tw::PlatformKind::Android},
+        {"iOS", tw::PlatformKind::IOS},
+        {"desktop", tw::PlatformKind::Desktop},
         {"windows", tw::PlatformKind::Desktop},
     };
     for (const auto& [env, kind] : cases) {

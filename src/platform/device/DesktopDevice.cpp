@@ -47,7 +47,8 @@ void DesktopDevice::openUrl(const std::string& url) {
     _reapOpeners();
     if (!isOpenableLink(url)) {
         // The link itself is not logged: it failed the check and may hold anything.
-        spdlog::warn("refused to open a link that is not http(s), market or itms-apps ({} bytes)", url.size());
+        spdlog::warn("refused to open a link that is not http(s), market or itms-apps ({} bytes)",
+                     url.size());
         return;
     }
     posix_spawn_file_actions_t actions;
