@@ -153,6 +153,11 @@ void Engine::step(float realDt) {
     animateScene(*_scene, dt, realDt);
     _audio->update(realDt);
     _flushDestroyed();
+    // Rects stay current for game code and hit tests; only changes cost a layout.
+    if (_dirty) {
+        layoutUi(*_persistent);
+        layoutUi(*_scene);
+    }
     if (_hasPending) {
         std::string name = _pendingScene, error;
         if (!loadSceneNow(name, error)) {
