@@ -1,0 +1,115 @@
+#include <algorithm>
+
+#include "board/PicBoard.h"
+
+namespace tw {
+
+namespace {
+
+constexpr float kLineSeconds = 0.5f;
+
+}  // namespace
+
+void PicBoard::_processTouch(WorldPoint pos) {
+    PicItemLook* hit = _host.hitTestPicItem(pos);
+    if (!hit) return;
+    PicItem* t = _picForLook(hit);
+    // Hidden tiles stand for empty cells and cannot be picked, whatever the hit test says.
+    if (!t || !t->isVisible()) return;
+
+    if (!_previousPic) {
+        _previousPic = t;
+        t->setSelected();
+        _host.playTouch();
+        return;
+    }
+    PicItem* a = _previousPic;
+    if (t->_x == a->_x && t->_y == a->_y) return;
+
+    if (!_checkPicMatch(a->_x, a->_y, t->_x, t->_y)) {
+        a->setNoSelected();
+        _previousPic = nullptr;
+        _host.playClickOut();
+        return;
+    }
+    _processMatch(a->_x, a->_y, t->_x, t->_y);
+}
+
+bool PicBoard::tryMatch(int x1, int y1, int x2, int y2) {
+    if (!_picInfos.inside(x1, y1) || !_picInfos.inside(x2, y2) || (x1 == x2 && y1 == y2)) return false;
+    if (!_checkPicMatch(x1, y1, x2, y2)) return false;
+    _processMatch(x1, y1, x2, y2);
+    return true;
+}
+
+void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
+    PicItem* a = picAt(ax, ay);
+    PicItem* t = picAt(tx, ty);
+
+    _host.showHiddenEffect(a ? a->getPosition() : _convertXYtoPos(ax, ay));
+    _host.showHiddenEffect(t ? t->getPosition() : _convertXYtoPos(tx, ty));
+
+    _noSelectedPic = a;
+    if (a) a->setNoSelected();
+    _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
+
+    _processDrawLine();
+
+    _picInfos(ax, ay) = 0;
+    _picInfos(tx, ty) = 0;
+
+    if (t) t->setVisible(false);
+    const int mode = _host.getGameMode();
+    // In classic play with a moving rule the shifting step decides about A's object.
+    if (a && (levelIndex == 1 || levelIndex == 16 || mode == 1 || mode == 2 || mode == 3))
+        a->setVisible(false);
+    if (mode != 2) _levelRepositions(ax, ay, tx, ty);
+
+    _previousPic = nullptr;
+
+    _host.playCatchedGold();
+    _host.addMoveExp();
+    _host.scoreUp();
+
+    if (_isRemainPics()) {
+        if (!_checkAvailable()) {
+            _refreshPicInfo();
+            _refreshPics();
+            _host.playCollectDiamond();
+        }
+    } else if (mode == 3) {
+        _host.processEndBattle();
+    } else {
+        _host.outOfTime(true, true);
+    }
+}
+
+void PicBoard::_processDrawLine() {
+    const size_t points = _maps.size();
+    if (points < 2) return;
+    const size_t segments = std::min<size_t>(points - 1, _lineRenders.size());
+    for (size_t k = 0; k < segments; ++k) {
+        LineLook* line = _lineRenders[k].get();
+        if (!line) continue;
+        line->setPoints(_convertXYtoPos(static_cast<int>(_maps[k].x), static_cast<int>(_maps[k].y)),
+                        _convertXYtoPos(static_cast<int>(_maps[k + 1].x), static_cast<int>(_maps[k + 1].y)));
+        line->setVisible(true);
+    }
+    _after(kLineSeconds, &PicBoard::_hideLineConnect);
+}
+
+void PicBoard::_setUpLineRenders() {
+    for (auto& line : _lineRenders) line = _host.createLineLook(lineWidth);
+    _hideLineConnect();
+}
+
+void PicBoard::_hideLineConnect() {
+    for (auto& line : _lineRenders)
+        if (line) line->setVisible(false);
+}
+
+void PicBoard::_removeEffectSelectedPic() {
+    if (_noSelectedPic) _noSelectedPic->setNoSelected();
+}
+
+}  // namespace tw
