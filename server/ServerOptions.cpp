@@ -1,0 +1,110 @@
+#include "ServerOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "protocol/TextChecks.h"
+#include "storage/PostgresStorage.h"
+#include "storage/SqliteStorage.h"
+
+namespace tw::server {
+
+namespace {
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return (std::filesystem::path(xdg) / "twinline-server").string();
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return (std::filesystem::path(home) / ".local/share/twinline-server").string();
+    }
+    return "twinline-server-data";
+}
+
+}  // namespace
+
+void addServerOptions(CLI::App& app, ServerOptions& o) {
+    o.service.hashConcurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    app.add_option("--data-dir", o.dataDir, "Directory of the SQLite database (default $XDG_DATA_HOME/twinline-server)");
+    app.add_option("--listen", o.listen, "Address and port to serve, HOST:PORT (port 0: any free port)")
+        ->capture_default_str();
+    app.add_option("--storage", o.storage, "Storage: sqlite or postgres")
+        ->check(CLI::IsMember({"sqlite", "postgres"}))
+        ->capture_default_str();
+    app.add_option("--pg", o.pg, "PostgreSQL connection string, e.g. \"host=/run/postgresql dbname=twinline\"");
+    app.add_option("--pg-pool", o.pgPool, "PostgreSQL connections of this process")->capture_default_str();
+    app.add_option("--threads", o.http.threads, "HTTP worker threads (one per keep-alive connection served)")
+        ->capture_default_str();
+    app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
+    app.add_option("--rewards", o.rewards, "Weekly rubies by rank band, LASTRANK:RUBIES,...")->capture_default_str();
+    app.add_option("--min-rank-cups", o.service.minRankCups, "Weekly cups a player needs for a rank")
+        ->capture_default_str();
+    app.add_option("--rank-refresh-ms", o.rankRefreshMs, "How old a weekly ranking list may be, in ms")
+        ->capture_default_str();
+    app.add_option("--session-days", o.sessionDays, "Days a login stays valid after its last use")
+        ->capture_default_str();
+    app.add_option("--login-limit", o.service.loginFailuresPerMinute,
+                   "Failed logins per account and per address in a minute")
+        ->capture_default_str();
+    app.add_option("--game-ids", o.gameIds, "Game ids accepted by login and register, comma separated")
+        ->capture_default_str();
+    app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
+    app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
+        ->capture_default_str();
+    app.add_option("--hash-concurrency", o.service.hashConcurrency, "Password hashes computed at once")
+        ->capture_default_str();
+    app.add_flag("--forwarded-for", o.http.trustForwardedFor,
+                 "Take the client address from X-Forwarded-For (only behind your own load balancer)");
+    app.add_option("--clock-offset", o.service.clockOffsetSeconds,
+                   "Seconds added to the clock (to try week ends)")
+        ->group("Testing");
+}
+
+std::string finishServerOptions(ServerOptions& o) {
+    auto colon = o.listen.rfind(':');
+    if (colon == std::string::npos) return "--listen needs HOST:PORT";
+    o.http.host = o.listen.substr(0, colon);
+    auto port = parseInt32(o.listen.substr(colon + 1));
+    if (o.http.host.empty() || !port || *port < 0 || *port > 65535) return "--listen needs HOST:PORT";
+    o.http.port = *port;
+
+    auto rewards = RewardTable::parse(o.rewards);
+    if (!rewards) return "--rewards needs bands like 1:100,3:50,10:30";
+    o.service.rewards = *rewards;
+    if (o.sessionDays < 1) return "--session-days must be at least 1";
+    o.service.sessionSeconds = int64_t{o.sessionDays} * 86400;
+    o.service.rankRefresh = std::chrono::milliseconds(std::max(0, o.rankRefreshMs));
+
+    o.service.gameIds.clear();
+    std::size_t start = 0;
+    while (start <= o.gameIds.size()) {
+        auto comma = o.gameIds.find(',', start);
+        std::string id = o.gameIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!isSimpleToken(id, 32)) return "--game-ids needs ids of letters, digits, '-' and '_'";
+        o.service.gameIds.push_back(id);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+
+    if (o.storage == "postgres" && o.pg.empty()) return "--storage postgres needs --pg";
+    if (o.storage == "sqlite") {
+        if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        if (ec) return "cannot create the data directory " + o.dataDir + ": " + ec.message();
+    }
+    return {};
+}
+
+std::unique_ptr<Storage> openStorage(const ServerOptions& o) {
+    if (o.storage == "postgres") {
+        return std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
+    }
+    const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
+    return std::make_unique<SqliteStorage>(file, static_cast<std::size_t>(std::max(4, o.http.threads)));
+}
+
+}  // namespace tw::server

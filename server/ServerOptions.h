@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "http/HttpServer.h"
+#include "service/GameService.h"
+#include "storage/Storage.h"
+
+namespace CLI {
+class App;
+}
+
+namespace tw::server {
+
+struct ServerOptions {
+    std::string dataDir;
+    std::string listen = "127.0.0.1:8088";
+    std::string storage = "sqlite";
+    std::string pg;
+    int pgPool = 16;
+    std::string logLevel = "info";
+    std::string rewards = RewardTable::kDefault;
+    int rankRefreshMs = 10'000;
+    int sessionDays = 30;
+    std::string gameIds = "1";
+    HttpSettings http;
+    ServiceSettings service;
+};
+
+// Registers the flags on the command line parser.
+void addServerOptions(CLI::App& app, ServerOptions& options);
+
+// Checks and completes the options after parsing (data directory, listen address, reward
+// table); returns an error text, empty when all is well.
+std::string finishServerOptions(ServerOptions& options);
+
+// Opens the chosen storage; throws StorageError.
+std::unique_ptr<Storage> openStorage(const ServerOptions& options);
+
+}  // namespace tw::server

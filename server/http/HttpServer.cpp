@@ -1,0 +1,177 @@
+#include "http/HttpServer.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "protocol/Envelope.h"
+#include "protocol/Messages.h"
+#include "service/GameService.h"
+
+namespace tw::server {
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> pathSegments(const std::string& path) {
+    std::vector<std::string> out;
+    if (path.empty() || path[0] != '/') return out;
+    std::size_t start = 1;
+    for (;;) {
+        auto slash = path.find('/', start);
+        out.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string bearerToken(const httplib::Request& req) {
+    std::string h = req.get_header_value("Authorization");
+    if (h.size() < 7) return {};
+    std::string scheme = h.substr(0, 7);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "bearer ") return {};
+    std::string token = h.substr(7);
+    auto first = token.find_first_not_of(' ');
+    auto last = token.find_last_not_of(' ');
+    if (first == std::string::npos) return {};
+    return token.substr(first, last - first + 1);
+}
+
+void answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(dumpJson(body), "application/json; charset=utf-8");
+}
+
+using Args = std::vector<std::string>;
+using Action = std::function<json(GameService&, const Args&, const Form&, const Caller&)>;
+
+struct Route {
+    std::string_view name;
+    std::size_t args;  // path elements after the name
+    const char* method;
+    Action action;
+};
+
+const std::vector<Route>& routes() {
+    static const std::vector<Route> table = {
+        {"login", 1, "POST", [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.login(a[0], f, c); }},
+        {"register", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.registerUser(a[0], f, c); }},
+        {"savedata", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.saveData(a[0], f, c); }},
+        {"getuserdata", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.getUserData(a[0], f, c); }},
+        {"getrecord", 2, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.getRecord(a[0], a[1], f, c); }},
+        {"getweeklycups", 2, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.getWeeklyCups(a[0], a[1], f, c);
+         }},
+        {"getweekly_battle_result", 2, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.getWeeklyBattleResult(a[0], a[1], f, c);
+         }},
+        {"saverecord", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.saveRecord(a[0], f, c); }},
+        {"health", 0, "GET",
+         [](GameService& s, const Args&, const Form&, const Caller&) {
+             s.checkHealth();
+             return json{{"status", "ok"}};
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(GameService& service, HttpSettings settings)
+    : _service(service), _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
+    const int threads = std::max(1, _settings.threads);
+    _server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    _server->set_tcp_nodelay(true);
+    _server->set_payload_max_length(_settings.maxBodyBytes);
+    _server->set_keep_alive_timeout(_settings.keepAliveTimeoutSeconds);
+    _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, _settings.keepAliveMaxRequests)));
+    _server->set_read_timeout(10);
+    _server->set_write_timeout(10);
+    _routes();
+}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::_routes() {
+    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        Args segs = pathSegments(req.path);
+        const Route* route = nullptr;
+        if (!segs.empty()) {
+            for (const Route& r : routes()) {
+                if (r.name == segs[0] && segs.size() == r.args + 1) route = &r;
+            }
+        }
+        bool wellFormed = route != nullptr;
+        for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
+        if (!wellFormed) {
+            answer(res, 404, failEnvelope("Not found"));
+        } else if (req.method != route->method && !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
+            res.set_header("Allow", route->method);
+            answer(res, 405, failEnvelope("Method not allowed"));
+        } else {
+            Caller caller;
+            caller.bearerToken = bearerToken(req);
+            caller.address = req.remote_addr;
+            if (_settings.trustForwardedFor && req.has_header("X-Forwarded-For")) {
+                std::string xff = req.get_header_value("X-Forwarded-For");
+                auto comma = xff.rfind(',');
+                std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
+                auto first = last.find_first_not_of(' ');
+                if (first != std::string::npos) caller.address = last.substr(first);
+            }
+            Args args(segs.begin() + 1, segs.end());
+            try {
+                answer(res, 200, route->action(_service, args, req.params, caller));
+            } catch (const std::exception& e) {
+                spdlog::error("{} {}: {}", req.method, route->name, e.what());
+                answer(res, route->name == "health" ? 503 : 200, failEnvelope(msg::kServerError));
+            }
+        }
+        if (spdlog::should_log(spdlog::level::debug)) {
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                    .count();
+            spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
+        }
+    };
+    _server->Get(".*", dispatch);
+    _server->Post(".*", dispatch);
+    _server->Put(".*", dispatch);
+    _server->Patch(".*", dispatch);
+    _server->Delete(".*", dispatch);
+    _server->Options(".*", dispatch);
+    _server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        answer(res, 500, failEnvelope(msg::kServerError));
+    });
+}
+
+bool HttpServer::bind() {
+    if (_settings.port == 0) {
+        _port = _server->bind_to_any_port(_settings.host);
+        return _port > 0;
+    }
+    if (!_server->bind_to_port(_settings.host, _settings.port)) return false;
+    _port = _settings.port;
+    return true;
+}
+
+bool HttpServer::run() { return _server->listen_after_bind(); }
+
+void HttpServer::stop() { _server->stop(); }
+
+}  // namespace tw::server

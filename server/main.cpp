@@ -1,0 +1,93 @@
+// twinline-server: the reference game server. Serves by default; `seed` fills a fresh server
+// with bot players and their recorded plays.
+#include <CLI/CLI.hpp>
+#include <pthread.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "ServerOptions.h"
+#include "http/HttpServer.h"
+#include "seed/BotSeeder.h"
+#include "service/Crypto.h"
+#include "service/GameService.h"
+
+using namespace tw::server;
+
+namespace {
+
+int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
+    GameService service(storage, options.service);
+    HttpServer http(service, options.http);
+    if (!http.bind()) {
+        spdlog::error("cannot listen on {}", options.listen);
+        return 1;
+    }
+    spdlog::info("{} storage, listening on {}:{}", storage.kind(), options.http.host, http.port());
+    // Tests and scripts read the bound port from this line.
+    std::printf("listening on %s:%d\n", options.http.host.c_str(), http.port());
+    std::fflush(stdout);
+
+    std::atomic<bool> stopping = false;
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        stopping = true;
+        spdlog::info("signal {}: finishing the requests in flight", sig);
+        http.stop();
+    });
+    const bool ok = http.run();
+    if (!stopping) pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    spdlog::info("stopped");
+    return ok || stopping ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions options;
+    CLI::App app("twinline-server: the Twinline game server");
+    app.fallthrough();
+    app.set_version_flag("--version", std::string("twinline-server ") + TWINLINE_VERSION);
+    addServerOptions(app, options);
+    int bots = 0;
+    uint64_t seed = 0;
+    auto* seedCmd = app.add_subcommand("seed", "Create bot players with recorded plays of every board");
+    seedCmd->add_option("--bots", bots, "Number of bot players to create")->required()->check(CLI::Range(1, 100000));
+    seedCmd->add_option("--seed", seed, "Random seed (0: a random one)");
+    CLI11_PARSE(app, argc, argv);
+
+    auto logger = spdlog::stderr_color_mt("twinline-server");
+    spdlog::set_default_logger(logger);
+    spdlog::set_level(spdlog::level::from_str(options.logLevel));
+
+    if (std::string err = finishServerOptions(options); !err.empty()) {
+        spdlog::error("{}", err);
+        return 2;
+    }
+    if (!crypto::init()) {
+        spdlog::error("libsodium failed to start");
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    // Every thread started from here on leaves SIGTERM and SIGINT to the waiter of serve().
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        auto storage = openStorage(options);
+        if (*seedCmd) return seedBots(*storage, bots, seed) ? 0 : 1;
+        return serve(options, *storage, signals);
+    } catch (const std::exception& e) {
+        spdlog::error("{}", e.what());
+        return 1;
+    }
+}

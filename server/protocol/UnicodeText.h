@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tw::server {
+
+// The game's own e-mail check: the whole text matches
+// ^([\w\.\-]+)@([\w\-]+)((\.(\w){2,3})+)$ with \w a letter or digit of any script or '_'.
+bool isValidEmail(std::string_view email);
+
+// The key under which a user name is unique: NFC, then full case folding, so "Alice",
+// "ALICE" and "alice" are one name in every script.
+std::string userNameKey(std::string_view name);
+
+}  // namespace tw::server

@@ -1,0 +1,396 @@
+#include "service/GameService.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "protocol/Envelope.h"
+#include "protocol/Messages.h"
+#include "protocol/ReplayString.h"
+#include "protocol/TextChecks.h"
+#include "protocol/UnicodeText.h"
+#include "protocol/Week.h"
+#include "service/Crypto.h"
+
+namespace tw::server {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxNameChars = 32;
+constexpr std::size_t kMinChars = 5;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr std::size_t kMaxAvatarBytes = 512;
+
+const std::string* field(const Form& form, const char* name) {
+    auto it = form.find(name);
+    return it == form.end() ? nullptr : &it->second;
+}
+
+json userJson(const UserRow& u) {
+    json data = {{"user_id", u.userId},         {"username", u.username},     {"user_email", u.email},
+                 {"account_type", u.accountType}, {"avatar_url", u.avatarUrl}, {"user_exp", u.userExp}};
+    if (u.totalRuby) {
+        data["user_data"] = {{"total_ruby", *u.totalRuby}};
+    } else {
+        data["user_data"] = nullptr;  // the account never saved: the game asks no question
+    }
+    return data;
+}
+
+json rankRowJson(const RankRow& r) {
+    return {{"rank", r.rank},
+            {"avatar_url", r.avatarUrl},
+            {"username", r.username},
+            {"weekly_cups", r.cups},
+            {"user_id", r.userId}};
+}
+
+std::size_t charCount(const std::string& s) { return isValidUtf8(s) ? codePointCount(s) : s.size(); }
+
+// Runs a request body; a failing database becomes the envelope's server error, never a crash.
+template <typename F>
+json guarded(const char* what, F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        spdlog::error("{}: {}", what, e.what());
+        return failEnvelope(msg::kServerError);
+    }
+}
+
+}  // namespace
+
+GameService::GameService(Storage& storage, ServiceSettings settings)
+    : _storage(storage),
+      _settings(std::move(settings)),
+      _limiter(_settings.loginFailuresPerMinute, std::chrono::seconds(60)),
+      _ranks(storage, _settings.minRankCups, _settings.topCount, _settings.rankRefresh),
+      _hashSlots(std::max(1, _settings.hashConcurrency)),
+      _rng(std::random_device{}()) {}
+
+int64_t GameService::now() const { return _nowMicros() / 1'000'000; }
+
+int64_t GameService::_nowMicros() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() +
+           _settings.clockOffsetSeconds * 1'000'000;
+}
+
+int64_t GameService::_random(int64_t lo, int64_t hi) {
+    std::lock_guard lock(_rngMutex);
+    return std::uniform_int_distribution<int64_t>(lo, hi)(_rng);
+}
+
+std::optional<std::string> GameService::_hash(const std::string& password) {
+    _hashSlots.acquire();
+    auto hash = crypto::hashPassword(password);
+    _hashSlots.release();
+    return hash;
+}
+
+std::optional<int64_t> GameService::_authorize(const std::string& userId, const Caller& caller) {
+    const std::string& token = caller.bearerToken;
+    if (!isWellFormedUserId(userId) || token.empty() || token.size() > 128) return std::nullopt;
+    const std::string digest = crypto::tokenDigest(token);
+    const int64_t t = now();
+    auto session = _storage.sessionFor(digest, userId, t);
+    if (!session) return std::nullopt;
+    // Sliding expiry, written at most once a day per session.
+    if (session->expiresAt < t + _settings.sessionSeconds - 86400) {
+        _storage.extendSession(digest, t + _settings.sessionSeconds);
+    }
+    return session->uid;
+}
+
+json GameService::_startSession(const UserRow& user) {
+    const std::string token = crypto::newSessionToken();
+    const int64_t t = now();
+    _storage.addSession(crypto::tokenDigest(token), user.uid, t + _settings.sessionSeconds, t,
+                        _settings.sessionsPerUser);
+    json data = userJson(user);
+    data["token"] = token;
+    return okEnvelope(std::move(data));
+}
+
+json GameService::login(const std::string& gameId, const Form& form, const Caller& caller) {
+    return guarded("login", [&]() -> json {
+        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) == _settings.gameIds.end()) {
+            return failEnvelope(msg::kUnknownGame);
+        }
+        const std::string* name = field(form, "username");
+        const std::string* pass = field(form, "user_pass");
+        if (!name || !pass || name->empty() || pass->empty() || name->size() > 4 * kMaxNameChars ||
+            pass->size() > kMaxPasswordBytes || !isPlainText(*name)) {
+            return failEnvelope(msg::kWrongLogin);
+        }
+        const std::string accountKey = "account:" + userNameKey(*name);
+        const std::string addressKey = "address:" + caller.address;
+        if (_limiter.blocked(accountKey) || _limiter.blocked(addressKey)) {
+            return failEnvelope(msg::kTooManyAttempts);
+        }
+        auto user = _storage.userByNameKey(userNameKey(*name));
+        bool ok = false;
+        if (user) {
+            _hashSlots.acquire();
+            ok = crypto::verifyPassword(user->passwordHash, *pass);
+            _hashSlots.release();
+        } else {
+            _hashSlots.acquire();
+            crypto::verifyAgainstDummy(*pass);
+            _hashSlots.release();
+        }
+        if (!ok) {
+            _limiter.recordFailure(accountKey);
+            _limiter.recordFailure(addressKey);
+            return failEnvelope(msg::kWrongLogin);
+        }
+        if (crypto::needsRehash(user->passwordHash)) {
+            if (auto hash = _hash(*pass)) _storage.setPasswordHash(user->uid, *hash);
+        }
+        return _startSession(*user);
+    });
+}
+
+json GameService::registerUser(const std::string& gameId, const Form& form, const Caller&) {
+    return guarded("register", [&]() -> json {
+        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) == _settings.gameIds.end()) {
+            return failEnvelope(msg::kUnknownGame);
+        }
+        const std::string* name = field(form, "username");
+        const std::string* pass = field(form, "user_pass");
+        const std::string* email = field(form, "user_email");
+        if (!name || !isPlainText(*name)) return failEnvelope(name ? msg::kNameInvalid : msg::kNameTooShort);
+        if (codePointCount(*name) < kMinChars) return failEnvelope(msg::kNameTooShort);
+        if (codePointCount(*name) > kMaxNameChars) return failEnvelope(msg::kNameTooLong);
+        if (!pass || charCount(*pass) < kMinChars) return failEnvelope(msg::kPasswordTooShort);
+        if (pass->size() > kMaxPasswordBytes) return failEnvelope(msg::kPasswordTooLong);
+        if (!email || !isValidEmail(*email)) return failEnvelope(msg::kInvalidEmail);
+
+        const std::string nameKey = userNameKey(*name);
+        // Cheap refusal before the costly hash; createUser checks again.
+        if (_storage.userByNameKey(nameKey)) return failEnvelope(msg::kNameTaken);
+
+        NewUser u;
+        u.username = *name;
+        u.nameKey = nameKey;
+        u.email = *email;
+        const std::string* type = field(form, "account_type");
+        u.accountType = (type && isSimpleToken(*type, 8)) ? *type : "0";
+        const std::string* platform = field(form, "platform");
+        u.platform = (platform && (*platform == "ios" || *platform == "android")) ? *platform : "other";
+        u.createdAt = now();
+        auto hash = _hash(*pass);
+        if (!hash) return failEnvelope(msg::kServerError);
+        u.passwordHash = *hash;
+
+        // The game makes its own id; it is kept when well formed and free.
+        const std::string* wanted = field(form, "user_id");
+        u.userId = (wanted && isWellFormedUserId(*wanted)) ? *wanted : "u" + crypto::randomAlnum(20);
+        for (int attempt = 0;; ++attempt) {
+            CreateUserResult r = _storage.createUser(u);
+            if (r.status == CreateUserStatus::NameTaken) return failEnvelope(msg::kNameTaken);
+            if (r.status == CreateUserStatus::Created) {
+                auto user = _storage.userById(u.userId);
+                if (!user) return failEnvelope(msg::kServerError);
+                spdlog::info("registered user {}", u.userId);
+                return _startSession(*user);
+            }
+            if (attempt >= 3) return failEnvelope(msg::kServerError);
+            u.userId = "u" + crypto::randomAlnum(20);
+        }
+    });
+}
+
+json GameService::saveData(const std::string& userId, const Form& form, const Caller& caller) {
+    return guarded("savedata", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        const std::string* rubyText = field(form, "total_ruby");
+        const std::string* expText = field(form, "user_exp");
+        int32_t ruby = 0;
+        int32_t exp = 0;
+        if (!readInt32(rubyText, ruby) || !readInt32(expText, exp) || ruby < 0) {
+            return failEnvelope(msg::kInvalidData);
+        }
+        std::optional<std::string> avatar;
+        if (const std::string* a = field(form, "avatar_url")) {
+            if (a->empty() || a->size() > kMaxAvatarBytes || !isPlainText(*a)) return failEnvelope(msg::kInvalidData);
+            avatar = *a;
+        }
+        _storage.saveUserData(*uid, ruby, exp, avatar);
+        return okEnvelope();
+    });
+}
+
+json GameService::getUserData(const std::string& userId, const Form&, const Caller& caller) {
+    return guarded("getuserdata", [&]() -> json {
+        if (!_authorize(userId, caller)) return failEnvelope(msg::kLoginAgain);
+        auto user = _storage.userById(userId);
+        if (!user) return failEnvelope(msg::kLoginAgain);
+        return okEnvelope(userJson(*user));
+    });
+}
+
+json GameService::getRecord(const std::string& userId, const std::string& boardCount, const Form&,
+                            const Caller& caller) {
+    return guarded("getrecord", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        auto count = parseInt32(boardCount);
+        if (!count || *count < 1 || *count > _settings.maxBoard) return failEnvelope(msg::kInvalidBoard);
+        auto me = _storage.userById(userId);
+        if (!me) return failEnvelope(msg::kLoginAgain);
+
+        std::vector<int32_t> boards(static_cast<std::size_t>(*count));
+        std::iota(boards.begin(), boards.end(), 1);
+        {
+            std::lock_guard lock(_rngMutex);
+            std::shuffle(boards.begin(), boards.end(), _rng);
+        }
+        // Similar experience first, with some spread so that a player meets different opponents.
+        const int64_t spread = std::max<int64_t>(20, std::abs(static_cast<int64_t>(me->userExp)) / 10);
+        const int64_t target = std::clamp<int64_t>(me->userExp + _random(-spread, spread), INT32_MIN, INT32_MAX);
+        for (int32_t board : boards) {
+            auto candidates = _storage.opponentCandidates(board, *uid, static_cast<int32_t>(target),
+                                                          _random(0, kShuffleRange - 1), 4);
+            if (candidates.empty()) continue;
+            std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+                return std::abs(a.ownerExp - target) < std::abs(b.ownerExp - target);
+            });
+            const auto pick = static_cast<std::size_t>(_random(0, std::min<int64_t>(4, std::ssize(candidates)) - 1));
+            auto rec = _storage.opponentRecord(candidates[pick].recordId);
+            if (!rec) continue;
+            return okEnvelope({{"record_id", std::to_string(rec->recordId)},
+                               {"replay_data", rec->replay},
+                               {"user_id", rec->userId},
+                               {"chall_index", std::to_string(rec->board)},
+                               {"username", rec->username},
+                               {"avatar_url", rec->avatarUrl},
+                               {"user_exp", rec->userExp}});
+        }
+        return failEnvelope(msg::kNoOpponent);
+    });
+}
+
+json GameService::getWeeklyCups(const std::string& cups, const std::string& userId, const Form&,
+                                const Caller& caller) {
+    return guarded("getweeklycups", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        // The game sends its own count; the server's own is the one that counts.
+        if (!parseInt64(cups)) return failEnvelope(msg::kInvalidData);
+        const int64_t week = weekIndexAt(now());
+        const Standing mine = _storage.standing(week, *uid);
+        auto snap = _ranks.get(week);
+        json rows = json::array();
+        for (const RankRow& r : snap->top) rows.push_back(rankRowJson(r));
+        return okEnvelope(
+            {{"me",
+              {{"rank", RankCache::rankOf(*snap, mine, _settings.minRankCups)},
+               {"min_top_cups", RankCache::minTopCups(*snap, _settings.topCount, _settings.minRankCups)},
+               {"weekly_cups", mine.cups}}},
+             {"rows", std::move(rows)},
+             {"weekly_cups_id", weekIdText(week)}});
+    });
+}
+
+void GameService::_finalizeFinishedWeeks(int64_t currentWeek) {
+    for (int64_t week : _storage.weeksToFinalize(currentWeek)) {
+        if (_storage.finalizeWeek(week, _settings.minRankCups, _settings.rewards, _settings.topCount, now())) {
+            spdlog::info("summed up week {}", weekIdText(week));
+        }
+    }
+}
+
+json GameService::getWeeklyBattleResult(const std::string& userId, const std::string& weekId, const Form&,
+                                        const Caller& caller) {
+    return guarded("getweekly_battle_result", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!isSimpleToken(weekId, 32)) return failEnvelope(msg::kInvalidData);
+        const int64_t current = weekIndexAt(now());
+        _finalizeFinishedWeeks(current);
+        const int64_t last = current - 1;
+
+        json data = json::object();
+        // Only awards not delivered before: each one reaches the player once. No key at all when
+        // there is none, so the game opens no empty award panel.
+        auto awards = _storage.takeAwards(*uid);
+        if (!awards.empty()) {
+            json rewards = json::array();
+            for (const Award& a : awards) {
+                rewards.push_back(
+                    {{"reward_rubies", a.rubies}, {"reward_rank", a.rank}, {"weekly_cups_id", weekIdText(a.week)}});
+            }
+            data["rewards"] = std::move(rewards);
+        }
+        data["weekly_cups_id"] = weekIdText(last);
+        json legends = json::array();
+        for (const LegendRow& l : _storage.legends(_settings.legendCount)) {
+            legends.push_back({{"avatar_url", l.avatarUrl},
+                               {"username", l.username},
+                               {"weekly_cups", l.cups},
+                               {"user_id", l.userId},
+                               {"weekly_cups_id", weekIdText(l.week)}});
+        }
+        data["legends"] = std::move(legends);
+        json ranks = json::array();
+        for (const RankRow& r : _storage.weekResults(last)) ranks.push_back(rankRowJson(r));
+        data["weekly_ranks"] = std::move(ranks);
+        return okEnvelope(std::move(data));
+    });
+}
+
+json GameService::saveRecord(const std::string& userId, const Form& form, const Caller& caller) {
+    return guarded("saverecord", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        const std::string* replay = field(form, "replay_data");
+        const std::string* boardText = field(form, "chall_index");
+        auto summary = replay ? parseReplay(*replay) : std::nullopt;
+        if (!summary) return failEnvelope(msg::kInvalidRecord);
+        int32_t board = 0;
+        if (!readInt32(boardText, board) || board < 1 || board > _settings.maxBoard) {
+            return failEnvelope(msg::kInvalidBoard);
+        }
+
+        NewRecord rec;
+        rec.uid = *uid;
+        rec.board = board;
+        rec.score = summary->score;
+        rec.replay = *replay;
+        const std::string* result = field(form, "battle_result");
+        const std::string* cupsText = field(form, "battle_cups");
+        const std::string* opponent = field(form, "battle_opponent_record_id");
+        if (result || cupsText || opponent) {
+            int32_t cups = 0;
+            int64_t opponentId = 0;
+            if (!result || (*result != "win" && *result != "lose") || !readInt32(cupsText, cups) ||
+                std::abs(cups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) || opponentId < 1) {
+                return failEnvelope(msg::kInvalidRecord);
+            }
+            // The battle belongs to the account in the path and nobody else.
+            if (const std::string* bu = field(form, "battle_user_id"); bu && *bu != userId) {
+                return failEnvelope(msg::kInvalidRecord);
+            }
+            rec.battle = BattleUpload{*result, cups, opponentId};
+        }
+        rec.digest = crypto::digestHex(fmt::format(
+            "{}\n{}\n{}\n{}\n{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
+            rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0));
+        SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
+        json data = {{"record_id", std::to_string(saved.recordId)}};
+        if (rec.battle) {
+            data["weekly_cups"] = saved.weeklyCups;
+            data["lifetime_cups"] = saved.lifetimeCups;
+            data["weekly_cups_id"] = weekIdText(saved.week);
+        }
+        return okEnvelope(std::move(data));
+    });
+}
+
+}  // namespace tw::server

@@ -1,0 +1,89 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/RewardTable.h"
+#include "service/LoginLimiter.h"
+#include "service/RankCache.h"
+#include "storage/Storage.h"
+
+namespace tw::server {
+
+struct ServiceSettings {
+    std::vector<std::string> gameIds{"1"};
+    int64_t sessionSeconds = 30 * 86400;
+    int sessionsPerUser = 20;
+    int loginFailuresPerMinute = 10;
+    RewardTable rewards = *RewardTable::parse(RewardTable::kDefault);
+    int64_t minRankCups = 50;
+    int topCount = 20;
+    int legendCount = 50;
+    std::chrono::milliseconds rankRefresh{10'000};
+    int maxBoard = 22;
+    int maxBattleCups = 10'000;
+    // Argon2id holds 19 MiB while it runs: at most this many at once.
+    int hashConcurrency = 4;
+    // Moves the server's clock; for trying week ends without waiting for them.
+    int64_t clockOffsetSeconds = 0;
+};
+
+// The form fields of a request, as the HTTP layer parsed them.
+using Form = std::multimap<std::string, std::string>;
+
+// What the HTTP layer knows of the caller.
+struct Caller {
+    std::string bearerToken;  // empty when the request carried none
+    std::string address;
+};
+
+// The game's requests, one method each: checks the input, asks storage, answers the envelope.
+// Safe to call from many threads at once.
+class GameService {
+public:
+    GameService(Storage& storage, ServiceSettings settings);
+
+    nlohmann::json login(const std::string& gameId, const Form& form, const Caller& caller);
+    nlohmann::json registerUser(const std::string& gameId, const Form& form, const Caller& caller);
+    nlohmann::json saveData(const std::string& userId, const Form& form, const Caller& caller);
+    nlohmann::json getUserData(const std::string& userId, const Form& form, const Caller& caller);
+    nlohmann::json getRecord(const std::string& userId, const std::string& boardCount, const Form& form,
+                             const Caller& caller);
+    nlohmann::json getWeeklyCups(const std::string& cups, const std::string& userId, const Form& form,
+                                 const Caller& caller);
+    nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId, const Form& form,
+                                         const Caller& caller);
+    nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
+
+    // Throws StorageError when the database does not answer.
+    void checkHealth() { _storage.ping(); }
+
+    // Seconds since 1970 on the server's clock (offset included).
+    int64_t now() const;
+
+private:
+    std::optional<int64_t> _authorize(const std::string& userId, const Caller& caller);
+    nlohmann::json _startSession(const UserRow& user);
+    std::optional<std::string> _hash(const std::string& password);
+    void _finalizeFinishedWeeks(int64_t currentWeek);
+    int64_t _nowMicros() const;
+    int64_t _random(int64_t lo, int64_t hi);
+
+    Storage& _storage;
+    const ServiceSettings _settings;
+    LoginLimiter _limiter;
+    RankCache _ranks;
+    std::counting_semaphore<> _hashSlots;
+    std::mutex _rngMutex;
+    std::mt19937_64 _rng;
+};
+
+}  // namespace tw::server

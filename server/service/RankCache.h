@@ -1,0 +1,50 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "storage/Storage.h"
+
+namespace tw::server {
+
+// The week's ranking as of a moment: every ranked player in rank order and the top list. Ranks
+// of single players are read from it by binary search, so a ranking answer costs the same with a
+// million players as with a hundred; it is rebuilt at most once per refresh interval.
+class RankCache {
+public:
+    struct Snapshot {
+        int64_t week = 0;
+        std::vector<Standing> ranked;                      // rank order
+        std::vector<std::pair<int64_t, std::size_t>> byUid; // uid -> index in ranked, sorted by uid
+        std::vector<RankRow> top;
+    };
+
+    // refresh 0: rebuilt for every request (tests and small servers).
+    RankCache(Storage& storage, int64_t minCups, int topCount, std::chrono::milliseconds refresh);
+
+    std::shared_ptr<const Snapshot> get(int64_t week);
+
+    // The rank the live standing has among the snapshot's other players; 0 below minCups.
+    static int32_t rankOf(const Snapshot& snapshot, const Standing& live, int64_t minCups);
+    // Cups of the last place of the top list, or minCups while the list is not full.
+    static int64_t minTopCups(const Snapshot& snapshot, int topCount, int64_t minCups);
+
+private:
+    std::shared_ptr<const Snapshot> _build(int64_t week);
+
+    Storage& _storage;
+    const int64_t _minCups;
+    const int _topCount;
+    const std::chrono::milliseconds _refresh;
+
+    std::mutex _mutex;
+    std::condition_variable _built;
+    std::shared_ptr<const Snapshot> _current;
+    std::chrono::steady_clock::time_point _freshUntil{};
+    bool _building = false;
+};
+
+}  // namespace tw::server

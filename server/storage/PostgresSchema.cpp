@@ -1,0 +1,161 @@
+#include "storage/PostgresSchema.h"
+
+namespace tw::server {
+
+const std::vector<const char*>& postgresMigrations() {
+    static const std::vector<const char*> steps = {
+        R"sql(
+CREATE TABLE users(
+    uid BIGSERIAL PRIMARY KEY,
+    user_id TEXT NOT NULL UNIQUE,
+    username TEXT NOT NULL,
+    name_key TEXT NOT NULL UNIQUE,
+    email TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    account_type TEXT NOT NULL,
+    platform TEXT NOT NULL,
+    avatar_url TEXT NOT NULL DEFAULT '0',
+    user_exp INTEGER NOT NULL DEFAULT 0,
+    total_ruby INTEGER,
+    lifetime_cups BIGINT NOT NULL DEFAULT 0,
+    is_bot BOOLEAN NOT NULL DEFAULT FALSE,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE sessions(
+    token_digest TEXT PRIMARY KEY,
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX sessions_by_user ON sessions(uid, expires_at);
+CREATE TABLE records(
+    id BIGSERIAL PRIMARY KEY,
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    board INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    owner_exp INTEGER NOT NULL,
+    shuffle BIGINT NOT NULL,
+    replay TEXT NOT NULL,
+    digest TEXT NOT NULL,
+    created_at BIGINT NOT NULL,
+    UNIQUE(uid, digest)
+);
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0;
+CREATE TABLE battles(
+    record_id BIGINT PRIMARY KEY REFERENCES records(id),
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    opponent_record_id BIGINT NOT NULL,
+    result TEXT NOT NULL,
+    cups INTEGER NOT NULL,
+    week BIGINT NOT NULL
+);
+CREATE TABLE weeks(
+    week BIGINT PRIMARY KEY,
+    finalized BOOLEAN NOT NULL DEFAULT FALSE,
+    finalized_at BIGINT
+);
+CREATE TABLE weekly_cups(
+    week BIGINT NOT NULL,
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    cups BIGINT NOT NULL,
+    reached_at BIGINT NOT NULL,
+    PRIMARY KEY(week, uid)
+);
+CREATE INDEX weekly_rank ON weekly_cups(week, cups DESC, reached_at, uid);
+CREATE TABLE week_results(
+    week BIGINT NOT NULL,
+    rank INTEGER NOT NULL,
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    cups BIGINT NOT NULL,
+    PRIMARY KEY(week, rank)
+);
+CREATE TABLE awards(
+    week BIGINT NOT NULL,
+    uid BIGINT NOT NULL REFERENCES users(uid),
+    rank INTEGER NOT NULL,
+    rubies INTEGER NOT NULL,
+    delivered BOOLEAN NOT NULL DEFAULT FALSE,
+    PRIMARY KEY(week, uid)
+);
+CREATE INDEX awards_pending ON awards(uid) WHERE NOT delivered;
+)sql",
+    };
+    return steps;
+}
+
+const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
+    static const std::vector<std::pair<const char*, const char*>> statements = {
+        {"ping", "SELECT 1"},
+        {"name_taken", "SELECT 1 FROM users WHERE name_key=$1"},
+        {"insert_user",
+         "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, is_bot, "
+         "created_at) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9) ON CONFLICT DO NOTHING RETURNING uid"},
+        {"user_by_name",
+         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+         "lifetime_cups FROM users WHERE name_key=$1"},
+        {"user_by_id",
+         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+         "lifetime_cups FROM users WHERE user_id=$1"},
+        {"set_password", "UPDATE users SET password_hash=$2 WHERE uid=$1"},
+        {"save_user_data",
+         "UPDATE users SET total_ruby=$2, user_exp=$3, avatar_url=COALESCE($4, avatar_url) WHERE uid=$1"},
+        {"drop_expired_sessions", "DELETE FROM sessions WHERE uid=$1 AND expires_at<=$2"},
+        {"insert_session", "INSERT INTO sessions(token_digest, uid, expires_at) VALUES($1,$2,$3)"},
+        {"trim_sessions",
+         "DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
+         "(SELECT token_digest FROM sessions WHERE uid=$1 ORDER BY expires_at DESC LIMIT $2)"},
+        {"session_for",
+         "SELECT s.uid, s.expires_at FROM sessions s JOIN users u ON u.uid=s.uid "
+         "WHERE s.token_digest=$1 AND u.user_id=$2 AND s.expires_at>$3"},
+        {"extend_session", "UPDATE sessions SET expires_at=$1 WHERE token_digest=$2 AND expires_at<$1"},
+        {"record_by_digest", "SELECT id FROM records WHERE uid=$1 AND digest=$2"},
+        {"insert_record",
+         "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at) "
+         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6 FROM users WHERE uid=$1 "
+         "ON CONFLICT (uid, digest) DO NOTHING RETURNING id"},
+        {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
+        {"week_state_locked", "SELECT finalized FROM weeks WHERE week=$1 FOR SHARE"},
+        {"week_state", "SELECT finalized FROM weeks WHERE week=$1"},
+        {"add_weekly_cups",
+         "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES($1,$2,$3,$4) ON CONFLICT (week, uid) "
+         "DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, reached_at=EXCLUDED.reached_at"},
+        {"add_lifetime_cups", "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1"},
+        {"insert_battle",
+         "INSERT INTO battles(record_id, uid, opponent_record_id, result, cups, week) VALUES($1,$2,$3,$4,$5,$6)"},
+        {"weekly_cups_of", "SELECT cups FROM weekly_cups WHERE week=$1 AND uid=$2"},
+        {"lifetime_cups_of", "SELECT lifetime_cups FROM users WHERE uid=$1"},
+        {"candidates_up",
+         "SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) >= ($2, $3) "
+         "AND uid<>$4 ORDER BY owner_exp, shuffle LIMIT $5"},
+        {"candidates_down",
+         "SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) < ($2, $3) "
+         "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5"},
+        {"opponent_record",
+         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
+         "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},
+        {"standing", "SELECT cups, reached_at FROM weekly_cups WHERE week=$1 AND uid=$2"},
+        {"ranked_standings",
+         "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2 "
+         "ORDER BY cups DESC, reached_at, uid"},
+        {"top_rows",
+         "SELECT 0, w.cups, u.user_id, u.username, u.avatar_url FROM weekly_cups w JOIN users u ON u.uid=w.uid "
+         "WHERE w.week=$1 AND w.cups>=$2 ORDER BY w.cups DESC, w.reached_at, w.uid LIMIT $3"},
+        {"weeks_to_finalize", "SELECT week FROM weeks WHERE week<$1 AND NOT finalized ORDER BY week"},
+        {"claim_week", "UPDATE weeks SET finalized=TRUE, finalized_at=$2 WHERE week=$1 AND NOT finalized"},
+        {"week_ranking",
+         "SELECT uid, cups FROM weekly_cups WHERE week=$1 AND cups>=$2 ORDER BY cups DESC, reached_at, uid "
+         "LIMIT $3"},
+        {"insert_week_result", "INSERT INTO week_results(week, rank, uid, cups) VALUES($1,$2,$3,$4)"},
+        {"insert_award", "INSERT INTO awards(week, uid, rank, rubies) VALUES($1,$2,$3,$4)"},
+        {"take_awards",
+         "UPDATE awards SET delivered=TRUE WHERE uid=$1 AND NOT delivered RETURNING week, rank, rubies"},
+        {"week_results",
+         "SELECT wr.rank, wr.cups, u.user_id, u.username, u.avatar_url FROM week_results wr "
+         "JOIN users u ON u.uid=wr.uid WHERE wr.week=$1 ORDER BY wr.rank"},
+        {"legends",
+         "SELECT wr.week, wr.cups, u.user_id, u.username, u.avatar_url FROM week_results wr "
+         "JOIN users u ON u.uid=wr.uid WHERE wr.rank=1 ORDER BY wr.week DESC LIMIT $1"},
+    };
+    return statements;
+}
+
+}  // namespace tw::server

@@ -1,0 +1,355 @@
+#include "storage/PostgresStorage.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <type_traits>
+
+#include "protocol/Week.h"
+#include "storage/PostgresSchema.h"
+
+namespace tw::server {
+
+namespace {
+
+// Any fixed number: the lock that serialises schema migrations between processes.
+constexpr int64_t kMigrationLock = 7'265'101;
+
+void migrate(pqxx::connection& conn) {
+    pqxx::work txn(conn);
+    txn.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+    txn.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    const auto version = txn.exec("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0][0].as<int64_t>();
+    const auto& steps = postgresMigrations();
+    for (std::size_t i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
+        txn.exec(steps[i]);
+        txn.exec_params("INSERT INTO schema_version(version) VALUES($1)", static_cast<int64_t>(i + 1));
+    }
+    txn.commit();
+}
+
+UserRow readUser(const pqxx::row& r) {
+    UserRow u;
+    u.uid = r[0].as<int64_t>();
+    u.userId = r[1].c_str();
+    u.username = r[2].c_str();
+    u.email = r[3].c_str();
+    u.accountType = r[4].c_str();
+    u.avatarUrl = r[5].c_str();
+    u.passwordHash = r[6].c_str();
+    u.userExp = r[7].as<int32_t>();
+    if (!r[8].is_null()) u.totalRuby = r[8].as<int32_t>();
+    u.lifetimeCups = r[9].as<int64_t>();
+    return u;
+}
+
+std::vector<RankRow> readRankRows(const pqxx::result& res, bool rankInColumn0) {
+    std::vector<RankRow> rows;
+    for (const auto& r : res) {
+        RankRow row;
+        row.rank = rankInColumn0 ? r[0].as<int32_t>() : static_cast<int32_t>(rows.size() + 1);
+        row.cups = r[1].as<int64_t>();
+        row.userId = r[2].c_str();
+        row.username = r[3].c_str();
+        row.avatarUrl = r[4].c_str();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// See SqliteStorage: the week of `now`, or the next one not yet summed up. With `lock` the week
+// row is share-locked, so summing it up waits for this upload to commit.
+int64_t openWeek(pqxx::work& txn, int64_t nowMicros, bool lock) {
+    int64_t week = weekIndexAt(nowMicros / 1'000'000);
+    for (;;) {
+        if (lock) txn.exec_prepared("open_week", week);
+        auto r = txn.exec_prepared(lock ? "week_state_locked" : "week_state", week);
+        if (r.empty() || !r[0][0].as<bool>()) return week;
+        ++week;
+    }
+}
+
+}  // namespace
+
+PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t poolSize)
+    : _conninfo(conninfo), _pool(std::max<std::size_t>(1, poolSize), [this] { return _connect(); }) {
+    try {
+        auto conn = _connect();
+        migrate(*conn);
+    } catch (const StorageError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw StorageError(fmt::format("postgres: {}", e.what()));
+    }
+}
+
+std::unique_ptr<pqxx::connection> PostgresStorage::_connect() const {
+    try {
+        auto conn = std::make_unique<pqxx::connection>(_conninfo);
+        for (const auto& [name, sql] : postgresStatements()) conn->prepare(name, sql);
+        return conn;
+    } catch (const std::exception& e) {
+        throw StorageError(fmt::format("postgres: cannot connect: {}", e.what()));
+    }
+}
+
+// One transaction with retries: a deadlock or serialization failure is tried again, a broken
+// connection is dropped and tried once more on a fresh one. Everything else becomes StorageError.
+template <typename Txn, typename F>
+auto PostgresStorage::_run(F&& f) {
+    for (int attempt = 0;; ++attempt) {
+        auto conn = _pool.acquire();
+        try {
+            Txn txn(*conn);
+            if constexpr (std::is_void_v<decltype(f(txn))>) {
+                f(txn);
+                txn.commit();
+                return;
+            } else {
+                auto out = f(txn);
+                txn.commit();
+                return out;
+            }
+        } catch (const pqxx::in_doubt_error& e) {
+            conn.discard();
+            throw StorageError(fmt::format("postgres: commit in doubt: {}", e.what()));
+        } catch (const pqxx::broken_connection& e) {
+            conn.discard();
+            if (attempt >= 1) throw StorageError(fmt::format("postgres: {}", e.what()));
+        } catch (const pqxx::transaction_rollback& e) {
+            if (attempt >= 4) throw StorageError(fmt::format("postgres: {}", e.what()));
+        } catch (const StorageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw StorageError(fmt::format("postgres: {}", e.what()));
+        }
+    }
+}
+
+void PostgresStorage::ping() {
+    _run<pqxx::nontransaction>([](pqxx::nontransaction& t) { t.exec_prepared("ping"); });
+}
+
+CreateUserResult PostgresStorage::createUser(const NewUser& u) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        CreateUserResult out;
+        if (!t.exec_prepared("name_taken", u.nameKey).empty()) {
+            out.status = CreateUserStatus::NameTaken;
+            return out;
+        }
+        auto r = t.exec_prepared("insert_user", u.userId, u.username, u.nameKey, u.email, u.passwordHash,
+                                 u.accountType, u.platform, u.isBot, u.createdAt);
+        if (!r.empty()) {
+            out.uid = r[0][0].as<int64_t>();
+            return out;
+        }
+        // Lost a race, or the id is taken: which one decides what the caller does next.
+        out.status = t.exec_prepared("name_taken", u.nameKey).empty() ? CreateUserStatus::IdTaken
+                                                                       : CreateUserStatus::NameTaken;
+        return out;
+    });
+}
+
+std::optional<UserRow> PostgresStorage::userByNameKey(const std::string& nameKey) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<UserRow> {
+        auto r = t.exec_prepared("user_by_name", nameKey);
+        if (r.empty()) return std::nullopt;
+        return readUser(r[0]);
+    });
+}
+
+std::optional<UserRow> PostgresStorage::userById(const std::string& userId) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<UserRow> {
+        auto r = t.exec_prepared("user_by_id", userId);
+        if (r.empty()) return std::nullopt;
+        return readUser(r[0]);
+    });
+}
+
+void PostgresStorage::setPasswordHash(int64_t uid, const std::string& hash) {
+    _run<pqxx::work>([&](pqxx::work& t) { t.exec_prepared("set_password", uid, hash); });
+}
+
+void PostgresStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
+                                   const std::optional<std::string>& avatarUrl) {
+    _run<pqxx::work>([&](pqxx::work& t) {
+        t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatarUrl ? avatarUrl->c_str() : nullptr);
+    });
+}
+
+void PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+                                 int keepPerUser) {
+    _run<pqxx::work>([&](pqxx::work& t) {
+        t.exec_prepared("drop_expired_sessions", uid, now);
+        t.exec_prepared("insert_session", digest, uid, expiresAt);
+        t.exec_prepared("trim_sessions", uid, keepPerUser);
+    });
+}
+
+std::optional<SessionRow> PostgresStorage::sessionFor(const std::string& digest, const std::string& userId,
+                                                      int64_t now) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<SessionRow> {
+        auto r = t.exec_prepared("session_for", digest, userId, now);
+        if (r.empty()) return std::nullopt;
+        return SessionRow{r[0][0].as<int64_t>(), r[0][1].as<int64_t>()};
+    });
+}
+
+void PostgresStorage::extendSession(const std::string& digest, int64_t expiresAt) {
+    _run<pqxx::work>([&](pqxx::work& t) { t.exec_prepared("extend_session", expiresAt, digest); });
+}
+
+SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        SavedRecord out;
+        auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
+        if (existing.empty()) {
+            auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
+                                     nowMicros / 1'000'000);
+            if (!r.empty()) {
+                out.recordId = r[0][0].as<int64_t>();
+            } else {
+                // The same upload committed by another request meanwhile, or no such owner.
+                existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
+                if (existing.empty()) throw StorageError("record owner is missing");
+            }
+        }
+        if (!existing.empty()) {
+            out.recordId = existing[0][0].as<int64_t>();
+            out.duplicate = true;
+        }
+        if (!rec.battle) return out;
+        out.week = openWeek(t, nowMicros, !out.duplicate);
+        if (!out.duplicate) {
+            t.exec_prepared("add_weekly_cups", out.week, rec.uid, rec.battle->cups, nowMicros);
+            t.exec_prepared("add_lifetime_cups", rec.uid, rec.battle->cups);
+            t.exec_prepared("insert_battle", out.recordId, rec.uid, rec.battle->opponentRecordId, rec.battle->result,
+                            rec.battle->cups, out.week);
+        }
+        auto w = t.exec_prepared("weekly_cups_of", out.week, rec.uid);
+        out.weeklyCups = w.empty() ? 0 : w[0][0].as<int64_t>();
+        auto l = t.exec_prepared("lifetime_cups_of", rec.uid);
+        out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
+        return out;
+    });
+}
+
+std::vector<OpponentCandidate> PostgresStorage::opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
+                                                                   int64_t tieStart, int perSide) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<OpponentCandidate> out;
+        for (const char* stmt : {"candidates_up", "candidates_down"}) {
+            for (const auto& r : t.exec_prepared(stmt, board, exp, tieStart, excludeUid, perSide)) {
+                out.push_back({r[0].as<int64_t>(), r[1].as<int32_t>()});
+            }
+        }
+        return out;
+    });
+}
+
+std::optional<OpponentRecord> PostgresStorage::opponentRecord(int64_t recordId) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<OpponentRecord> {
+        auto res = t.exec_prepared("opponent_record", recordId);
+        if (res.empty()) return std::nullopt;
+        const auto& r = res[0];
+        OpponentRecord o;
+        o.recordId = r[0].as<int64_t>();
+        o.board = r[1].as<int32_t>();
+        o.replay = r[2].c_str();
+        o.userId = r[3].c_str();
+        o.username = r[4].c_str();
+        o.avatarUrl = r[5].c_str();
+        o.userExp = r[6].as<int32_t>();
+        return o;
+    });
+}
+
+Standing PostgresStorage::standing(int64_t week, int64_t uid) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        Standing s{uid, 0, 0};
+        auto r = t.exec_prepared("standing", week, uid);
+        if (!r.empty()) {
+            s.cups = r[0][0].as<int64_t>();
+            s.reachedAt = r[0][1].as<int64_t>();
+        }
+        return s;
+    });
+}
+
+std::vector<Standing> PostgresStorage::rankedStandings(int64_t week, int64_t minCups) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<Standing> out;
+        auto res = t.exec_prepared("ranked_standings", week, minCups);
+        out.reserve(res.size());
+        for (const auto& r : res) {
+            out.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
+        }
+        return out;
+    });
+}
+
+std::vector<RankRow> PostgresStorage::topRows(int64_t week, int64_t minCups, int limit) {
+    return _run<pqxx::nontransaction>(
+        [&](pqxx::nontransaction& t) { return readRankRows(t.exec_prepared("top_rows", week, minCups, limit), false); });
+}
+
+std::vector<int64_t> PostgresStorage::weeksToFinalize(int64_t beforeWeek) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<int64_t> out;
+        for (const auto& r : t.exec_prepared("weeks_to_finalize", beforeWeek)) {
+            out.push_back(r[0].as<int64_t>());
+        }
+        return out;
+    });
+}
+
+bool PostgresStorage::finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
+                                   int64_t now) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        // The claim waits for uploads that hold the week's row, and makes every later claim find
+        // the week done: one request in all processes sums it up.
+        if (t.exec_prepared("claim_week", week, now).affected_rows() != 1) return false;
+        const int64_t depth = std::max<int64_t>(topCount, rewards.lastRewardedRank());
+        auto ranked = t.exec_prepared("week_ranking", week, minCups, depth);
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+            const auto rank = static_cast<int32_t>(i + 1);
+            const auto uid = ranked[i][0].as<int64_t>();
+            const auto cups = ranked[i][1].as<int64_t>();
+            if (rank <= topCount) t.exec_prepared("insert_week_result", week, rank, uid, cups);
+            if (int32_t rubies = rewards.rubiesFor(rank); rubies > 0) {
+                t.exec_prepared("insert_award", week, uid, rank, rubies);
+            }
+        }
+        return true;
+    });
+}
+
+std::vector<Award> PostgresStorage::takeAwards(int64_t uid) {
+    auto out = _run<pqxx::work>([&](pqxx::work& t) {
+        std::vector<Award> awards;
+        for (const auto& r : t.exec_prepared("take_awards", uid)) {
+            awards.push_back({r[0].as<int64_t>(), r[1].as<int32_t>(), r[2].as<int32_t>()});
+        }
+        return awards;
+    });
+    std::sort(out.begin(), out.end(), [](const Award& a, const Award& b) { return a.week < b.week; });
+    return out;
+}
+
+std::vector<RankRow> PostgresStorage::weekResults(int64_t week) {
+    return _run<pqxx::nontransaction>(
+        [&](pqxx::nontransaction& t) { return readRankRows(t.exec_prepared("week_results", week), true); });
+}
+
+std::vector<LegendRow> PostgresStorage::legends(int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<LegendRow> out;
+        for (const auto& r : t.exec_prepared("legends", limit)) {
+            out.push_back({r[0].as<int64_t>(), r[2].c_str(), r[3].c_str(), r[4].c_str(),
+                           r[1].as<int64_t>()});
+        }
+        return out;
+    });
+}
+
+}  // namespace tw::server

@@ -1,0 +1,60 @@
+#pragma once
+#include <pqxx/pqxx>
+
+#include <memory>
+#include <string>
+
+#include "storage/ConnectionPool.h"
+#include "storage/Storage.h"
+
+namespace tw::server {
+
+// PostgreSQL through libpqxx: a pool of connections with prepared statements. Many server
+// processes may share one database; every step that must happen once (summing up a week,
+// delivering an award, counting an upload) is made safe by row locks, not by this process.
+class PostgresStorage final : public Storage {
+public:
+    // Connects, and brings the schema up to date. Throws StorageError when it cannot.
+    PostgresStorage(const std::string& conninfo, std::size_t poolSize);
+
+    std::string kind() const override { return "postgres"; }
+    void ping() override;
+
+    CreateUserResult createUser(const NewUser& user) override;
+    std::optional<UserRow> userByNameKey(const std::string& nameKey) override;
+    std::optional<UserRow> userById(const std::string& userId) override;
+    void setPasswordHash(int64_t uid, const std::string& hash) override;
+    void saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
+                      const std::optional<std::string>& avatarUrl) override;
+
+    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+                    int keepPerUser) override;
+    std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
+                                         int64_t now) override;
+    void extendSession(const std::string& digest, int64_t expiresAt) override;
+
+    SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
+    std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
+                                                      int64_t tieStart, int perSide) override;
+    std::optional<OpponentRecord> opponentRecord(int64_t recordId) override;
+
+    Standing standing(int64_t week, int64_t uid) override;
+    std::vector<Standing> rankedStandings(int64_t week, int64_t minCups) override;
+    std::vector<RankRow> topRows(int64_t week, int64_t minCups, int limit) override;
+    std::vector<int64_t> weeksToFinalize(int64_t beforeWeek) override;
+    bool finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
+                      int64_t now) override;
+    std::vector<Award> takeAwards(int64_t uid) override;
+    std::vector<RankRow> weekResults(int64_t week) override;
+    std::vector<LegendRow> legends(int limit) override;
+
+private:
+    std::unique_ptr<pqxx::connection> _connect() const;
+    template <typename Txn, typename F>
+    auto _run(F&& f);
+
+    std::string _conninfo;
+    ConnectionPool<pqxx::connection> _pool;
+};
+
+}  // namespace tw::server

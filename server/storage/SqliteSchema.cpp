@@ -1,0 +1,85 @@
+#include "storage/SqliteSchema.h"
+
+namespace tw::server {
+
+const std::vector<const char*>& sqliteMigrations() {
+    static const std::vector<const char*> steps = {
+        R"sql(
+CREATE TABLE users(
+    uid INTEGER PRIMARY KEY,
+    user_id TEXT NOT NULL UNIQUE,
+    username TEXT NOT NULL,
+    name_key TEXT NOT NULL UNIQUE,
+    email TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    account_type TEXT NOT NULL,
+    platform TEXT NOT NULL,
+    avatar_url TEXT NOT NULL DEFAULT '0',
+    user_exp INTEGER NOT NULL DEFAULT 0,
+    total_ruby INTEGER,
+    lifetime_cups INTEGER NOT NULL DEFAULT 0,
+    is_bot INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE sessions(
+    token_digest TEXT PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_by_user ON sessions(uid, expires_at);
+CREATE TABLE records(
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    board INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    owner_exp INTEGER NOT NULL,
+    shuffle INTEGER NOT NULL,
+    replay TEXT NOT NULL,
+    digest TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    UNIQUE(uid, digest)
+);
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0;
+CREATE TABLE battles(
+    record_id INTEGER PRIMARY KEY REFERENCES records(id),
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    opponent_record_id INTEGER NOT NULL,
+    result TEXT NOT NULL,
+    cups INTEGER NOT NULL,
+    week INTEGER NOT NULL
+);
+CREATE TABLE weeks(
+    week INTEGER PRIMARY KEY,
+    finalized INTEGER NOT NULL DEFAULT 0,
+    finalized_at INTEGER
+);
+CREATE TABLE weekly_cups(
+    week INTEGER NOT NULL,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    cups INTEGER NOT NULL,
+    reached_at INTEGER NOT NULL,
+    PRIMARY KEY(week, uid)
+) WITHOUT ROWID;
+CREATE INDEX weekly_rank ON weekly_cups(week, cups DESC, reached_at, uid);
+CREATE TABLE week_results(
+    week INTEGER NOT NULL,
+    rank INTEGER NOT NULL,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    cups INTEGER NOT NULL,
+    PRIMARY KEY(week, rank)
+) WITHOUT ROWID;
+CREATE TABLE awards(
+    week INTEGER NOT NULL,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    rank INTEGER NOT NULL,
+    rubies INTEGER NOT NULL,
+    delivered INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY(week, uid)
+) WITHOUT ROWID;
+CREATE INDEX awards_pending ON awards(uid) WHERE delivered = 0;
+)sql",
+    };
+    return steps;
+}
+
+}  // namespace tw::server

@@ -1,0 +1,441 @@
+#include "storage/SqliteStorage.h"
+
+#include <algorithm>
+
+#include "protocol/Week.h"
+#include "storage/SqliteSchema.h"
+
+namespace tw::server {
+
+namespace {
+
+void migrate(SqliteDb& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    int64_t version = 0;
+    {
+        auto q = db.query("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+        if (q.step()) version = q.i64(0);
+    }
+    const auto& steps = sqliteMigrations();
+    for (std::size_t i = static_cast<std::size_t>(version); i < steps.size(); ++i) {
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            db.exec(steps[i]);
+            auto q = db.query("INSERT INTO schema_version(version) VALUES(?)");
+            q.bind(static_cast<int64_t>(i + 1)).run();
+            db.exec("COMMIT");
+        } catch (...) {
+            db.exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+UserRow readUser(const SqliteQuery& q) {
+    UserRow u;
+    u.uid = q.i64(0);
+    u.userId = q.text(1);
+    u.username = q.text(2);
+    u.email = q.text(3);
+    u.accountType = q.text(4);
+    u.avatarUrl = q.text(5);
+    u.passwordHash = q.text(6);
+    u.userExp = static_cast<int32_t>(q.i64(7));
+    if (!q.isNull(8)) u.totalRuby = static_cast<int32_t>(q.i64(8));
+    u.lifetimeCups = q.i64(9);
+    return u;
+}
+
+// The week a battle's cups go to: the week of `now`, unless it was summed up already (a clock
+// behind the one of the process that summed it up), then the next open one.
+int64_t openWeek(SqliteDb& db, int64_t nowMicros, bool create) {
+    int64_t week = weekIndexAt(nowMicros / 1'000'000);
+    for (;;) {
+        if (create) {
+            db.query("INSERT OR IGNORE INTO weeks(week) VALUES(?)").bind(week).run();
+        }
+        auto q = db.query("SELECT finalized FROM weeks WHERE week=?");
+        q.bind(week);
+        if (!q.step() || q.i64(0) == 0) return week;
+        ++week;
+    }
+}
+
+int64_t lifetimeCupsOf(SqliteDb& db, int64_t uid) {
+    auto q = db.query("SELECT lifetime_cups FROM users WHERE uid=?");
+    q.bind(uid);
+    return q.step() ? q.i64(0) : 0;
+}
+
+int64_t weeklyCupsOf(SqliteDb& db, int64_t week, int64_t uid) {
+    auto q = db.query("SELECT cups FROM weekly_cups WHERE week=? AND uid=?");
+    q.bind(week).bind(uid);
+    return q.step() ? q.i64(0) : 0;
+}
+
+std::vector<RankRow> readRankRows(SqliteQuery& q, bool rankInColumn0) {
+    std::vector<RankRow> rows;
+    while (q.step()) {
+        RankRow r;
+        r.rank = rankInColumn0 ? static_cast<int32_t>(q.i64(0)) : static_cast<int32_t>(rows.size() + 1);
+        r.cups = q.i64(1);
+        r.userId = q.text(2);
+        r.username = q.text(3);
+        r.avatarUrl = q.text(4);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
+    : _path(path), _readers(std::max<std::size_t>(1, readers), [path] {
+          auto db = std::make_unique<SqliteDb>(path);
+          db->exec("PRAGMA query_only=1");
+          return db;
+      }) {
+    auto db = std::make_unique<SqliteDb>(path);
+    migrate(*db);
+    _writer = std::make_unique<SqliteWriter>(std::move(db));
+}
+
+void SqliteStorage::ping() {
+    auto db = _readers.acquire();
+    db->query("SELECT 1").run();
+}
+
+CreateUserResult SqliteStorage::createUser(const NewUser& u) {
+    CreateUserResult result;
+    _writer->run([&](SqliteDb& db) {
+        {
+            auto q = db.query("SELECT 1 FROM users WHERE name_key=?");
+            q.bind(u.nameKey);
+            if (q.step()) {
+                result.status = CreateUserStatus::NameTaken;
+                return;
+            }
+        }
+        {
+            auto q = db.query("SELECT 1 FROM users WHERE user_id=?");
+            q.bind(u.userId);
+            if (q.step()) {
+                result.status = CreateUserStatus::IdTaken;
+                return;
+            }
+        }
+        db.query(
+              "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, "
+              "is_bot, created_at) VALUES(?,?,?,?,?,?,?,?,?)")
+            .bind(u.userId)
+            .bind(u.username)
+            .bind(u.nameKey)
+            .bind(u.email)
+            .bind(u.passwordHash)
+            .bind(u.accountType)
+            .bind(u.platform)
+            .bind(int64_t{u.isBot ? 1 : 0})
+            .bind(u.createdAt)
+            .run();
+        result.status = CreateUserStatus::Created;
+        result.uid = db.lastInsertRowid();
+    });
+    return result;
+}
+
+std::optional<UserRow> SqliteStorage::_userWhere(const char* sql, const std::string& key) {
+    auto db = _readers.acquire();
+    auto q = db->query(sql);
+    q.bind(key);
+    if (!q.step()) return std::nullopt;
+    return readUser(q);
+}
+
+std::optional<UserRow> SqliteStorage::userByNameKey(const std::string& nameKey) {
+    return _userWhere(
+        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+        "lifetime_cups FROM users WHERE name_key=?",
+        nameKey);
+}
+
+std::optional<UserRow> SqliteStorage::userById(const std::string& userId) {
+    return _userWhere(
+        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+        "lifetime_cups FROM users WHERE user_id=?",
+        userId);
+}
+
+void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
+    _writer->run([&](SqliteDb& db) {
+        db.query("UPDATE users SET password_hash=? WHERE uid=?").bind(hash).bind(uid).run();
+    });
+}
+
+void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
+                                 const std::optional<std::string>& avatarUrl) {
+    _writer->run([&](SqliteDb& db) {
+        auto q = db.query("UPDATE users SET total_ruby=?, user_exp=?, avatar_url=COALESCE(?, avatar_url) WHERE uid=?");
+        q.bind(int64_t{totalRuby}).bind(int64_t{userExp});
+        if (avatarUrl) {
+            q.bind(*avatarUrl);
+        } else {
+            q.bindNull();
+        }
+        q.bind(uid).run();
+    });
+}
+
+void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+                               int keepPerUser) {
+    _writer->run([&](SqliteDb& db) {
+        db.query("DELETE FROM sessions WHERE uid=? AND expires_at<=?").bind(uid).bind(now).run();
+        db.query("INSERT INTO sessions(token_digest, uid, expires_at) VALUES(?,?,?)")
+            .bind(digest)
+            .bind(uid)
+            .bind(expiresAt)
+            .run();
+        db.query(
+              "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
+              "(SELECT token_digest FROM sessions WHERE uid=? ORDER BY expires_at DESC LIMIT ?)")
+            .bind(uid)
+            .bind(uid)
+            .bind(int64_t{keepPerUser})
+            .run();
+    });
+}
+
+std::optional<SessionRow> SqliteStorage::sessionFor(const std::string& digest, const std::string& userId,
+                                                    int64_t now) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT s.uid, s.expires_at FROM sessions s JOIN users u ON u.uid=s.uid "
+        "WHERE s.token_digest=? AND u.user_id=? AND s.expires_at>?");
+    q.bind(digest).bind(userId).bind(now);
+    if (!q.step()) return std::nullopt;
+    return SessionRow{q.i64(0), q.i64(1)};
+}
+
+void SqliteStorage::extendSession(const std::string& digest, int64_t expiresAt) {
+    _writer->run([&](SqliteDb& db) {
+        db.query("UPDATE sessions SET expires_at=? WHERE token_digest=? AND expires_at<?")
+            .bind(expiresAt)
+            .bind(digest)
+            .bind(expiresAt)
+            .run();
+    });
+}
+
+SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
+    SavedRecord out;
+    _writer->run([&](SqliteDb& db) {
+        {
+            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=?");
+            q.bind(r.uid).bind(r.digest);
+            if (q.step()) {
+                out.recordId = q.i64(0);
+                out.duplicate = true;
+            }
+        }
+        if (!out.duplicate) {
+            db.query(
+                  "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at) "
+                  "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ? FROM users WHERE uid=?")
+                .bind(int64_t{r.board})
+                .bind(int64_t{r.score})
+                .bind(r.replay)
+                .bind(r.digest)
+                .bind(nowMicros / 1'000'000)
+                .bind(r.uid)
+                .run();
+            if (db.changes() != 1) throw StorageError("record owner is missing");
+            out.recordId = db.lastInsertRowid();
+        }
+        if (!r.battle) return;
+        out.week = openWeek(db, nowMicros, !out.duplicate);
+        if (!out.duplicate) {
+            db.query(
+                  "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
+                  "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, reached_at=excluded.reached_at")
+                .bind(out.week)
+                .bind(r.uid)
+                .bind(int64_t{r.battle->cups})
+                .bind(nowMicros)
+                .run();
+            db.query("UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=?")
+                .bind(int64_t{r.battle->cups})
+                .bind(r.uid)
+                .run();
+            db.query(
+                  "INSERT INTO battles(record_id, uid, opponent_record_id, result, cups, week) VALUES(?,?,?,?,?,?)")
+                .bind(out.recordId)
+                .bind(r.uid)
+                .bind(r.battle->opponentRecordId)
+                .bind(r.battle->result)
+                .bind(int64_t{r.battle->cups})
+                .bind(out.week)
+                .run();
+        }
+        out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
+        out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+    });
+    return out;
+}
+
+std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
+                                                                 int64_t tieStart, int perSide) {
+    const int64_t shuffle = tieStart;
+    std::vector<OpponentCandidate> out;
+    auto db = _readers.acquire();
+    {
+        auto q = db->query(
+            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND (owner_exp, shuffle) >= (?, ?) "
+            "AND uid<>? ORDER BY owner_exp, shuffle LIMIT ?");
+        q.bind(int64_t{board}).bind(int64_t{exp}).bind(shuffle).bind(excludeUid).bind(int64_t{perSide});
+        while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
+    }
+    {
+        auto q = db->query(
+            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND (owner_exp, shuffle) < (?, ?) "
+            "AND uid<>? ORDER BY owner_exp DESC, shuffle DESC LIMIT ?");
+        q.bind(int64_t{board}).bind(int64_t{exp}).bind(shuffle).bind(excludeUid).bind(int64_t{perSide});
+        while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
+    }
+    return out;
+}
+
+std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
+        "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=?");
+    q.bind(recordId);
+    if (!q.step()) return std::nullopt;
+    OpponentRecord o;
+    o.recordId = q.i64(0);
+    o.board = static_cast<int32_t>(q.i64(1));
+    o.replay = q.text(2);
+    o.userId = q.text(3);
+    o.username = q.text(4);
+    o.avatarUrl = q.text(5);
+    o.userExp = static_cast<int32_t>(q.i64(6));
+    return o;
+}
+
+Standing SqliteStorage::standing(int64_t week, int64_t uid) {
+    auto db = _readers.acquire();
+    auto q = db->query("SELECT cups, reached_at FROM weekly_cups WHERE week=? AND uid=?");
+    q.bind(week).bind(uid);
+    Standing s{uid, 0, 0};
+    if (q.step()) {
+        s.cups = q.i64(0);
+        s.reachedAt = q.i64(1);
+    }
+    return s;
+}
+
+std::vector<Standing> SqliteStorage::rankedStandings(int64_t week, int64_t minCups) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=? AND cups>=? "
+        "ORDER BY cups DESC, reached_at, uid");
+    q.bind(week).bind(minCups);
+    std::vector<Standing> out;
+    while (q.step()) out.push_back({q.i64(0), q.i64(1), q.i64(2)});
+    return out;
+}
+
+std::vector<RankRow> SqliteStorage::topRows(int64_t week, int64_t minCups, int limit) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT 0, w.cups, u.user_id, u.username, u.avatar_url FROM weekly_cups w JOIN users u ON u.uid=w.uid "
+        "WHERE w.week=? AND w.cups>=? ORDER BY w.cups DESC, w.reached_at, w.uid LIMIT ?");
+    q.bind(week).bind(minCups).bind(int64_t{limit});
+    return readRankRows(q, false);
+}
+
+std::vector<int64_t> SqliteStorage::weeksToFinalize(int64_t beforeWeek) {
+    auto db = _readers.acquire();
+    auto q = db->query("SELECT week FROM weeks WHERE week<? AND finalized=0 ORDER BY week");
+    q.bind(beforeWeek);
+    std::vector<int64_t> out;
+    while (q.step()) out.push_back(q.i64(0));
+    return out;
+}
+
+bool SqliteStorage::finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
+                                 int64_t now) {
+    bool claimed = false;
+    _writer->run([&](SqliteDb& db) {
+        db.query("UPDATE weeks SET finalized=1, finalized_at=? WHERE week=? AND finalized=0")
+            .bind(now)
+            .bind(week)
+            .run();
+        claimed = db.changes() == 1;
+        if (!claimed) return;
+        const int64_t depth = std::max<int64_t>(topCount, rewards.lastRewardedRank());
+        std::vector<std::pair<int64_t, int64_t>> ranked;  // uid, cups
+        {
+            auto q = db.query(
+                "SELECT uid, cups FROM weekly_cups WHERE week=? AND cups>=? "
+                "ORDER BY cups DESC, reached_at, uid LIMIT ?");
+            q.bind(week).bind(minCups).bind(depth);
+            while (q.step()) ranked.emplace_back(q.i64(0), q.i64(1));
+        }
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+            const auto rank = static_cast<int32_t>(i + 1);
+            if (rank <= topCount) {
+                db.query("INSERT INTO week_results(week, rank, uid, cups) VALUES(?,?,?,?)")
+                    .bind(week)
+                    .bind(int64_t{rank})
+                    .bind(ranked[i].first)
+                    .bind(ranked[i].second)
+                    .run();
+            }
+            if (int32_t rubies = rewards.rubiesFor(rank); rubies > 0) {
+                db.query("INSERT INTO awards(week, uid, rank, rubies) VALUES(?,?,?,?)")
+                    .bind(week)
+                    .bind(ranked[i].first)
+                    .bind(int64_t{rank})
+                    .bind(int64_t{rubies})
+                    .run();
+            }
+        }
+    });
+    return claimed;
+}
+
+std::vector<Award> SqliteStorage::takeAwards(int64_t uid) {
+    std::vector<Award> out;
+    _writer->run([&](SqliteDb& db) {
+        out.clear();
+        auto q = db.query("UPDATE awards SET delivered=1 WHERE uid=? AND delivered=0 RETURNING week, rank, rubies");
+        q.bind(uid);
+        while (q.step()) {
+            out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1)), static_cast<int32_t>(q.i64(2))});
+        }
+    });
+    std::sort(out.begin(), out.end(), [](const Award& a, const Award& b) { return a.week < b.week; });
+    return out;
+}
+
+std::vector<RankRow> SqliteStorage::weekResults(int64_t week) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT wr.rank, wr.cups, u.user_id, u.username, u.avatar_url FROM week_results wr "
+        "JOIN users u ON u.uid=wr.uid WHERE wr.week=? ORDER BY wr.rank");
+    q.bind(week);
+    return readRankRows(q, true);
+}
+
+std::vector<LegendRow> SqliteStorage::legends(int limit) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT wr.week, wr.cups, u.user_id, u.username, u.avatar_url FROM week_results wr "
+        "JOIN users u ON u.uid=wr.uid WHERE wr.rank=1 ORDER BY wr.week DESC LIMIT ?");
+    q.bind(int64_t{limit});
+    std::vector<LegendRow> out;
+    while (q.step()) out.push_back({q.i64(0), q.text(2), q.text(3), q.text(4), q.i64(1)});
+    return out;
+}
+
+}  // namespace tw::server

@@ -1,0 +1,87 @@
+#include "storage/SqliteWriter.h"
+
+#include "storage/Storage.h"
+
+namespace tw::server {
+
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteDb> db) : _db(std::move(db)), _thread([this] { _loop(); }) {}
+
+SqliteWriter::~SqliteWriter() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _work.notify_one();
+    _thread.join();
+}
+
+void SqliteWriter::run(const Job& job) {
+    Pending p;
+    p.job = &job;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stop) throw StorageError("storage is closing");
+        _queue.push_back(&p);
+    }
+    _work.notify_one();
+    {
+        std::unique_lock lock(_mutex);
+        _finished.wait(lock, [&] { return p.done; });
+    }
+    if (p.error) std::rethrow_exception(p.error);
+}
+
+void SqliteWriter::_loop() {
+    std::vector<Pending*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(_mutex);
+            _work.wait(lock, [&] { return _stop || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, nothing left
+            batch.swap(_queue);
+        }
+        _runBatch(batch);
+        {
+            std::lock_guard lock(_mutex);
+            for (Pending* p : batch) p->done = true;
+        }
+        _finished.notify_all();
+        batch.clear();
+    }
+}
+
+void SqliteWriter::_runBatch(std::vector<Pending*>& batch) {
+    try {
+        _db->exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (Pending* p : batch) p->error = std::current_exception();
+        return;
+    }
+    for (Pending* p : batch) {
+        try {
+            _db->exec("SAVEPOINT job");
+            (*p->job)(*_db);
+            _db->exec("RELEASE job");
+        } catch (...) {
+            p->error = std::current_exception();
+            try {
+                _db->exec("ROLLBACK TO job");
+                _db->exec("RELEASE job");
+            } catch (...) {
+                // The transaction is gone; COMMIT below fails and reports it to every job.
+            }
+        }
+    }
+    try {
+        _db->exec("COMMIT");
+    } catch (...) {
+        auto error = std::current_exception();
+        for (Pending* p : batch) p->error = error;
+        try {
+            _db->exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace tw::server

@@ -1,0 +1,48 @@
+#pragma once
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "storage/SqliteDb.h"
+
+namespace tw::server {
+
+// The one connection that writes. Jobs from many threads are run by one thread, each inside its
+// own savepoint, and committed together: one commit per batch instead of one per request. A
+// caller returns only after its batch is committed.
+class SqliteWriter {
+public:
+    using Job = std::function<void(SqliteDb&)>;
+
+    explicit SqliteWriter(std::unique_ptr<SqliteDb> db);
+    SqliteWriter(const SqliteWriter&) = delete;
+    SqliteWriter& operator=(const SqliteWriter&) = delete;
+    ~SqliteWriter();
+
+    // Runs the job and waits for its commit; rethrows what the job threw (its changes undone).
+    void run(const Job& job);
+
+private:
+    struct Pending {
+        const Job* job = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void _loop();
+    void _runBatch(std::vector<Pending*>& batch);
+
+    std::unique_ptr<SqliteDb> _db;
+    std::mutex _mutex;
+    std::condition_variable _work;
+    std::condition_variable _finished;
+    std::vector<Pending*> _queue;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+}  // namespace tw::server

@@ -1,0 +1,178 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "protocol/RewardTable.h"
+
+// Everything the server keeps, behind one interface with one implementation per database.
+// Every method is safe to call from many threads at once; a write method returns only after
+// its change is committed, so an answered request survives a crash of the process.
+namespace tw::server {
+
+struct UserRow {
+    int64_t uid = 0;  // storage's own key; never leaves the server
+    std::string userId;
+    std::string username;
+    std::string email;
+    std::string accountType;
+    std::string avatarUrl;
+    std::string passwordHash;
+    int32_t userExp = 0;
+    std::optional<int32_t> totalRuby;  // none until the account's first save
+    int64_t lifetimeCups = 0;
+};
+
+struct NewUser {
+    std::string userId;
+    std::string username;
+    std::string nameKey;
+    std::string email;
+    std::string passwordHash;
+    std::string accountType;
+    std::string platform;
+    bool isBot = false;
+    int64_t createdAt = 0;
+};
+
+enum class CreateUserStatus { Created, NameTaken, IdTaken };
+
+struct CreateUserResult {
+    CreateUserStatus status = CreateUserStatus::Created;
+    int64_t uid = 0;
+};
+
+struct SessionRow {
+    int64_t uid = 0;
+    int64_t expiresAt = 0;
+};
+
+struct BattleUpload {
+    std::string result;  // "win" or "lose"
+    int32_t cups = 0;
+    int64_t opponentRecordId = 0;
+};
+
+struct NewRecord {
+    int64_t uid = 0;
+    int32_t board = 0;
+    int32_t score = 0;
+    std::string replay;
+    std::string digest;  // same digest from the same owner = the same upload
+    std::optional<BattleUpload> battle;
+};
+
+struct SavedRecord {
+    int64_t recordId = 0;
+    bool duplicate = false;
+    int64_t week = 0;  // the week the battle's cups went to
+    int64_t weeklyCups = 0;
+    int64_t lifetimeCups = 0;
+};
+
+struct OpponentCandidate {
+    int64_t recordId = 0;
+    int32_t ownerExp = 0;
+};
+
+struct OpponentRecord {
+    int64_t recordId = 0;
+    int32_t board = 0;
+    std::string replay;
+    std::string userId;
+    std::string username;
+    std::string avatarUrl;
+    int32_t userExp = 0;
+};
+
+struct Standing {
+    int64_t uid = 0;
+    int64_t cups = 0;
+    int64_t reachedAt = 0;  // microseconds; earlier ranks first among equal cups
+};
+
+struct RankRow {
+    int32_t rank = 0;
+    std::string userId;
+    std::string username;
+    std::string avatarUrl;
+    int64_t cups = 0;
+};
+
+struct LegendRow {
+    int64_t week = 0;
+    std::string userId;
+    std::string username;
+    std::string avatarUrl;
+    int64_t cups = 0;
+};
+
+struct Award {
+    int64_t week = 0;
+    int32_t rank = 0;
+    int32_t rubies = 0;
+};
+
+inline constexpr int64_t kShuffleRange = 1'000'000'000;
+
+// A failure of the database itself (not of the request): answered as a server error.
+struct StorageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    virtual std::string kind() const = 0;
+    // Throws StorageError when the database does not answer.
+    virtual void ping() = 0;
+
+    // Accounts.
+    virtual CreateUserResult createUser(const NewUser& user) = 0;
+    virtual std::optional<UserRow> userByNameKey(const std::string& nameKey) = 0;
+    virtual std::optional<UserRow> userById(const std::string& userId) = 0;
+    virtual void setPasswordHash(int64_t uid, const std::string& hash) = 0;
+    virtual void saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
+                              const std::optional<std::string>& avatarUrl) = 0;
+
+    // Sessions, by the digest of their token. addSession also drops the user's expired sessions
+    // and all but the newest keepPerUser.
+    virtual void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+                            int keepPerUser) = 0;
+    // The session when it is live at `now` and belongs to the account userId.
+    virtual std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
+                                                 int64_t now) = 0;
+    virtual void extendSession(const std::string& digest, int64_t expiresAt) = 0;
+
+    // Records. A battle's cups go to the week of nowMicros (or the next one not yet summed up)
+    // and to the lifetime cups, once per digest.
+    virtual SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) = 0;
+    // Records of the board by owners other than excludeUid, perSide at or after (exp, tieStart)
+    // in (owner experience, shuffle) order and perSide before it, nearest first. Each record has a
+    // random shuffle number in [0, kShuffleRange), so a random tieStart varies the records picked
+    // among owners of equal experience.
+    virtual std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
+                                                              int64_t tieStart, int perSide) = 0;
+    virtual std::optional<OpponentRecord> opponentRecord(int64_t recordId) = 0;
+
+    // Weekly cups. Rank order: cups falling, then who reached them first, then uid.
+    virtual Standing standing(int64_t week, int64_t uid) = 0;
+    virtual std::vector<Standing> rankedStandings(int64_t week, int64_t minCups) = 0;
+    virtual std::vector<RankRow> topRows(int64_t week, int64_t minCups, int limit) = 0;
+    // Weeks before `beforeWeek` that hold cups and are not summed up yet, oldest first.
+    virtual std::vector<int64_t> weeksToFinalize(int64_t beforeWeek) = 0;
+    // Sums the week up once: its top list and the awards of its ranked players. False when
+    // another request (or process) did it first.
+    virtual bool finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
+                              int64_t now) = 0;
+    // The user's awards not yet delivered, marked delivered in the same step.
+    virtual std::vector<Award> takeAwards(int64_t uid) = 0;
+    virtual std::vector<RankRow> weekResults(int64_t week) = 0;
+    // First places of summed-up weeks, newest first.
+    virtual std::vector<LegendRow> legends(int limit) = 0;
+};
+
+}  // namespace tw::server
