@@ -128,7 +128,7 @@ void collectWorld(Node& n, Vec2 P, Vec2 S, float R, int order, const Inherit& up
     Vec2 sz{std::fabs(n.size().x * scale.x) * ppu, std::fabs(n.size().y * scale.y) * ppu};
     Rect rect{c.x - sz.x / 2, c.y - sz.y / 2, sz.x, sz.y};
     if (n.kind() == NodeKind::Line) {
-        const LineLook& l = n.line();
+        const LineShape& l = n.line();
         if (l.points.size() >= 2) {
             DrawCmd d;
             d.type = DrawCmd::Type::Line;

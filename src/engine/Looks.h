@@ -40,7 +40,7 @@ struct TextLook {
 };
 
 // Polyline in world coordinates (the line objects of the board).
-struct LineLook {
+struct LineShape {
     std::vector<Vec2> points;
     float width = 0.08f;  // world units
     Color color = Color::white();

@@ -111,7 +111,7 @@ public:
     const std::string& strKey() const { return _strKey; }
     void setStrKey(std::string key) { _strKey = std::move(key); }
 
-    const LineLook& line() const { return _line; }
+    const LineShape& line() const { return _line; }
     void setLinePoints(std::vector<Vec2> points);
     void setLinePoint(size_t index, Vec2 p);  // grows the point list as needed
     void setLineWidth(float w);
@@ -218,7 +218,7 @@ private:
     Rect _screenRect;
     ImageLook _image;
     TextLook _text;
-    LineLook _line;
+    LineShape _line;
     AudioLook _audio;
     bool _interactable = true, _isOn = false, _password = false, _modal = false;
     std::string _placeholder;
