@@ -4,47 +4,18 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
-#include <variant>
 
+#include "engine/MemoryStore.h"
 #include "engine/Services.h"
 #include "state/Settings.h"
 
 namespace tw {
 
-namespace {
-
-// Stands in when no store was wired (a tool or test that forgot): the game
-// runs without saving rather than dereferencing nothing.
-class UnsavedStore final : public KeyValueStore {
-public:
-    int32_t getInt(const std::string& key, int32_t def) override {
-        const auto it = _values.find(key);
-        return it != _values.end() && std::holds_alternative<int32_t>(it->second)
-                   ? std::get<int32_t>(it->second)
-                   : def;
-    }
-    std::string getString(const std::string& key, const std::string& def) override {
-        const auto it = _values.find(key);
-        return it != _values.end() && std::holds_alternative<std::string>(it->second)
-                   ? std::get<std::string>(it->second)
-                   : def;
-    }
-    void setInt(const std::string& key, int32_t value) override { _values[key] = value; }
-    void setString(const std::string& key, const std::string& value) override { _values[key] = value; }
-    bool hasKey(const std::string& key) override { return _values.count(key) != 0; }
-    void deleteKey(const std::string& key) override { _values.erase(key); }
-    void deleteAll() override { _values.clear(); }
-
-private:
-    std::map<std::string, std::variant<int32_t, std::string>> _values;
-};
-
-}  // namespace
-
 KeyValueStore& Config::_store() {
     if (Services::store) return *Services::store;
-    static UnsavedStore fallback;
+    // A tool or test that wired no store runs without saving rather than
+    // dereferencing nothing.
+    static MemoryStore fallback;
     static bool warned = false;
     if (!warned) {
         warned = true;

@@ -1,6 +1,7 @@
 // Game mode, difficulty and the level counter of every (mode, difficulty).
 #include <fmt/format.h>
 
+#include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Services.h"
 #include "state/Config.h"
@@ -54,7 +55,11 @@ int Config::getLevelByGameMode(int modeG, int difficultyG) {
     return _store().getInt(modePrefix(modeG, difficultyG) + keys::currentLevelSuffix, kFirstLevel);
 }
 
-void Config::loadLevel(int /*levelNum: the play scene reads the stored level*/) { loadScene("Main"); }
+// The level number is not passed on: the play scene reads the stored level.
+void Config::loadLevel(int /*levelNum*/) {
+    if (Engine* engine = Engine::current()) engine->setTimeScale(1);
+    loadScene("Main");
+}
 
 void Config::reloadLevel() { loadLevel(getCurrentLevel()); }
 

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -33,7 +34,8 @@ bool Settings::load(const std::filesystem::path& file) {
     }
     nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) {
-        spdlog::error("settings: {} is not a JSON object; using built-in defaults", file.string());
+        spdlog::error("settings: {} is {}; using built-in defaults", file.string(),
+                      j.is_discarded() ? "not valid JSON" : "not a JSON object");
         return false;
     }
     s = std::move(j);
@@ -56,7 +58,9 @@ std::string Settings::getString(const std::string& key, const std::string& def) 
 int Settings::getInt(const std::string& key, int def) {
     const auto& j = _ensureLoaded();
     const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : def;
+    if (it == j.end() || !it->is_number_integer()) return def;
+    const auto v = it->get<int64_t>();
+    return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : def;
 }
 
 bool Settings::getBool(const std::string& key, bool def) {
