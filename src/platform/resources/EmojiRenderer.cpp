@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
+
 #include "platform/resources/Fonts.h"
 #include "platform/resources/ImageOps.h"
 
@@ -27,6 +29,16 @@ EmojiRenderer::EmojiRenderer() {
     }
     font_ = TTF_OpenFontIndex(file->path.c_str(), kStrikeSize, file->faceIndex);
     if (!font_) spdlog::warn("cannot open {}: {}", file->path, TTF_GetError());
+}
+
+std::string EmojiRenderer::fontStamp() {
+    auto file = findFont(FontKind::Emoji);
+    if (!file) return "none";
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file->path, ec);
+    auto time = std::filesystem::last_write_time(file->path, ec).time_since_epoch().count();
+    return file->path + ":" + std::to_string(file->faceIndex) + ":" + std::to_string(size) + ":" +
+           std::to_string(time);
 }
 
 EmojiRenderer::~EmojiRenderer() {

@@ -1,6 +1,7 @@
 #include "platform/resources/Painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tw {
@@ -18,7 +19,8 @@ float dither(int x, int y) {
 }
 
 uint8_t toByte(float v, float d) {
-    return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f + d), 0L, 255L));
+    float x = v * 255.0f + d + 0.5f;
+    return static_cast<uint8_t>(x <= 0.0f ? 0 : x >= 255.0f ? 255 : static_cast<int>(x));
 }
 
 }  // namespace
@@ -163,30 +165,41 @@ Image Painter::toImageScaled(int width, int height) const {
     out.width = std::max(1, width);
     out.height = std::max(1, height);
     out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    float sx = static_cast<float>(w_) / out.width, sy = static_cast<float>(h_) / out.height;
-    std::vector<int> xi(out.width);
-    std::vector<float> xf(out.width);
+    const float sx = static_cast<float>(w_) / out.width, sy = static_cast<float>(h_) / out.height;
+    // Integer arithmetic from here: levels in 1/256 steps, weights in 0..256, so one
+    // output channel is (a * (256 - t) + b * t + dither) >> 16.
+    std::vector<uint32_t> x0(out.width), x1(out.width), xt(out.width);
     for (int x = 0; x < out.width; ++x) {
         float fx = std::clamp((x + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(w_ - 1));
-        xi[x] = std::min(static_cast<int>(fx), w_ - 2 < 0 ? 0 : w_ - 2);
-        xf[x] = w_ > 1 ? fx - xi[x] : 0.0f;
+        x0[x] = static_cast<uint32_t>(fx) * 4;
+        x1[x] = std::min(static_cast<uint32_t>(fx) + 1, static_cast<uint32_t>(w_ - 1)) * 4;
+        xt[x] = static_cast<uint32_t>((fx - std::floor(fx)) * 256.0f + 0.5f);
     }
+    std::array<std::array<uint32_t, 4>, 4> bayer{};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) bayer[y][x] = static_cast<uint32_t>((dither(x, y) + 0.5f) * 65535.0f);
+    std::vector<uint32_t> row(static_cast<size_t>(w_) * 4);
     for (int y = 0; y < out.height; ++y) {
+        // Blend the two source rows once, then interpolate along the result.
         float fy = std::clamp((y + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(h_ - 1));
-        int y0 = std::min(static_cast<int>(fy), h_ - 2 < 0 ? 0 : h_ - 2);
-        int y1 = std::min(y0 + 1, h_ - 1);
-        float ty = h_ > 1 ? fy - y0 : 0.0f;
+        int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, h_ - 1);
+        float ty = fy - y0;
         const float* r0 = &px_[static_cast<size_t>(y0) * w_ * 4];
         const float* r1 = &px_[static_cast<size_t>(y1) * w_ * 4];
+        for (size_t i = 0; i < row.size(); ++i) {
+            float v = std::clamp(r0[i] + (r1[i] - r0[i]) * ty, 0.0f, 1.0f);
+            row[i] = static_cast<uint32_t>(v * (255.0f * 256.0f) + 0.5f);
+        }
         uint8_t* o = &out.rgba[static_cast<size_t>(y) * out.width * 4];
+        const auto& dy = bayer[y & 3];
         for (int x = 0; x < out.width; ++x) {
-            int a = xi[x] * 4, b = std::min(xi[x] + 1, w_ - 1) * 4;
-            float tx = xf[x], d = dither(x, y);
-            for (int c = 0; c < 4; ++c) {
-                float top = r0[a + c] + (r0[b + c] - r0[a + c]) * tx;
-                float bot = r1[a + c] + (r1[b + c] - r1[a + c]) * tx;
-                o[x * 4 + c] = toByte(top + (bot - top) * ty, c == 3 ? 0.0f : d);
-            }
+            const uint32_t* a = &row[x0[x]];
+            const uint32_t* b = &row[x1[x]];
+            uint32_t t = xt[x], u = 256 - t, d = dy[x & 3];
+            o[x * 4 + 0] = static_cast<uint8_t>((a[0] * u + b[0] * t + d) >> 16);
+            o[x * 4 + 1] = static_cast<uint8_t>((a[1] * u + b[1] * t + d) >> 16);
+            o[x * 4 + 2] = static_cast<uint8_t>((a[2] * u + b[2] * t + d) >> 16);
+            o[x * 4 + 3] = static_cast<uint8_t>((a[3] * u + b[3] * t + 32768) >> 16);
         }
     }
     return out;

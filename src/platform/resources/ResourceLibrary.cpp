@@ -6,9 +6,11 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/resources/AssetCatalog.h"
+#include "platform/resources/DiskCache.h"
 #include "platform/resources/DrawnPictures.h"
 #include "platform/resources/EmojiRenderer.h"
 #include "platform/resources/ImageOps.h"
@@ -23,6 +25,8 @@ constexpr float kPictureMargin = 0.04f;
 constexpr int kMaxSide = 8192;
 // The emoji drawn on the app icon.
 const char* const kIconEmoji = "🐼";
+// The glyph set holding the avatars' emoji and the icon's.
+const char* const kAvatarSet = "avatars";
 
 enum class Kind { None, Picture, Background, Avatar, Icon };
 
@@ -34,7 +38,7 @@ struct Parsed {
 
 // Only plain decimal: "5", not "05" or "+5".
 std::optional<int> decimal(std::string_view s) {
-    if (s.empty() || s.size() > 4 || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+    if (s.empty() || s.size() > 4 || s[0] < '0' || s[0] > '9' || (s.size() > 1 && s[0] == '0')) return std::nullopt;
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
@@ -62,59 +66,104 @@ Parsed parse(const AssetCatalog& cat, const std::string& path) {
     return out;
 }
 
+std::optional<std::string> readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 }  // namespace
 
 struct ResourceLibrary::Impl {
     std::string assetDir;
     AssetCatalog catalog;
-    std::mutex mu;
-    std::unique_ptr<EmojiRenderer> emoji;
-    std::map<std::string, std::optional<Image>> glyphs;  // emoji text -> native bitmap
-    std::map<std::string, Image> scaled;                  // "path@WxH" -> picture
-    std::map<int, Image> backgrounds;                     // last size drawn, per background
+    DiskCache disk{""};
+
+    std::mutex mu;  // guards the maps below; never held while drawing or synthesizing
+    std::set<std::string> readySets;
+    std::map<std::string, Image> glyphs;   // emoji text -> native bitmap (absent: font lacks it)
+    std::map<std::string, Image> scaled;   // "path@WxH" -> picture
+    std::map<int, Image> backgrounds;      // last size drawn, per background
     std::map<std::string, Pcm> sounds;
 
-    const Image* glyph(const std::string& text) {
-        auto it = glyphs.find(text);
-        if (it == glyphs.end()) {
-            if (!emoji) emoji = std::make_unique<EmojiRenderer>();
-            auto img = emoji->render(text);
-            if (!img) spdlog::warn("emoji font gives nothing for picture \"{}\"", text);
-            it = glyphs.emplace(text, std::move(img)).first;
+    std::mutex renderMu;  // one glyph set is made at a time: FreeType is not shared across threads
+    std::unique_ptr<EmojiRenderer> emoji;
+
+    std::vector<std::string> setMembers(const std::string& set) const {
+        if (set == kAvatarSet) {
+            std::vector<std::string> out;
+            for (const auto& a : catalog.avatars) out.push_back(a.emoji);
+            out.push_back(kIconEmoji);
+            return out;
         }
-        return it->second ? &*it->second : nullptr;
+        const PictureCollection* c = catalog.collection(set);
+        return c ? c->pictures : std::vector<std::string>{};
     }
 
-    void prepare(const PictureCollection& c) {
-        for (const auto& p : c.pictures) glyph(p);
+    // Makes every glyph of a set: from the disk cache, else from the emoji font.
+    void ensureSet(const std::string& set) {
+        {
+            std::lock_guard lock(mu);
+            if (readySets.count(set)) return;
+        }
+        std::lock_guard render(renderMu);
+        {
+            std::lock_guard lock(mu);
+            if (readySets.count(set)) return;
+        }
+        auto members = setMembers(set);
+        uint64_t hash = fnv1a(EmojiRenderer::fontStamp() + "|" + std::to_string(kEmojiRenderVersion));
+        for (const auto& m : members) hash = fnv1a(m + "\n", hash);
+        auto images = disk.readPictures(set, hash, members.size());
+        if (!images) {
+            if (!emoji) emoji = std::make_unique<EmojiRenderer>();
+            images.emplace();
+            for (const auto& m : members) {
+                auto img = emoji->render(m);
+                if (!img) spdlog::warn("emoji font gives nothing for picture \"{}\"", m);
+                images->push_back(img ? std::move(*img) : Image{});
+            }
+            if (emoji->ok()) disk.writePictures(set, hash, *images);
+        }
+        std::lock_guard lock(mu);
+        for (size_t i = 0; i < members.size(); ++i) glyphs.emplace(members[i], std::move((*images)[i]));
+        readySets.insert(set);
+    }
+
+    // Copy of a glyph out of the map (the map may grow meanwhile); nullopt when absent.
+    std::optional<Image> glyph(const std::string& text) {
+        std::lock_guard lock(mu);
+        auto it = glyphs.find(text);
+        if (it == glyphs.end() || it->second.width == 0) return std::nullopt;
+        return it->second;
     }
 
     std::optional<Image> make(const Parsed& p, int w, int h) {
         int side = std::min(w, h);
+        auto onCanvas = [&](Image img) { return w == h ? img : fitOnCanvas(img, w, h); };
         switch (p.kind) {
             case Kind::Picture: {
                 const PictureCollection* c = catalog.collection(p.collection);
-                prepare(*c);  // the whole set at once: a board asks for most of them anyway
-                const Image* g = glyph(c->pictures[p.number - 1]);
+                ensureSet(c->name);  // the whole set at once: a board asks for most of them anyway
+                auto g = glyph(c->pictures[p.number - 1]);
                 if (!g) return std::nullopt;
-                Image sq = fitOnSquare(*g, side, kPictureMargin);
-                return w == h ? sq : fitOnCanvas(sq, w, h);
+                return onCanvas(fitOnSquare(*g, side, kPictureMargin));
             }
             case Kind::Background:
                 return drawBackground(p.number, w, h);
             case Kind::Avatar: {
-                Image a;
-                if (p.number == 0) {
-                    a = drawNoAvatar(side);
-                } else {
-                    const AvatarSpec& s = catalog.avatars[p.number - 1];
-                    a = drawAvatar(s.disc, glyph(s.emoji), side);
-                }
-                return w == h ? a : fitOnCanvas(a, w, h);
+                if (p.number == 0) return onCanvas(drawNoAvatar(side));
+                const AvatarSpec& s = catalog.avatars[p.number - 1];
+                ensureSet(kAvatarSet);
+                auto g = glyph(s.emoji);
+                return onCanvas(drawAvatar(s.disc, g ? &*g : nullptr, side));
             }
             case Kind::Icon: {
-                Image a = drawAppIcon(side, glyph(kIconEmoji));
-                return w == h ? a : fitOnCanvas(a, w, h);
+                ensureSet(kAvatarSet);
+                auto g = glyph(kIconEmoji);
+                return onCanvas(drawAppIcon(side, g ? &*g : nullptr));
             }
             case Kind::None:
                 break;
@@ -123,9 +172,12 @@ struct ResourceLibrary::Impl {
     }
 };
 
-ResourceLibrary::ResourceLibrary(std::string assetDir) : impl_(std::make_unique<Impl>()) {
+std::string ResourceLibrary::defaultCacheDir() { return DiskCache::defaultDir(); }
+
+ResourceLibrary::ResourceLibrary(std::string assetDir, std::string cacheDir) : impl_(std::make_unique<Impl>()) {
     impl_->assetDir = std::move(assetDir);
     impl_->catalog = AssetCatalog::load(impl_->assetDir);
+    impl_->disk = DiskCache(std::move(cacheDir));
     if (impl_->catalog.collections.empty()) spdlog::warn("no picture collections in {}", impl_->assetDir);
 }
 
@@ -157,25 +209,35 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int width, 
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
     Parsed p = parse(impl_->catalog, path);
     if (p.kind == Kind::None) return std::nullopt;
-    std::lock_guard lock(impl_->mu);
+    Impl& d = *impl_;
     if (p.kind == Kind::Background) {
-        auto it = impl_->backgrounds.find(p.number);
-        if (it == impl_->backgrounds.end() || it->second.width != width || it->second.height != height)
-            impl_->backgrounds[p.number] = drawBackground(p.number, width, height);
-        return impl_->backgrounds[p.number];
+        {
+            std::lock_guard lock(d.mu);
+            auto it = d.backgrounds.find(p.number);
+            if (it != d.backgrounds.end() && it->second.width == width && it->second.height == height)
+                return it->second;
+        }
+        Image bg = drawBackground(p.number, width, height);
+        std::lock_guard lock(d.mu);
+        d.backgrounds[p.number] = bg;
+        return bg;
     }
     std::string key = path + "@" + std::to_string(width) + "x" + std::to_string(height);
-    if (auto it = impl_->scaled.find(key); it != impl_->scaled.end()) return it->second;
-    auto img = impl_->make(p, width, height);
-    if (img) impl_->scaled.emplace(key, *img);
+    {
+        std::lock_guard lock(d.mu);
+        if (auto it = d.scaled.find(key); it != d.scaled.end()) return it->second;
+    }
+    auto img = d.make(p, width, height);
+    if (img) {
+        std::lock_guard lock(d.mu);
+        d.scaled.emplace(key, *img);
+    }
     return img;
 }
 
 bool ResourceLibrary::prepareCollection(const std::string& name) {
-    const PictureCollection* c = impl_->catalog.collection(name);
-    if (!c) return false;
-    std::lock_guard lock(impl_->mu);
-    impl_->prepare(*c);
+    if (!impl_->catalog.collection(name)) return false;
+    impl_->ensureSet(name);
     return true;
 }
 
@@ -183,19 +245,27 @@ bool ResourceLibrary::hasSound(const std::string& name) const { return impl_->ca
 
 std::optional<Pcm> ResourceLibrary::sound(const std::string& name) {
     if (!hasSound(name)) return std::nullopt;
-    std::lock_guard lock(impl_->mu);
-    if (auto it = impl_->sounds.find(name); it != impl_->sounds.end()) return it->second;
-    std::string file = impl_->assetDir + "/sounds/" + name + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.mu);
+        if (auto it = d.sounds.find(name); it != d.sounds.end()) return it->second;
+    }
+    std::string file = d.assetDir + "/sounds/" + name + ".json";
+    auto text = readText(file);
+    if (!text) {
         spdlog::warn("cannot read {}", file);
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto recipe = parseSoundRecipe(ss.str(), file);
-    if (!recipe) return std::nullopt;
-    return impl_->sounds.emplace(name, synthesize(*recipe)).first->second;
+    uint64_t hash = fnv1a(*text, fnv1a("synth " + std::to_string(kSynthVersion) + "\n"));
+    auto pcm = d.disk.readSound(name, hash);
+    if (!pcm) {
+        auto recipe = parseSoundRecipe(*text, file);
+        if (!recipe) return std::nullopt;
+        pcm = synthesize(*recipe);
+        d.disk.writeSound(name, hash, *pcm);
+    }
+    std::lock_guard lock(d.mu);
+    return d.sounds.emplace(name, std::move(*pcm)).first->second;
 }
 
 }  // namespace tw

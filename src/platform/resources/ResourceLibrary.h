@@ -19,13 +19,19 @@ struct CollectionInfo {
 // Pictures, backgrounds, avatars, the icon and all sounds, made from code and the
 // Debian fonts on first use and cached. Unknown names answer false / empty.
 //
-// Every call takes one internal lock, so the library may be used from a worker thread
-// (say, rendering pictures at start) while the main thread uses it too. The pictures
-// come from SDL_ttf: the library holds its own TTF_Init reference, and while a worker
-// renders, no other thread may open or close TTF fonts (FreeType shares one library).
+// Made pictures and sounds are also kept in a disk cache between runs (cacheDir; empty
+// turns it off), keyed by what made them.
+//
+// Thread-safe: every call may come from any thread; locks are held only around the
+// caches, never while drawing or synthesizing, so a worker may prepare pictures or music
+// while the main thread asks for other things. Emoji come from SDL_ttf: the library takes
+// its own TTF_Init reference (and releases it), and while it renders emoji no other thread
+// may open or close TTF fonts (FreeType's font list is shared; rendering with one's own
+// fonts at the same time is fine).
 class ResourceLibrary {
 public:
-    explicit ResourceLibrary(std::string assetDir);
+    static std::string defaultCacheDir();  // $XDG_CACHE_HOME/twinline or ~/.cache/twinline
+    explicit ResourceLibrary(std::string assetDir, std::string cacheDir = defaultCacheDir());
     ~ResourceLibrary();
     ResourceLibrary(const ResourceLibrary&) = delete;
     ResourceLibrary& operator=(const ResourceLibrary&) = delete;

@@ -41,6 +41,18 @@ std::vector<double> pitches(const std::string& chord, int octave) {
     return out;
 }
 
+double number(const std::string& s, const std::string& tok) {
+    size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(s, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != s.size()) throw std::runtime_error("bad number in note \"" + tok + "\"");
+    return v;
+}
+
 // Appends the notes of one "notes" line starting at `at` beats; returns where it ended.
 double parseNotes(const std::string& line, double at, int octave, std::vector<RecipeNote>& out) {
     std::stringstream ss(line);
@@ -50,11 +62,11 @@ double parseNotes(const std::string& line, double at, int octave, std::vector<Re
         n.start = at;
         std::string pitch = tok;
         if (auto star = pitch.find('*'); star != std::string::npos) {
-            n.velocity = std::stod(pitch.substr(star + 1));
+            n.velocity = number(pitch.substr(star + 1), tok);
             pitch.resize(star);
         }
         if (auto slash = pitch.find('/'); slash != std::string::npos) {
-            n.length = std::stod(pitch.substr(slash + 1));
+            n.length = number(pitch.substr(slash + 1), tok);
             pitch.resize(slash);
         }
         if (!(n.length > 0)) throw std::runtime_error("note \"" + tok + "\" has no length");

@@ -10,96 +10,113 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Table sine: the synthesizer calls it for every sample of every oscillator.
+// Oscillator phases are 32-bit fixed point (one cycle = 2^32): they wrap by themselves and
+// index the sine table without a float-to-int conversion per sample.
+constexpr double kPhaseOne = 4294967296.0;
+constexpr double kInvPhaseOne = 1.0 / kPhaseOne;
+
 struct SineTable {
-    static constexpr int kSize = 4096;
-    std::array<float, kSize + 1> v{};
+    static constexpr int kBits = 12;
+    std::array<float, (1 << kBits) + 1> v{};
     SineTable() {
-        for (int i = 0; i <= kSize; ++i) v[i] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+        for (int i = 0; i <= (1 << kBits); ++i) v[i] = static_cast<float>(std::sin(kTwoPi * i / (1 << kBits)));
     }
-    // phase in cycles, any real value
-    float operator()(double phase) const {
-        double p = phase - std::floor(phase);
-        double x = p * kSize;
-        int i = static_cast<int>(x);
-        float f = static_cast<float>(x - i);
+    float operator()(uint32_t phase) const {
+        uint32_t i = phase >> (32 - kBits);
+        float f = static_cast<float>(phase & ((1u << (32 - kBits)) - 1)) * (1.0f / (1u << (32 - kBits)));
         return v[i] + (v[i + 1] - v[i]) * f;
     }
 };
 
-const SineTable& sine() {
-    static const SineTable t;
-    return t;
+const SineTable kSine;
+
+uint32_t toPhase(double cycles) {
+    double frac = cycles - std::floor(cycles);
+    return static_cast<uint32_t>(static_cast<uint64_t>(frac * kPhaseOne));
 }
 
-// Band-limits the jumps of square and saw waves (polynomial BLEP).
-double polyBlep(double t, double dt) {
+// Band-limits the jumps of square and saw waves (polynomial BLEP); t and dt in cycles.
+double polyBlep(double t, double dt, double invDt) {
     if (t < dt) {
-        t /= dt;
+        t *= invDt;
         return t + t - t * t - 1.0;
     }
     if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
+        t = (t - 1.0) * invDt;
         return t * t + t + t + 1.0;
     }
     return 0.0;
 }
 
-double envelopeLevel(const RecipeVoice& v, double t) {
-    if (t < v.attack) return t / v.attack;
-    t -= v.attack;
-    if (t < v.decay) {
-        double x = 1.0 - t / v.decay;
-        return v.sustain + (1.0 - v.sustain) * x * x;
+// Envelope with its divisions done once per voice; evaluated for every sample.
+struct Envelope {
+    double attack, decay, sustain, invAttack, invDecay, invRelease;
+    explicit Envelope(const RecipeVoice& v)
+        : attack(v.attack),
+          decay(v.decay),
+          sustain(v.sustain),
+          invAttack(1.0 / v.attack),
+          invDecay(1.0 / v.decay),
+          invRelease(1.0 / v.release) {}
+    double held(double t) const {
+        if (t < attack) return t * invAttack;
+        t -= attack;
+        if (t < decay) {
+            double x = 1.0 - t * invDecay;
+            return sustain + (1.0 - sustain) * x * x;
+        }
+        return sustain;
     }
-    return v.sustain;
-}
-
-double envelope(const RecipeVoice& v, double t, double gate) {
-    if (t < gate) return envelopeLevel(v, t);
-    double r = (t - gate) / v.release;
-    if (r >= 1.0) return 0.0;
-    double x = 1.0 - r;
-    return envelopeLevel(v, gate) * x * x;
-}
+    // levelAtGate: held(gate), passed in so it is computed once per note
+    double at(double t, double gate, double levelAtGate) const {
+        if (t < gate) return held(t);
+        double r = (t - gate) * invRelease;
+        if (r >= 1.0) return 0.0;
+        double x = 1.0 - r;
+        return levelAtGate * x * x;
+    }
+};
 
 struct Osc {
-    double phase = 0, mod = 0;
+    uint32_t phase = 0, mod = 0;
     uint32_t noise = 0x9E3779B9u;
 };
 
-double oscillate(const RecipeVoice& v, Osc& o, double freq, double env, double sr) {
-    double dt = freq / sr;
+// inc: phase step per sample; env scales the fm depth, so bells mellow as they fade.
+double oscillate(const RecipeVoice& v, double fmDepth, Osc& o, uint32_t inc, double env) {
     double out = 0;
     switch (v.wave) {
         case Wave::Sine:
-            out = sine()(o.phase);
+            out = kSine(o.phase);
             break;
         case Wave::Triangle:
-            out = 4.0 * std::abs(o.phase - 0.5) - 1.0;
+            out = 4.0 * std::abs(o.phase * kInvPhaseOne - 0.5) - 1.0;
             break;
-        case Wave::Saw:
-            out = 2.0 * o.phase - 1.0 - polyBlep(o.phase, dt);
+        case Wave::Saw: {
+            double t = o.phase * kInvPhaseOne, dt = inc * kInvPhaseOne;
+            out = 2.0 * t - 1.0 - polyBlep(t, dt, 1.0 / dt);
             break;
+        }
         case Wave::Square: {
-            out = o.phase < v.duty ? 1.0 : -1.0;
-            out += polyBlep(o.phase, dt);
-            double shifted = o.phase + 1.0 - v.duty;
-            out -= polyBlep(shifted - std::floor(shifted), dt);
+            double t = o.phase * kInvPhaseOne, dt = inc * kInvPhaseOne, invDt = 1.0 / dt;
+            out = t < v.duty ? 1.0 : -1.0;
+            out += polyBlep(t, dt, invDt);
+            double shifted = t + 1.0 - v.duty;
+            out -= polyBlep(shifted >= 1.0 ? shifted - 1.0 : shifted, dt, invDt);
             break;
         }
         case Wave::Noise:
             o.noise = o.noise * 1664525u + 1013904223u;
-            out = (o.noise >> 8) / 8388608.0 - 1.0;
+            out = (o.noise >> 8) * (1.0 / 8388608.0) - 1.0;
             break;
-        case Wave::Fm:
-            out = sine()(o.phase + v.fmIndex * env * sine()(o.mod) / kTwoPi);
-            o.mod += dt * v.fmRatio;
-            o.mod -= std::floor(o.mod);
+        case Wave::Fm: {
+            double offset = fmDepth * env * kSine(o.mod);  // in cycles, |offset| < depth
+            out = kSine(o.phase + static_cast<uint32_t>(static_cast<int64_t>(offset * kPhaseOne)));
+            o.mod += static_cast<uint32_t>(inc * v.fmRatio);
             break;
+        }
     }
-    o.phase += dt;
-    o.phase -= std::floor(o.phase);
+    o.phase += inc;
     return out;
 }
 
@@ -109,36 +126,52 @@ struct Stereo {
 };
 
 void renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr, bool ring, Stereo& out) {
-    double gate = n.length * spb;
+    const Envelope env(v);
+    const double gate = n.length * spb, invSr = 1.0 / sr;
+    const double levelAtGate = env.held(gate);
     auto start = static_cast<int64_t>(std::llround(n.start * spb * sr));
     auto count = static_cast<int64_t>(std::ceil((gate + v.release) * sr));
-    double panL = std::cos((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
-    double panR = std::sin((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
-    int copies = v.detuneCents != 0 ? 2 : 1;
-    double detune = std::exp2(v.detuneCents / 1200.0);
-    double amp = v.gain * n.velocity / std::sqrt(static_cast<double>(n.freqs.size())) / copies;
-    double lpA = v.cutoff > 0 ? 1.0 - std::exp(-kTwoPi * v.cutoff / sr) : 1.0;
-    double hpA = v.highpass > 0 ? 1.0 - std::exp(-kTwoPi * v.highpass / sr) : 0.0;
+    // A percussive note (no sustain) is silent once it has decayed, whatever its length.
+    if (v.sustain <= 0.0 && gate >= v.attack + v.decay)
+        count = std::min(count, static_cast<int64_t>(std::ceil((v.attack + v.decay) * sr)) + 1);
     auto frames = static_cast<int64_t>(out.frames());
+    if (ring) start %= frames;
+    const double panL = std::cos((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
+    const double panR = std::sin((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
+    const int copies = v.detuneCents != 0 ? 2 : 1;
+    const double detune = std::exp2(v.detuneCents / 1200.0);
+    const double amp = v.gain * n.velocity / std::sqrt(static_cast<double>(n.freqs.size())) / copies;
+    const double lpA = v.cutoff > 0 ? 1.0 - std::exp(-kTwoPi * v.cutoff / sr) : 1.0;
+    const double hpA = v.highpass > 0 ? 1.0 - std::exp(-kTwoPi * v.highpass / sr) : 0.0;
+    const double fmDepth = v.fmIndex / kTwoPi;
+    const double invGate = gate > 0 ? 1.0 / gate : 0.0;
 
     for (size_t k = 0; k < n.freqs.size(); ++k) {
-        double f0 = n.freqs[k], f1 = n.glideTo.empty() ? f0 : n.glideTo[k];
+        const double f0 = n.freqs[k], f1 = n.glideTo.empty() ? f0 : n.glideTo[k];
+        const bool glide = f1 != f0, vibrato = v.vibratoDepth > 0;
+        const double glideLog = glide ? std::log2(f1 / f0) : 0.0;
         std::array<Osc, 2> osc{};
         osc[1].noise = 0x2545F491u + static_cast<uint32_t>(k);
         osc[0].noise += static_cast<uint32_t>(k * 7919);
         double lp1 = 0, lp2 = 0, hp = 0;
-        for (int64_t i = 0; i < count; ++i) {
-            double t = i / sr;
-            double env = envelope(v, t, gate);
-            double f = f1 == f0 ? f0 : f0 * std::pow(f1 / f0, std::min(1.0, t / gate));
-            if (v.vibratoDepth > 0) {
-                // Vibrato eases in, as a player would add it to a held note.
-                double depth = v.vibratoDepth * std::min(1.0, t / 0.25);
-                f *= std::exp2(depth * sine()(v.vibratoRate * t) / 12.0);
+        auto inc = static_cast<uint32_t>(f0 * invSr * kPhaseOne);
+        int64_t at = start;
+        for (int64_t i = 0; i < count; ++i, ++at) {
+            if (at >= frames) {
+                if (!ring) break;
+                at -= frames;
             }
-            double s = 0;
-            for (int c = 0; c < copies; ++c)
-                s += oscillate(v, osc[c], c == 0 ? f : f * detune, env, sr);
+            double t = i * invSr;
+            double e = env.at(t, gate, levelAtGate);
+            if (glide || vibrato) {
+                double octaves = glide ? glideLog * std::min(1.0, t * invGate) : 0.0;
+                // Vibrato eases in, as a player would add it to a held note.
+                if (vibrato)
+                    octaves += v.vibratoDepth * std::min(1.0, t * 4.0) * kSine(toPhase(v.vibratoRate * t)) / 12.0;
+                inc = static_cast<uint32_t>(f0 * std::exp2(octaves) * invSr * kPhaseOne);
+            }
+            double s = oscillate(v, fmDepth, osc[0], inc, e);
+            if (copies == 2) s += oscillate(v, fmDepth, osc[1], static_cast<uint32_t>(inc * detune), e);
             if (v.cutoff > 0) {
                 lp1 += lpA * (s - lp1);
                 lp2 += lpA * (lp1 - lp2);
@@ -148,13 +181,7 @@ void renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr
                 hp += hpA * (s - hp);
                 s -= hp;
             }
-            s *= env * amp;
-            int64_t at = start + i;
-            if (ring) {
-                at %= frames;
-            } else if (at >= frames) {
-                break;
-            }
+            s *= e * amp;
             out.l[static_cast<size_t>(at)] += static_cast<float>(s * panL);
             out.r[static_cast<size_t>(at)] += static_cast<float>(s * panR);
         }
@@ -174,7 +201,7 @@ void applyEcho(const SoundRecipe& r, double spb, double sr, Stereo& s) {
             passes = std::clamp(passes, 2, 12);
             for (int p = 0; p < passes; ++p)
                 for (size_t i = 0; i < n; ++i) {
-                    size_t j = (i + n - d) % n;
+                    size_t j = i >= d ? i - d : i + n - d;
                     wet[i] = static_cast<float>(dry[j] + r.echoFeedback * wet[j]);
                 }
         } else {
@@ -216,9 +243,13 @@ Pcm synthesize(const SoundRecipe& r, int sampleRate) {
     pcm.samples.resize(frames * 2);
     if (peak <= 0) return pcm;
     double scale = r.volume * 32767.0 / peak;
+    auto quantize = [scale](float v) {
+        double x = v * scale;
+        return static_cast<int16_t>(x >= 0 ? x + 0.5 : x - 0.5);
+    };
     for (size_t i = 0; i < frames; ++i) {
-        pcm.samples[i * 2] = static_cast<int16_t>(std::lround(mix.l[i] * scale));
-        pcm.samples[i * 2 + 1] = static_cast<int16_t>(std::lround(mix.r[i] * scale));
+        pcm.samples[i * 2] = quantize(mix.l[i]);
+        pcm.samples[i * 2 + 1] = quantize(mix.r[i]);
     }
     return pcm;
 }

@@ -144,14 +144,16 @@ std::vector<TextRun> splitRuns(std::string_view utf8, bool bold) {
         if (isKoreanOrCjk(cp.c)) {
             strong(FontKind::Korean, bytes);
         } else if (isAttached(cp.c) || isNeutral(cp.c)) {
-            // The emoji font has no punctuation: what follows an emoji goes to the text font.
+            // The emoji font has spaces but hardly any punctuation: that goes to the text font.
             if (runs.empty()) {
                 pending += bytes;
-            } else if (runs.back().font == FontKind::Emoji) {
+            } else if (runs.back().font == FontKind::Emoji && !fontHasChar(FontKind::Emoji, cp.c)) {
                 append(latin, bytes);
             } else {
                 append(runs.back().font, bytes);
             }
+        } else if (cp.c >= 0x80 && !fontHasChar(FontKind::Latin, cp.c) && fontHasChar(FontKind::Korean, cp.c)) {
+            strong(FontKind::Korean, bytes);  // symbols such as ★ that only the CJK font has
         } else {
             strong(latin, bytes);
         }
