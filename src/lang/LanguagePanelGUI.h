@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/SingleInstance.h"
+
+namespace tw {
+
+class LangButton;
+
+// The language panel (LanguagePanelGUI::instance). Each time it becomes visible, the button
+// of the current language is disabled and the others enabled. Scene props: "langButtons"
+// (names of the button objects; default: every LangButton under the panel). Its close control
+// binds "LanguagePanelGUI.ClickCloseMe".
+class LanguagePanelGUI : public SingleInstance<LanguagePanelGUI> {
+public:
+    void awake() override;
+    void update(float dt) override;
+
+    // Hides the panel and plays the touch sound.
+    void ClickCloseMe();
+    // Greys out the button of the current language; runs when the panel shows.
+    void refreshButtons();
+
+    std::vector<LangButton*> langButtons;
+
+private:
+    uint64_t _lastFrame = 0;
+};
+
+// The touch sound of the menus; wired by the sound controller's owner (no-op until then).
+void languagePanelSound();
+void setLanguagePanelSound(std::function<void()> fn);
+// Runs after a language button changed the language (the settings panel shows the new name).
+void languageChosenHook();
+void setLanguageChosenHook(std::function<void()> fn);
+
+}  // namespace tw
