@@ -200,6 +200,14 @@ TEST_F(StoreQuarantineTest, UnopenableStoreExplainsAndTouchesNothing) {
     EXPECT_THAT(r.error, ::testing::HasSubstr((dir.path() / "plain").string()));
 }
 
+TEST_F(StoreQuarantineTest, PlayerStoreOpensInTheResolvedFolderPrivately) {
+    const fs::path saves = dir.path() / "deep" / "saves";
+    StoreOpenResult r = openPlayerStore(saves.string());
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.store->file(), saves / "twinline.db");
+    EXPECT_EQ(fs::status(saves).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(StoreQuarantineTest, StoreLockedByAnotherCopyIsAnErrorNotDamage) {
     writeRealStore(10);
     sqlite3* other = nullptr;

@@ -4,7 +4,10 @@
 #include <spdlog/spdlog.h>
 
 #include <ctime>
+#include <optional>
 #include <system_error>
+
+#include "platform/store/DataDir.h"
 
 namespace tw {
 
@@ -69,10 +72,24 @@ bool quarantine(const fs::path& file, std::vector<fs::path>& moved, std::string&
 
 fs::path storeFile(const fs::path& dataDir) { return dataDir / kFileName; }
 
+StoreOpenResult openPlayerStore(const std::string& dataDirFlag, const StoreOptions& options) {
+    const std::optional<fs::path> dir = resolveDataDir(dataDirFlag);
+    if (!dir) {
+        StoreOpenResult result;
+        result.error =
+            "Cannot find a folder for the saves: pass --data-dir, or set TWINLINE_DATA_DIR or HOME";
+        return result;
+    }
+    return openStoreOrExplain(*dir, options);
+}
+
 StoreOpenResult openStoreOrExplain(const fs::path& dataDir, const StoreOptions& options) {
     StoreOpenResult result;
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
+    const bool created = fs::create_directories(dataDir, ec);
+    // The saves hold the account's e-mail and server answer: other local
+    // users have no business reading them.
+    if (created) fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (ec || !fs::is_directory(dataDir)) {
         result.error = fmt::format("Cannot use the save folder {}: {}", dataDir.string(),
                                    ec ? ec.message() : std::string("it is not a folder"));

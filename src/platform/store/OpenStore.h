@@ -24,6 +24,11 @@ struct StoreOpenResult {
 // opened at all (no access, a folder in its place, locked) yields error text.
 StoreOpenResult openStoreOrExplain(const std::filesystem::path& dataDir, const StoreOptions& options = {});
 
+// What the app calls at start: resolveDataDir(dataDirFlag) (flag, then
+// TWINLINE_DATA_DIR, XDG_DATA_HOME, HOME), then openStoreOrExplain. On failure
+// print result.error and exit non-zero.
+StoreOpenResult openPlayerStore(const std::string& dataDirFlag, const StoreOptions& options = {});
+
 // The file the store lives in, inside a data directory.
 std::filesystem::path storeFile(const std::filesystem::path& dataDir);
 
