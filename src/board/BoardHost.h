@@ -62,7 +62,8 @@ public:
 
     // --- pointer ---
     // The tap of this frame in world coordinates, if any: on touch screens a touch that has just
-    // ended, on desktops the primary mouse button going down this frame.
+    // ended, on desktops the primary mouse button going down this frame. Asked at most once a
+    // frame and not at all while paused; a tap nobody asked for is dropped with its frame.
     virtual std::optional<WorldPoint> takeTap() = 0;
     // Hit test at (pos.x, pos.y) along the camera's forward axis: the look of the visible
     // tile object hit, when the object carries the tag "picitem"; otherwise null.

@@ -7,7 +7,8 @@ namespace tw {
 
 // The visible side of one tile object, made by the host at a cell's world position.
 // The host's tile object carries the tag "picitem", a collider for the hit test, and the
-// animation states "PicSelected" and "PicIdle". Nothing here reports failure.
+// animation states "PicSelected" and "PicIdle". The board owns the look; destroying it must
+// remove the object from the scene. Nothing here reports failure.
 class PicItemLook {
 public:
     virtual ~PicItemLook() = default;
