@@ -258,10 +258,16 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
             auto candidates = _storage.opponentCandidates(board, *uid, static_cast<int32_t>(target),
                                                           _random(0, kShuffleRange - 1), 4);
             if (candidates.empty()) continue;
-            std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-                return std::abs(a.ownerExp - target) < std::abs(b.ownerExp - target);
-            });
-            const auto pick = static_cast<std::size_t>(_random(0, std::min<int64_t>(4, std::ssize(candidates)) - 1));
+            auto distance = [&](const OpponentCandidate& c) { return std::abs(int64_t{c.ownerExp} - target); };
+            std::sort(candidates.begin(), candidates.end(),
+                      [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+            // A random one of the nearest few, never one much farther than the nearest.
+            std::size_t near = 1;
+            while (near < std::min<std::size_t>(4, candidates.size()) &&
+                   distance(candidates[near]) <= distance(candidates[0]) + spread) {
+                ++near;
+            }
+            const auto pick = static_cast<std::size_t>(_random(0, static_cast<int64_t>(near) - 1));
             auto rec = _storage.opponentRecord(candidates[pick].recordId);
             if (!rec) continue;
             return okEnvelope({{"record_id", std::to_string(rec->recordId)},

@@ -1,0 +1,31 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "server/LiveServer.h"
+
+namespace tw::test {
+
+// A fresh server on the storage named by the test parameter; PostgreSQL tests are skipped, with
+// the reason, where PostgreSQL cannot run.
+class ServerFixture : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        server = std::make_unique<LiveServer>(GetParam());
+        const std::string err = server->start(extraArgs());
+        if (!server->skipReason().empty()) GTEST_SKIP() << "PostgreSQL unavailable: " << server->skipReason();
+        ASSERT_TRUE(err.empty()) << err;
+    }
+    virtual std::vector<std::string> extraArgs() const { return {}; }
+
+    std::unique_ptr<LiveServer> server;
+};
+
+inline std::string storageName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+}  // namespace tw::test
+
+#define TW_BOTH_STORAGES(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Storage, Suite, ::testing::Values("sqlite", "postgres"), ::tw::test::storageName)
