@@ -9,6 +9,12 @@
 #include <filesystem>
 #include <mutex>
 
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig 2.14 loses a few bytes while parsing its configuration, once per process;
+// that is its leak, not ours, and it would fail every sanitizer run that looks up a font.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace tw {
 namespace {
 
@@ -29,7 +35,19 @@ constexpr std::array<Wanted, 4> kWanted{{
 
 struct Found {
     std::optional<FontFile> file;
-    FcCharSet* charset = nullptr;  // owned copy, for coverage questions
+    FcCharSet* charset = nullptr;  // owned reference, for coverage questions
+    Found() = default;
+    Found(const Found&) = delete;
+    Found& operator=(const Found&) = delete;
+    Found& operator=(Found&& o) noexcept {
+        std::swap(file, o.file);
+        std::swap(charset, o.charset);
+        return *this;
+    }
+    Found(Found&& o) noexcept { *this = std::move(o); }
+    ~Found() {
+        if (charset) FcCharSetDestroy(charset);
+    }
 };
 
 std::string lower(std::string s) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 namespace tw {
 namespace {
@@ -125,19 +127,16 @@ struct Stereo {
     size_t frames() const { return l.size(); }
 };
 
-void renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr, bool ring, Stereo& out) {
+// One note (all members of a chord) as mono samples from its start, before panning.
+std::vector<float> renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr) {
     const Envelope env(v);
     const double gate = n.length * spb, invSr = 1.0 / sr;
     const double levelAtGate = env.held(gate);
-    auto start = static_cast<int64_t>(std::llround(n.start * spb * sr));
     auto count = static_cast<int64_t>(std::ceil((gate + v.release) * sr));
     // A percussive note (no sustain) is silent once it has decayed, whatever its length.
     if (v.sustain <= 0.0 && gate >= v.attack + v.decay)
         count = std::min(count, static_cast<int64_t>(std::ceil((v.attack + v.decay) * sr)) + 1);
-    auto frames = static_cast<int64_t>(out.frames());
-    if (ring) start %= frames;
-    const double panL = std::cos((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
-    const double panR = std::sin((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0);
+    std::vector<float> out(static_cast<size_t>(std::max<int64_t>(count, 0)), 0.0f);
     const int copies = v.detuneCents != 0 ? 2 : 1;
     const double detune = std::exp2(v.detuneCents / 1200.0);
     const double amp = v.gain * n.velocity / std::sqrt(static_cast<double>(n.freqs.size())) / copies;
@@ -155,12 +154,7 @@ void renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr
         osc[0].noise += static_cast<uint32_t>(k * 7919);
         double lp1 = 0, lp2 = 0, hp = 0;
         auto inc = static_cast<uint32_t>(f0 * invSr * kPhaseOne);
-        int64_t at = start;
-        for (int64_t i = 0; i < count; ++i, ++at) {
-            if (at >= frames) {
-                if (!ring) break;
-                at -= frames;
-            }
+        for (int64_t i = 0; i < count; ++i) {
             double t = i * invSr;
             double e = env.at(t, gate, levelAtGate);
             if (glide || vibrato) {
@@ -181,9 +175,33 @@ void renderNote(const RecipeVoice& v, const RecipeNote& n, double spb, double sr
                 hp += hpA * (s - hp);
                 s -= hp;
             }
-            s *= e * amp;
-            out.l[static_cast<size_t>(at)] += static_cast<float>(s * panL);
-            out.r[static_cast<size_t>(at)] += static_cast<float>(s * panR);
+            out[static_cast<size_t>(i)] += static_cast<float>(s * e * amp);
+        }
+    }
+    return out;
+}
+
+// Renders a voice's notes into the mix. Music repeats itself, so each distinct note is
+// synthesized once and added wherever it occurs.
+void renderVoice(const RecipeVoice& v, double spb, double sr, bool ring, Stereo& out) {
+    const float panL = static_cast<float>(std::cos((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0));
+    const float panR = static_cast<float>(std::sin((v.pan + 1.0) * kTwoPi / 8.0) * std::sqrt(2.0));
+    const auto frames = static_cast<int64_t>(out.frames());
+    std::map<std::tuple<std::vector<double>, std::vector<double>, double, double>, std::vector<float>> made;
+    for (const auto& n : v.notes) {
+        auto key = std::make_tuple(n.freqs, n.glideTo, n.length, n.velocity);
+        auto it = made.find(key);
+        if (it == made.end()) it = made.emplace(key, renderNote(v, n, spb, sr)).first;
+        const std::vector<float>& note = it->second;
+        int64_t at = std::llround(n.start * spb * sr);
+        if (ring) at %= frames;
+        for (size_t i = 0; i < note.size(); ++i, ++at) {
+            if (at >= frames) {
+                if (!ring) break;
+                at -= frames;
+            }
+            out.l[static_cast<size_t>(at)] += note[i] * panL;
+            out.r[static_cast<size_t>(at)] += note[i] * panR;
         }
     }
 }
@@ -234,8 +252,7 @@ Pcm synthesize(const SoundRecipe& r, int sampleRate) {
     Stereo mix;
     mix.l.assign(frames, 0.0f);
     mix.r.assign(frames, 0.0f);
-    for (const auto& v : r.voices)
-        for (const auto& n : v.notes) renderNote(v, n, spb, sr, r.loop, mix);
+    for (const auto& v : r.voices) renderVoice(v, spb, sr, r.loop, mix);
     applyEcho(r, spb, sr, mix);
 
     float peak = 0;
