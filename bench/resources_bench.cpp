@@ -52,14 +52,16 @@ void BM_ScaleTiles(benchmark::State& state) {
         ResourceLibrary lib(TWINLINE_ASSET_DIR, cacheDir());
         lib.prepareCollection("animal2");
         state.ResumeTiming();
-        for (int k = 1; k <= 35; ++k) benchmark::DoNotOptimize(lib.image("pics/animal2/" + std::to_string(k), side));
+        for (int k = 1; k <= 35; ++k)
+            benchmark::DoNotOptimize(lib.image("pics/animal2/" + std::to_string(k), side));
     }
 }
 BENCHMARK(BM_ScaleTiles)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 
 void BM_Background(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawBackground(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+        benchmark::DoNotOptimize(drawBackground(static_cast<int>(state.range(0)),
+                                                static_cast<int>(state.range(1)),
                                                 static_cast<int>(state.range(2))));
 }
 BENCHMARK(BM_Background)
@@ -73,7 +75,8 @@ void BM_Avatars(benchmark::State& state) {
     ResourceLibrary(TWINLINE_ASSET_DIR, cacheDir()).image("avatar/1", 8);
     for (auto _ : state) {
         ResourceLibrary lib(TWINLINE_ASSET_DIR, cacheDir());
-        for (int a = 0; a <= lib.avatarCount(); ++a) benchmark::DoNotOptimize(lib.image("avatar/" + std::to_string(a), 96));
+        for (int a = 0; a <= lib.avatarCount(); ++a)
+            benchmark::DoNotOptimize(lib.image("avatar/" + std::to_string(a), 96));
     }
 }
 BENCHMARK(BM_Avatars)->Unit(benchmark::kMillisecond);
@@ -115,7 +118,9 @@ BENCHMARK(BM_MusicFromDiskCache)->Unit(benchmark::kMillisecond);
 
 void BM_SplitRuns(benchmark::State& state) {
     splitRuns("warm up");
-    for (auto _ : state) benchmark::DoNotOptimize(splitRuns("Cấp độ 12 · 레벨 5 · Hi 🐶! 👩‍👩‍👧 🇻🇳"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            splitRuns("Cấp độ 12 · 레벨 5 · Hi 🐶! 👩‍👩‍👧 🇻🇳"));
 }
 BENCHMARK(BM_SplitRuns)->Unit(benchmark::kMicrosecond);
 

@@ -13,10 +13,10 @@ TEST(ResourceFonts, TheFourFontsAreFoundThroughFontconfig) {
         const char* file;
         int face;
     };
-    for (const auto& w : {Want{FontKind::Latin, "NotoSans-Regular.ttf", 0},
-                          Want{FontKind::LatinBold, "NotoSans-Bold.ttf", 0},
-                          Want{FontKind::Korean, "NotoSansCJK-Regular.ttc", 1},
-                          Want{FontKind::Emoji, "NotoColorEmoji.ttf", 0}}) {
+    for (const auto& w :
+         {Want{FontKind::Latin, "NotoSans-Regular.ttf", 0}, Want{FontKind::LatinBold, "NotoSans-Bold.ttf", 0},
+          Want{FontKind::Korean, "NotoSansCJK-Regular.ttc", 1},
+          Want{FontKind::Emoji, "NotoColorEmoji.ttf", 0}}) {
         auto f = findFont(w.kind);
         ASSERT_TRUE(f) << w.file;
         EXPECT_EQ(std::filesystem::path(f->path).filename(), w.file);
@@ -50,21 +50,23 @@ TEST(ResourceFonts, MixedTextIsSplitIntoOneRunPerFont) {
     const Case cases[] = {
         {"", {}},
         {"Cấp độ", {{L, "Cấp độ"}}},
-        {"Ca\xCC\x82\xCC\x81p \xC4\x91o\xCC\x9B", {{L, "Ca\xCC\x82\xCC\x81p \xC4\x91o\xCC\x9B"}}},  // combining marks
+        {"Ca\xCC\x82\xCC\x81p \xC4\x91o\xCC\x9B",
+         {{L, "Ca\xCC\x82\xCC\x81p \xC4\x91o\xCC\x9B"}}},  // combining marks
         {"Người chơi ưu tiên", {{L, "Người chơi ưu tiên"}}},
         {"레벨 5", {{K, "레벨 "}, {L, "5"}}},
-        {"Lv. 12 ㅋㅋ", {{L, "Lv. 12 "}, {K, "ㅋㅋ"}}},                 // compatibility jamo
-        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB!", {{K, "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB!"}}},  // conjoining jamo
+        {"Lv. 12 ㅋㅋ", {{L, "Lv. 12 "}, {K, "ㅋㅋ"}}},  // compatibility jamo
+        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB!",
+         {{K, "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB!"}}},  // conjoining jamo
         {"  레벨", {{K, "  레벨"}}},
         {"Hi 🐶!", {{L, "Hi "}, {E, "🐶"}, {L, "!"}}},
         {"🐶 🐱", {{E, "🐶 🐱"}}},
-        {"👍🏽 ok", {{E, "👍🏽 "}, {L, "ok"}}},                           // skin tone
-        {"a👩‍👩‍👧b", {{L, "a"}, {E, "👩‍👩‍👧"}, {L, "b"}}},         // ZWJ sequence
-        {"🇻🇳🇰🇷", {{E, "🇻🇳🇰🇷"}}},                                   // flags
-        {"1️⃣ 1", {{E, "1️⃣ "}, {L, "1"}}},                             // keycap
-        {"I ❤️ you", {{L, "I "}, {E, "❤️ "}, {L, "you"}}},              // text-default + VS16
+        {"👍🏽 ok", {{E, "👍🏽 "}, {L, "ok"}}},                             // skin tone
+        {"a👩‍👩‍👧b", {{L, "a"}, {E, "👩‍👩‍👧"}, {L, "b"}}},  // ZWJ sequence
+        {"🇻🇳🇰🇷", {{E, "🇻🇳🇰🇷"}}},                                                    // flags
+        {"1️⃣ 1", {{E, "1️⃣ "}, {L, "1"}}},                                 // keycap
+        {"I ❤️ you", {{L, "I "}, {E, "❤️ "}, {L, "you"}}},                  // text-default + VS16
         {"© 2024", {{L, "© 2024"}}},
-        {"★ 점수", {{K, "★ 점수"}}},                                      // only the CJK font has it
+        {"★ 점수", {{K, "★ 점수"}}},  // only the CJK font has it
         {"漢字 and かな", {{K, "漢字 "}, {L, "and "}, {K, "かな"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(split(c.text), c.runs) << c.text;
@@ -72,8 +74,8 @@ TEST(ResourceFonts, MixedTextIsSplitIntoOneRunPerFont) {
 }
 
 TEST(ResourceFonts, RunsAlwaysRebuildTheInputAndAlternateFonts) {
-    for (std::string s : {std::string("abc\xFF\xFE 레\xE2\x82"), std::string("\xF0\x9F"), std::string("🐶\xCC\x81x"),
-                          std::string("x\0y", 3), std::string("‍️")}) {
+    for (std::string s : {std::string("abc\xFF\xFE 레\xE2\x82"), std::string("\xF0\x9F"),
+                          std::string("🐶\xCC\x81x"), std::string("x\0y", 3), std::string("‍️")}) {
         auto runs = splitRuns(s);
         std::string joined;
         for (size_t i = 0; i < runs.size(); ++i) {

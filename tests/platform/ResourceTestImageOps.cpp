@@ -11,7 +11,9 @@ Image solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return img;
 }
 
-const uint8_t* px(const Image& img, int x, int y) { return &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4]; }
+const uint8_t* px(const Image& img, int x, int y) {
+    return &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+}
 
 TEST(ResourceImageOps, ShrinkingKeepsEdgeColoursWithoutDarkFringes) {
     // Left half opaque red, right half transparent black: averaging straight colours would

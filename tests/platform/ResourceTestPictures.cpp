@@ -16,7 +16,7 @@ namespace {
 constexpr int kTile = 48;
 
 struct Coverage {
-    int opaque = 0;           // alpha > 128
+    int opaque = 0;                                    // alpha > 128
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // bounds of visible pixels
 };
 
@@ -36,7 +36,9 @@ Coverage coverage(const Image& img) {
     return c;
 }
 
-uint8_t alphaAt(const Image& img, int x, int y) { return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3]; }
+uint8_t alphaAt(const Image& img, int x, int y) {
+    return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3];
+}
 
 // Mean absolute difference over all channels, 0..255.
 double difference(const Image& a, const Image& b) {
@@ -90,15 +92,32 @@ TEST_F(ResourcePictures, EveryPictureRendersAtTileSizeFillingItsTile) {
         // A font fallback box would make many pictures look the same.
         for (size_t i = 0; i < pics.size(); ++i)
             for (size_t j = i + 1; j < pics.size(); ++j)
-                EXPECT_GT(difference(pics[i], pics[j]), 8.0) << name << " pictures " << i + 1 << " and " << j + 1;
+                EXPECT_GT(difference(pics[i], pics[j]), 8.0)
+                    << name << " pictures " << i + 1 << " and " << j + 1;
     }
 }
 
 TEST_F(ResourcePictures, MissingOrMalformedPathsAreAbsentNotFatal) {
-    for (const char* path :
-         {"", "pics/animal2/0", "pics/animal2/36", "pics/animal2/05", "pics/animal2/+5", "pics/animal2/",
-          "pics/animal2", "pics/nope/1", "pics/../sounds/touch/1", "bg/bg3", "bg/bg", "bg/bg-1", "bg/bg01",
-          "avatar/", "avatar/99", "avatar/-1", "avatar/007", "app_icon2", "App_Icon", "../../etc/passwd"}) {
+    for (const char* path : {"",
+                             "pics/animal2/0",
+                             "pics/animal2/36",
+                             "pics/animal2/05",
+                             "pics/animal2/+5",
+                             "pics/animal2/",
+                             "pics/animal2",
+                             "pics/nope/1",
+                             "pics/../sounds/touch/1",
+                             "bg/bg3",
+                             "bg/bg",
+                             "bg/bg-1",
+                             "bg/bg01",
+                             "avatar/",
+                             "avatar/99",
+                             "avatar/-1",
+                             "avatar/007",
+                             "app_icon2",
+                             "App_Icon",
+                             "../../etc/passwd"}) {
         EXPECT_FALSE(lib().hasImage(path)) << path;
         EXPECT_FALSE(lib().image(path, kTile)) << path;
     }
@@ -169,7 +188,9 @@ TEST_F(ResourcePictures, NonSquareRequestsCentreThePicture) {
 
 TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("twinline-res-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("twinline-res-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(dir);
     Image pic;
     Pcm tick;

@@ -39,9 +39,9 @@ struct Slot {
 
 TEST(ResourceSounds, EverySlotIsAShortAudibleUnclippedEffect) {
     const Slot slots[] = {
-        {"touch", 0.02, 0.2},     {"catchedGold", 0.1, 1.5}, {"clickOut", 0.05, 0.6},
+        {"touch", 0.02, 0.2},         {"catchedGold", 0.1, 1.5},    {"clickOut", 0.05, 0.6},
         {"collectDiamond", 0.1, 1.5}, {"catchedDiamond", 0.1, 1.5}, {"catchedRock", 0.1, 0.8},
-        {"timeTick", 0.02, 0.25}, {"gameOver", 1.0, 5.0},    {"victory", 1.0, 5.0},
+        {"timeTick", 0.02, 0.25},     {"gameOver", 1.0, 5.0},       {"victory", 1.0, 5.0},
     };
     for (const auto& s : slots) {
         ASSERT_TRUE(lib().hasSound(s.name)) << s.name;
@@ -79,7 +79,8 @@ TEST(ResourceSounds, MusicLoopsSeamlessly) {
         size_t frames = s.size() / 2;
         for (int ch = 0; ch < 2; ++ch) {
             std::vector<int> steps;
-            for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(s[i * 2 + ch] - s[(i - 1) * 2 + ch]));
+            for (size_t i = 1; i < frames; ++i)
+                steps.push_back(std::abs(s[i * 2 + ch] - s[(i - 1) * 2 + ch]));
             std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
             int ordinary = steps[steps.size() * 999 / 1000];
             int seam = std::abs(s[ch] - s[(frames - 1) * 2 + ch]);
@@ -89,7 +90,8 @@ TEST(ResourceSounds, MusicLoopsSeamlessly) {
 }
 
 TEST(ResourceSounds, UnknownNamesAreAbsent) {
-    for (const char* name : {"", "nope", "bgSounds", "bgSounds/9", "../sounds/touch", "touch.json", "/touch"}) {
+    for (const char* name :
+         {"", "nope", "bgSounds", "bgSounds/9", "../sounds/touch", "touch.json", "/touch"}) {
         EXPECT_FALSE(lib().hasSound(name)) << name;
         EXPECT_FALSE(lib().sound(name)) << name;
     }
@@ -104,12 +106,13 @@ TEST(ResourceSounds, NoteNames) {
 }
 
 TEST(ResourceSounds, MalformedRecipesAreRefused) {
-    for (const char* text : {
-             "", "[", "[]", "{}", R"({"voices": []})", R"({"voices": [{"notes": "H5"}]})",
-             R"({"voices": [{"notes": 5}]})", R"({"voices": [{"notes": "C4/0"}]})",
-             R"({"voices": [{"notes": "C4/x"}]})", R"({"voices": [{"wave": "harp", "notes": "C4"}]})",
-             R"({"voices": [{"notes": "C4+E4>G4"}]})", R"({"loop": true, "voices": [{"notes": "C4"}]})",
-             R"({"tempo": 0, "voices": [{"notes": "C4"}]})", R"({"volume": "loud", "voices": [{"notes": "C4"}]})"}) {
+    for (const char* text :
+         {"", "[", "[]", "{}", R"({"voices": []})", R"({"voices": [{"notes": "H5"}]})",
+          R"({"voices": [{"notes": 5}]})", R"({"voices": [{"notes": "C4/0"}]})",
+          R"({"voices": [{"notes": "C4/x"}]})", R"({"voices": [{"wave": "harp", "notes": "C4"}]})",
+          R"({"voices": [{"notes": "C4+E4>G4"}]})", R"({"loop": true, "voices": [{"notes": "C4"}]})",
+          R"({"tempo": 0, "voices": [{"notes": "C4"}]})",
+          R"({"volume": "loud", "voices": [{"notes": "C4"}]})"}) {
         EXPECT_FALSE(parseSoundRecipe(text, "test")) << text;
     }
 }
@@ -117,7 +120,8 @@ TEST(ResourceSounds, MalformedRecipesAreRefused) {
 TEST(ResourceSounds, RecipeTimingAndLoopWrap) {
     // Two beats at 120 bpm is one second; the volume is the result's peak.
     auto r = parseSoundRecipe(R"({"tempo": 120, "volume": 0.5,
-        "voices": [{"wave": "sine", "release": 0.05, "notes": "A4/1 -/0.5 C5>E5/0.5*0.5"}]})", "test");
+        "voices": [{"wave": "sine", "release": 0.05, "notes": "A4/1 -/0.5 C5>E5/0.5*0.5"}]})",
+                              "test");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->voices[0].notes.size(), 2u);
     EXPECT_DOUBLE_EQ(r->voices[0].notes[1].start, 1.5);
@@ -128,12 +132,14 @@ TEST(ResourceSounds, RecipeTimingAndLoopWrap) {
 
     // A note held over the end of a loop continues at its start.
     auto loop = parseSoundRecipe(R"({"loop": true, "length": 1,
-        "voices": [{"wave": "sine", "attack": 0.01, "release": 0.01, "at": 0.75, "notes": "A4/0.5"}]})", "test");
+        "voices": [{"wave": "sine", "attack": 0.01, "release": 0.01, "at": 0.75, "notes": "A4/0.5"}]})",
+                                 "test");
     ASSERT_TRUE(loop);
     Pcm l = synthesize(*loop);
     ASSERT_EQ(l.samples.size(), 44100u * 2);
     int early = 0;
-    for (size_t i = 0; i < 44100 / 5; ++i) early = std::max(early, std::abs(static_cast<int>(l.samples[i * 2])));
+    for (size_t i = 0; i < 44100 / 5; ++i)
+        early = std::max(early, std::abs(static_cast<int>(l.samples[i * 2])));
     EXPECT_GT(early, 10000);
 }
 

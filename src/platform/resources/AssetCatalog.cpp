@@ -56,7 +56,10 @@ std::optional<Rgb> parseHexColour(const std::string& s) {
     uint32_t v = 0;
     for (size_t i = 1; i < 7; ++i) {
         char c = s[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0) return std::nullopt;
         v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -90,8 +93,8 @@ AssetCatalog AssetCatalog::load(const std::string& assetDir) {
     }
 
     fs::path sounds = root / "sounds";
-    for (auto it = fs::recursive_directory_iterator(sounds, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(sounds, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
         fs::path rel = it->path().lexically_relative(sounds);
         rel.replace_extension();

@@ -30,7 +30,8 @@ Image drawNoAvatar(int side) {
     p.disc(c, side * 0.39f, side * 0.17f, figure, 1.0f, feather);
     // Shoulders: a wide rounded block cut by the disc's lower edge.
     Painter body(side, side);
-    body.roundedRect(side * 0.2f, side * 0.62f, side * 0.6f, side * 0.5f, side * 0.22f, figure, 1.0f, feather);
+    body.roundedRect(side * 0.2f, side * 0.62f, side * 0.6f, side * 0.5f, side * 0.22f, figure, 1.0f,
+                     feather);
     Image b = body.toImage();
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {

@@ -43,11 +43,12 @@ void sky(Painter& p) {
 // Comfortable: warm peach to lavender, floating petals of light.
 void dusk(Painter& p) {
     float w = static_cast<float>(p.width()), h = static_cast<float>(p.height());
-    p.gradient(hexColour(0xFFE2C6), hexColour(0xEADCFB), 1, 1);
+    p.gradient(hexColour(0xFFDDBF), hexColour(0xE2D4FA), 1, 1);
     p.glow(w * 0.15f, h * 0.2f, std::min(w, h) * 0.55f, hexColour(0xFFF3E3), 0.7f);
-    bokeh(p, 23, 10, hexColour(0xFFD3E0), hexColour(0xFFF1B8), 0.35f);
+    bokeh(p, 23, 10, hexColour(0xFFCCDD), hexColour(0xFFEEAA), 0.45f);
     float f = 6.2832f / w;
-    p.wave(h * 0.84f, h * 0.025f, f * 1.1f, 1.0f, hexColour(0xF3D0E6), 0.55f, 4.0f);
+    p.wave(h * 0.8f, h * 0.03f, f * 1.1f, 1.0f, hexColour(0xF6D3E4), 0.6f, 3.0f);
+    p.wave(h * 0.88f, h * 0.025f, f * 1.7f, 3.0f, hexColour(0xEBC7E6), 0.6f, 3.0f);
 }
 
 // Challenge: cool sea-glass gradient with a faint lattice of dots.
@@ -68,11 +69,18 @@ void lagoon(Painter& p) {
 Image drawBackground(int index, int width, int height) {
     if (width <= 0 || height <= 0 || index < 0 || index >= kBackgroundCount) return {};
     float s = std::min(1.0f, static_cast<float>(kWorkSide) / std::max(width, height));
-    Painter p(std::max(2, static_cast<int>(std::lround(width * s))), std::max(2, static_cast<int>(std::lround(height * s))));
+    Painter p(std::max(2, static_cast<int>(std::lround(width * s))),
+              std::max(2, static_cast<int>(std::lround(height * s))));
     switch (index) {
-        case 0: sky(p); break;
-        case 1: dusk(p); break;
-        default: lagoon(p); break;
+        case 0:
+            sky(p);
+            break;
+        case 1:
+            dusk(p);
+            break;
+        default:
+            lagoon(p);
+            break;
     }
     return p.toImageScaled(width, height);
 }

@@ -1,15 +1,14 @@
 #include "platform/resources/DiskCache.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace tw {
 namespace {
@@ -94,7 +93,8 @@ void DiskCache::writeAtomically(const std::string& kind, const std::string& name
     std::string prefix = safeName(name) + "-";
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         std::string f = e.path().filename().string();
-        if (f.rfind(prefix, 0) == 0 && f.size() == prefix.size() + 20 && e.path() != path) fs::remove(e.path(), ec);
+        if (f.rfind(prefix, 0) == 0 && f.size() == prefix.size() + 20 && e.path() != path)
+            fs::remove(e.path(), ec);
     }
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     {
@@ -145,7 +145,7 @@ void DiskCache::writeSound(const std::string& name, uint64_t hash, const Pcm& pc
 }
 
 std::optional<std::vector<Image>> DiskCache::readPictures(const std::string& name, uint64_t hash,
-                                                           size_t count) const {
+                                                          size_t count) const {
     if (!enabled()) return std::nullopt;
     auto data = slurp(file("pictures", name, hash));
     if (!data) return std::nullopt;
@@ -167,7 +167,8 @@ std::optional<std::vector<Image>> DiskCache::readPictures(const std::string& nam
     return out;
 }
 
-void DiskCache::writePictures(const std::string& name, uint64_t hash, const std::vector<Image>& pictures) const {
+void DiskCache::writePictures(const std::string& name, uint64_t hash,
+                              const std::vector<Image>& pictures) const {
     if (!enabled()) return;
     std::string out(kPictureMagic, 8);
     put<uint64_t>(out, pictures.size());

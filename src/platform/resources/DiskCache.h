@@ -26,7 +26,8 @@ public:
     void writeSound(const std::string& name, uint64_t hash, const Pcm& pcm) const;
 
     // A set of pictures (a collection's glyphs); absent pictures are kept as empty images.
-    std::optional<std::vector<Image>> readPictures(const std::string& name, uint64_t hash, size_t count) const;
+    std::optional<std::vector<Image>> readPictures(const std::string& name, uint64_t hash,
+                                                   size_t count) const;
     void writePictures(const std::string& name, uint64_t hash, const std::vector<Image>& pictures) const;
 
 private:

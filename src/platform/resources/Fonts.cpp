@@ -80,7 +80,8 @@ Found lookUp(const Wanted& w) {
                 lower(reinterpret_cast<const char*>(family)) == lower(w.family)) {
                 FcPatternGetInteger(match, FC_INDEX, 0, &index);
                 out.file = FontFile{reinterpret_cast<const char*>(file), index};
-                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch) out.charset = FcCharSetCopy(cs);
+                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch)
+                    out.charset = FcCharSetCopy(cs);
             }
             FcPatternDestroy(match);
         }

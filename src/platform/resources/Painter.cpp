@@ -29,7 +29,9 @@ Rgb hexColour(uint32_t v) {
     return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f};
 }
 
-Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb mix(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 Painter::Painter(int width, int height)
     : w_(std::max(1, width)), h_(std::max(1, height)), px_(static_cast<size_t>(w_) * h_ * 4, 0.0f) {}
@@ -90,8 +92,10 @@ void Painter::roundedRect(float rx, float ry, float rw, float rh, float radius, 
     radius = std::min({radius, rw / 2, rh / 2});
     float cx = rx + rw / 2, cy = ry + rh / 2;
     float hx = rw / 2 - radius, hy = rh / 2 - radius;
-    int x0 = std::max(0, static_cast<int>(rx - feather)), x1 = std::min(w_ - 1, static_cast<int>(rx + rw + feather));
-    int y0 = std::max(0, static_cast<int>(ry - feather)), y1 = std::min(h_ - 1, static_cast<int>(ry + rh + feather));
+    int x0 = std::max(0, static_cast<int>(rx - feather)),
+        x1 = std::min(w_ - 1, static_cast<int>(rx + rw + feather));
+    int y0 = std::max(0, static_cast<int>(ry - feather)),
+        y1 = std::min(h_ - 1, static_cast<int>(ry + rh + feather));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             float qx = std::max(std::abs(x + 0.5f - cx) - hx, 0.0f);

@@ -27,7 +27,8 @@ public:
     void glow(float cx, float cy, float radius, Rgb c, float alpha);
     // Disc with an edge blurred over `feather` pixels.
     void disc(float cx, float cy, float radius, Rgb c, float alpha, float feather = 1.0f);
-    void roundedRect(float x, float y, float w, float h, float radius, Rgb c, float alpha, float feather = 1.0f);
+    void roundedRect(float x, float y, float w, float h, float radius, Rgb c, float alpha,
+                     float feather = 1.0f);
     // Thick segment with round ends.
     void segment(float x0, float y0, float x1, float y1, float thickness, Rgb c, float alpha);
     // Band below the curve y = base + amp * sin(freq * x + phase), softened over `feather` pixels.

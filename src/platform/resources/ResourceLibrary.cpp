@@ -38,7 +38,8 @@ struct Parsed {
 
 // Only plain decimal: "5", not "05" or "+5".
 std::optional<int> decimal(std::string_view s) {
-    if (s.empty() || s.size() > 4 || s[0] < '0' || s[0] > '9' || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+    if (s.empty() || s.size() > 4 || s[0] < '0' || s[0] > '9' || (s.size() > 1 && s[0] == '0'))
+        return std::nullopt;
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
@@ -61,7 +62,8 @@ Parsed parse(const AssetCatalog& cat, const std::string& path) {
         if (slash == std::string_view::npos) return out;
         const PictureCollection* c = cat.collection(std::string(p.substr(5, slash - 5)));
         auto n = decimal(p.substr(slash + 1));
-        if (c && n && *n >= 1 && *n <= static_cast<int>(c->pictures.size())) out = {Kind::Picture, c->name, *n};
+        if (c && n && *n >= 1 && *n <= static_cast<int>(c->pictures.size()))
+            out = {Kind::Picture, c->name, *n};
     }
     return out;
 }
@@ -83,9 +85,9 @@ struct ResourceLibrary::Impl {
 
     std::mutex mu;  // guards the maps below; never held while drawing or synthesizing
     std::set<std::string> readySets;
-    std::map<std::string, Image> glyphs;   // emoji text -> native bitmap (absent: font lacks it)
-    std::map<std::string, Image> scaled;   // "path@WxH" -> picture
-    std::map<int, Image> backgrounds;      // last size drawn, per background
+    std::map<std::string, Image> glyphs;  // emoji text -> native bitmap (absent: font lacks it)
+    std::map<std::string, Image> scaled;  // "path@WxH" -> picture
+    std::map<int, Image> backgrounds;     // last size drawn, per background
     std::map<std::string, Pcm> sounds;
 
     std::mutex renderMu;  // one glyph set is made at a time: FreeType is not shared across threads
@@ -174,7 +176,8 @@ struct ResourceLibrary::Impl {
 
 std::string ResourceLibrary::defaultCacheDir() { return DiskCache::defaultDir(); }
 
-ResourceLibrary::ResourceLibrary(std::string assetDir, std::string cacheDir) : impl_(std::make_unique<Impl>()) {
+ResourceLibrary::ResourceLibrary(std::string assetDir, std::string cacheDir)
+    : impl_(std::make_unique<Impl>()) {
     impl_->assetDir = std::move(assetDir);
     impl_->catalog = AssetCatalog::load(impl_->assetDir);
     impl_->disk = DiskCache(std::move(cacheDir));
@@ -241,7 +244,9 @@ bool ResourceLibrary::prepareCollection(const std::string& name) {
     return true;
 }
 
-bool ResourceLibrary::hasSound(const std::string& name) const { return impl_->catalog.sounds.count(name) > 0; }
+bool ResourceLibrary::hasSound(const std::string& name) const {
+    return impl_->catalog.sounds.count(name) > 0;
+}
 
 std::optional<Pcm> ResourceLibrary::sound(const std::string& name) {
     if (!hasSound(name)) return std::nullopt;

@@ -75,7 +75,8 @@ double parseNotes(const std::string& line, double at, int octave, std::vector<Re
         if (auto arrow = pitch.find('>'); arrow != std::string::npos) {
             n.freqs = pitches(pitch.substr(0, arrow), octave);
             n.glideTo = pitches(pitch.substr(arrow + 1), octave);
-            if (n.glideTo.size() != n.freqs.size()) throw std::runtime_error("glide \"" + tok + "\" mismatched");
+            if (n.glideTo.size() != n.freqs.size())
+                throw std::runtime_error("glide \"" + tok + "\" mismatched");
         } else {
             n.freqs = pitches(pitch, octave);
         }

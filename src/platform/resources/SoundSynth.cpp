@@ -21,7 +21,8 @@ struct SineTable {
     static constexpr int kBits = 12;
     std::array<float, (1 << kBits) + 1> v{};
     SineTable() {
-        for (int i = 0; i <= (1 << kBits); ++i) v[i] = static_cast<float>(std::sin(kTwoPi * i / (1 << kBits)));
+        for (int i = 0; i <= (1 << kBits); ++i)
+            v[i] = static_cast<float>(std::sin(kTwoPi * i / (1 << kBits)));
     }
     float operator()(uint32_t phase) const {
         uint32_t i = phase >> (32 - kBits);
@@ -161,7 +162,8 @@ std::vector<float> renderNote(const RecipeVoice& v, const RecipeNote& n, double 
                 double octaves = glide ? glideLog * std::min(1.0, t * invGate) : 0.0;
                 // Vibrato eases in, as a player would add it to a held note.
                 if (vibrato)
-                    octaves += v.vibratoDepth * std::min(1.0, t * 4.0) * kSine(toPhase(v.vibratoRate * t)) / 12.0;
+                    octaves +=
+                        v.vibratoDepth * std::min(1.0, t * 4.0) * kSine(toPhase(v.vibratoRate * t)) / 12.0;
                 inc = static_cast<uint32_t>(f0 * std::exp2(octaves) * invSr * kPhaseOne);
             }
             double s = oscillate(v, fmDepth, osc[0], inc, e);
@@ -214,8 +216,9 @@ void applyEcho(const SoundRecipe& r, double spb, double sr, Stereo& s) {
     for (auto* ch : {&s.l, &s.r}) {
         std::vector<float> dry = *ch, wet(n, 0.0f);
         if (r.loop) {
-            int passes = 1 + static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(r.echoFeedback, 0.01)) *
-                                                          static_cast<double>(d) / n));
+            int passes =
+                1 + static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(r.echoFeedback, 0.01)) *
+                                               static_cast<double>(d) / n));
             passes = std::clamp(passes, 2, 12);
             for (int p = 0; p < passes; ++p)
                 for (size_t i = 0; i < n; ++i) {
@@ -223,7 +226,8 @@ void applyEcho(const SoundRecipe& r, double spb, double sr, Stereo& s) {
                     wet[i] = static_cast<float>(dry[j] + r.echoFeedback * wet[j]);
                 }
         } else {
-            for (size_t i = d; i < n; ++i) wet[i] = static_cast<float>(dry[i - d] + r.echoFeedback * wet[i - d]);
+            for (size_t i = d; i < n; ++i)
+                wet[i] = static_cast<float>(dry[i - d] + r.echoFeedback * wet[i - d]);
         }
         for (size_t i = 0; i < n; ++i) (*ch)[i] = static_cast<float>(dry[i] + r.echoMix * wet[i]);
     }

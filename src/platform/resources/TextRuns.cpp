@@ -40,18 +40,18 @@ std::vector<CodePoint> decode(std::string_view s) {
 bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
 
 bool isKoreanOrCjk(char32_t c) {
-    return inRange(c, 0x1100, 0x11FF) ||   // Hangul jamo
-           inRange(c, 0x2E80, 0x2FDF) ||   // CJK radicals
-           inRange(c, 0x2FF0, 0x31FF) ||   // ideographic description, CJK symbols, kana, bopomofo,
-                                           // Hangul compatibility jamo, kanbun, strokes
-           inRange(c, 0x3200, 0x4DBF) ||   // enclosed CJK, compatibility, extension A
-           inRange(c, 0x4E00, 0x9FFF) ||   // unified ideographs
-           inRange(c, 0xA960, 0xA97F) ||   // Hangul jamo extended A
-           inRange(c, 0xAC00, 0xD7FF) ||   // Hangul syllables, jamo extended B
-           inRange(c, 0xF900, 0xFAFF) ||   // compatibility ideographs
-           inRange(c, 0xFE30, 0xFE4F) ||   // CJK compatibility forms
-           inRange(c, 0xFF00, 0xFFEF) ||   // half- and full-width forms
-           inRange(c, 0x20000, 0x3FFFF);   // supplementary ideographs
+    return inRange(c, 0x1100, 0x11FF) ||  // Hangul jamo
+           inRange(c, 0x2E80, 0x2FDF) ||  // CJK radicals
+           inRange(c, 0x2FF0, 0x31FF) ||  // ideographic description, CJK symbols, kana, bopomofo,
+                                          // Hangul compatibility jamo, kanbun, strokes
+           inRange(c, 0x3200, 0x4DBF) ||  // enclosed CJK, compatibility, extension A
+           inRange(c, 0x4E00, 0x9FFF) ||  // unified ideographs
+           inRange(c, 0xA960, 0xA97F) ||  // Hangul jamo extended A
+           inRange(c, 0xAC00, 0xD7FF) ||  // Hangul syllables, jamo extended B
+           inRange(c, 0xF900, 0xFAFF) ||  // compatibility ideographs
+           inRange(c, 0xFE30, 0xFE4F) ||  // CJK compatibility forms
+           inRange(c, 0xFF00, 0xFFEF) ||  // half- and full-width forms
+           inRange(c, 0x20000, 0x3FFFF);  // supplementary ideographs
 }
 
 bool isRegionalIndicator(char32_t c) { return inRange(c, 0x1F1E6, 0x1F1FF); }
@@ -88,7 +88,8 @@ size_t emojiCluster(const std::vector<CodePoint>& cps, size_t i) {
         return 0;
     }
     auto u = static_cast<UChar32>(c);
-    bool pictographic = u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(u, UCHAR_EMOJI);
+    bool pictographic =
+        u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(u, UCHAR_EMOJI);
     if (!pictographic || c < 0x80) return 0;
     bool start = false;
     if (at(i + 1) == 0xFE0E) return 0;  // text presentation asked for
@@ -152,7 +153,8 @@ std::vector<TextRun> splitRuns(std::string_view utf8, bool bold) {
             } else {
                 append(runs.back().font, bytes);
             }
-        } else if (cp.c >= 0x80 && !fontHasChar(FontKind::Latin, cp.c) && fontHasChar(FontKind::Korean, cp.c)) {
+        } else if (cp.c >= 0x80 && !fontHasChar(FontKind::Latin, cp.c) &&
+                   fontHasChar(FontKind::Korean, cp.c)) {
             strong(FontKind::Korean, bytes);  // symbols such as ★ that only the CJK font has
         } else {
             strong(latin, bytes);
