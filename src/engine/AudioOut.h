@@ -14,6 +14,8 @@ public:
     virtual void stop(uint64_t source) = 0;
     virtual bool isPlaying(uint64_t source) = 0;
     virtual void stopAll() = 0;
+    // A clip the scene will play: a backend may make it ready ahead of time.
+    virtual void prepare(const std::string& clip) { (void)clip; }
     // Called once per frame on the main thread.
     virtual void update(float realDt) { (void)realDt; }
 };

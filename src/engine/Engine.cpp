@@ -121,6 +121,9 @@ bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& err
     builder.wakeControllers();
     if (!SceneBuilder::checkHandlers(scene, data, error)) return false;
     _flushDestroyed();
+    scene.forEach([&](Node& n) {
+        if (!n.audio().clip.empty()) _audio->prepare(n.audio().clip);
+    });
     return true;
 }
 

@@ -1,0 +1,95 @@
+#include "app/GameHost.h"
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <random>
+
+#include "engine/LaunchOptions.h"
+#include "engine/MemoryStore.h"
+#include "engine/Persistent.h"
+#include "engine/Random.h"
+#include "engine/SceneFile.h"
+#include "engine/Services.h"
+#include "platform/device/DesktopDevice.h"
+#include "platform/store/OpenStore.h"
+#include "state/Config.h"
+
+namespace tw {
+
+GameHost::GameHost() = default;
+
+GameHost::~GameHost() { close(); }
+
+bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error) {
+    registerPlaceholderControllers();
+    for (const char* name : {"Title", "Main", "Battle"}) {
+        bool exists = std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
+        if (!exists && name != first) continue;
+        SceneData d;
+        if (!readSceneData(sceneDir, name, d, error)) return false;
+    }
+    if (first != "Title" && first != "Main" && first != "Battle") {
+        SceneData d;
+        if (!readSceneData(sceneDir, first, d, error)) return false;
+    }
+    return true;
+}
+
+bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error) {
+    close();
+    registerPlaceholderControllers();
+    if (config.memoryStore) {
+        _store = std::make_unique<MemoryStore>();
+        _dataDir = (std::filesystem::temp_directory_path() / "twinline-memory").string();
+    } else {
+        StoreOpenResult r = openPlayerStore(config.dataDirFlag);
+        if (!r) {
+            error = r.error;
+            return false;
+        }
+        _dataDir = r.store ? r.store->file().parent_path().string() : "";
+        _store = std::move(r.store);
+    }
+    LaunchOptions::language = config.lang;
+    LaunchOptions::dataDir = _dataDir;
+    _device = std::make_unique<DesktopDevice>(_dataDir);
+    _random = std::make_unique<Random>(config.seed ? *config.seed : std::random_device{}());
+    Services::store = _store.get();
+    Services::device = _device.get();
+    Services::random = _random.get();
+    Config::resetInMemoryState();
+
+    EngineConfig ec;
+    ec.sceneDir = config.sceneDir;
+    ec.width = config.width;
+    ec.height = config.height;
+    _engine = std::make_unique<Engine>(ec, renderer, audio);
+    Services::scenes = _engine.get();
+    Engine* eng = _engine.get();
+    _device->setOnQuit([eng] { eng->quit(0); });
+    return true;
+}
+
+bool GameHost::loadScene(const std::string& name, std::string& error) { return _engine->loadSceneNow(name, error); }
+
+bool GameHost::quitRequested() const {
+    return (_engine && _engine->quitRequested()) || (_device && _device->quitRequested());
+}
+
+void GameHost::close() {
+    if (_engine) {
+        _engine.reset();
+        // Objects that outlive scenes do not outlive the run.
+        Persistent::clear();
+    }
+    Services::scenes = nullptr;
+    Services::random = nullptr;
+    Services::device = nullptr;
+    Services::store = nullptr;
+    _random.reset();
+    _device.reset();
+    _store.reset();
+}
+
+}  // namespace tw

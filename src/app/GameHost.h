@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/AudioOut.h"
+#include "engine/DrawList.h"
+#include "engine/Engine.h"
+
+namespace tw {
+
+class KeyValueStore;
+class DesktopDevice;
+class Random;
+
+struct HostConfig {
+    std::string dataDirFlag;  // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
+    bool memoryStore = false; // keep nothing on disk (tests)
+    std::optional<uint64_t> seed;
+    int width = 1280, height = 720;
+    std::string lang;
+    std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+};
+
+// One run of the game: the store, the device, the random source, the engine, wired into
+// Services. open() and close() may repeat (the driver's "start").
+class GameHost {
+public:
+    GameHost();
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // False with a message for the player (store cannot open, scene files malformed).
+    bool open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error);
+    bool loadScene(const std::string& name, std::string& error);
+    void close();
+    bool isOpen() const { return _engine != nullptr; }
+    Engine& engine() { return *_engine; }
+    KeyValueStore& store() { return *_store; }
+    // The device asked to quit (the quit panel), or the engine stopped.
+    bool quitRequested() const;
+    const std::string& dataDir() const { return _dataDir; }
+
+private:
+    std::unique_ptr<KeyValueStore> _store;
+    std::unique_ptr<DesktopDevice> _device;
+    std::unique_ptr<Random> _random;
+    std::unique_ptr<Engine> _engine;
+    std::string _dataDir;
+};
+
+// Structure check of the scene files the game loads by name (Title, Main, Battle) that
+// exist in sceneDir; `first` must exist. False with a message naming the file and fault.
+bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error);
+
+// Controllers of the stand-in scenes the app ships until the game's own replace them.
+void registerPlaceholderControllers();
+
+}  // namespace tw

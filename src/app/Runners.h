@@ -1,0 +1,20 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "app/AppOptions.h"
+
+namespace tw {
+
+// The three ways the program runs; each returns the process exit code.
+int runWindowed(const AppOptions& options);
+int runScreenshot(const AppOptions& options);
+int runDriver(const AppOptions& options, std::istream& in, std::ostream& out);
+
+// Assets: $TWINLINE_ASSET_DIR, else the source tree's assets/ baked in at build time.
+std::string assetDir();
+// Milliseconds since the process started (main() notes the moment).
+double msSinceStart();
+void markProcessStart();
+
+}  // namespace tw

@@ -1,0 +1,99 @@
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/GameHost.h"
+#include "app/Runners.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace tw {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+std::chrono::steady_clock::time_point g_start = Clock::now();
+}  // namespace
+
+void markProcessStart() { g_start = Clock::now(); }
+
+double msSinceStart() { return std::chrono::duration<double, std::milli>(Clock::now() - g_start).count(); }
+
+std::string assetDir() {
+    if (const char* d = std::getenv("TWINLINE_ASSET_DIR"); d && *d) return d;
+    return TWINLINE_ASSET_DIR;
+}
+
+int runWindowed(const AppOptions& o) {
+    std::string error;
+    std::string sceneDir = assetDir() + "/scenes";
+    if (!checkSceneFiles(sceneDir, o.scene, error)) {
+        std::cerr << "twinline: " << error << "\n";
+        spdlog::error("{}", error);
+        return 1;
+    }
+    ResourceLibrary library(assetDir());
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.preferSoftware = o.softwareRenderer;
+    auto window = SdlWindow::open(wo, library, error);
+    if (!window) {
+        std::cerr << "twinline: " << error << "\n";
+        return 1;
+    }
+    SdlAudio audio(library);
+    GameHost host;
+    HostConfig hc;
+    hc.dataDirFlag = o.dataDir;
+    hc.seed = o.seed;
+    hc.width = window->width();
+    hc.height = window->height();
+    hc.lang = o.lang;
+    hc.sceneDir = sceneDir;
+    if (!host.open(hc, window->renderer(), audio, error)) {
+        std::cerr << "twinline: " << error << "\n";
+        return 1;
+    }
+    Engine& engine = host.engine();
+    if (!host.loadScene(o.scene, error)) {
+        std::cerr << "twinline: " << error << "\n";
+        return 1;
+    }
+    const double frameMs = 1000.0 / 60.0;
+    auto last = Clock::now();
+    bool first = true;
+    int frames = 0;
+    while (true) {
+        auto frameStart = Clock::now();
+        if (!window->pumpEvents(engine, 0)) break;
+        window->syncTextInput(engine);
+        float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        engine.step(std::min(dt, 0.1f));
+        if (host.quitRequested()) break;
+        bool drew = engine.render(window->takeNeedsRedraw());
+        if (drew && first) {
+            first = false;
+            spdlog::info("first frame drawn {:.1f} ms after start", msSinceStart());
+        }
+        if (o.quitAfterFrames > 0 && ++frames >= o.quitAfterFrames) break;
+        // With vsync a drawn frame already waited for the display; otherwise (or when nothing
+        // changed) sleep in the event queue until the next frame is due, so an idle screen
+        // costs next to nothing and input still wakes us at once.
+        if (drew && window->renderer().vsync()) continue;
+        double spent = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+        int waitMs = int(frameMs - spent);
+        if (waitMs > 0 && !window->pumpEvents(engine, waitMs)) break;
+    }
+    int code = engine.exitCode();
+    if (!engine.loadError().empty()) std::cerr << "twinline: " << engine.loadError() << "\n";
+    return code;
+}
+
+}  // namespace tw

@@ -1,0 +1,72 @@
+#include "platform/sdl/SdlPictures.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "platform/resources/ResourceLibrary.h"
+
+namespace tw {
+
+namespace {
+constexpr uint64_t kKeepFrames = 600;
+}
+
+SdlPictures::~SdlPictures() {
+    for (auto& [k, e] : _cache)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+int SdlPictures::sizeClass(int n) {
+    static const int classes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 256, 320, 384, 512, 768, 1024};
+    for (int c : classes)
+        if (n <= c) return c;
+    return std::min(2048, (n + 255) / 256 * 256);
+}
+
+SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, int& texH) {
+    if (w <= 0 || h <= 0) return nullptr;
+    // Backgrounds are made at the exact size they cover; other pictures are squares.
+    bool exact = path.rfind("bg/", 0) == 0;
+    int side = sizeClass(std::max(w, h));
+    std::string key = exact ? path + "@" + std::to_string(w) + "x" + std::to_string(h)
+                            : path + "@" + std::to_string(side);
+    auto it = _cache.find(key);
+    if (it == _cache.end()) {
+        Entry e;
+        auto img = exact ? _library.image(path, w, h) : _library.image(path, side);
+        if (img && img->width > 0 && img->height > 0) {
+            e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width,
+                                          img->height);
+            if (e.texture) {
+                SDL_UpdateTexture(e.texture, nullptr, img->rgba.data(), img->width * 4);
+                SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+                e.w = img->width;
+                e.h = img->height;
+            } else {
+                spdlog::warn("cannot make a texture for {}: {}", path, SDL_GetError());
+            }
+        }
+        it = _cache.emplace(key, e).first;
+    }
+    it->second.lastUsed = _frame;
+    texW = it->second.w;
+    texH = it->second.h;
+    return it->second.texture;
+}
+
+void SdlPictures::endFrame() {
+    ++_frame;
+    if (_frame % 120 != 0) return;
+    for (auto it = _cache.begin(); it != _cache.end();) {
+        if (_frame - it->second.lastUsed > kKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace tw

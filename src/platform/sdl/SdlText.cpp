@@ -1,0 +1,262 @@
+#include "platform/sdl/SdlText.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+
+namespace {
+constexpr int kEmojiStrike = 109;  // Noto Color Emoji has one bitmap strike
+constexpr uint64_t kKeepFrames = 240;
+
+std::string keyOf(const DrawCmd& c) {
+    std::string k;
+    k.reserve(64);
+    for (auto& s : c.spans) {
+        k += s.text;
+        k += '\x01';
+        k += char(s.color.r);
+        k += char(s.color.g);
+        k += char(s.color.b);
+    }
+    k += '\x02';
+    k += std::to_string(int(std::lround(c.fontPx))) + "/" + std::to_string(int(std::lround(c.minFontPx))) + "/" +
+         std::to_string(int(c.rect.w)) + "x" + std::to_string(int(c.rect.h)) + "/" + std::to_string(int(c.hAlign)) +
+         std::to_string(int(c.vAlign)) + (c.wrap ? "w" : "n") + (c.bold ? "b" : "r");
+    return k;
+}
+}  // namespace
+
+SdlText::SdlText(SDL_Renderer* renderer) : _renderer(renderer) {
+    if (TTF_Init() != 0)
+        spdlog::warn("SDL_ttf could not start: {}", TTF_GetError());
+    else
+        _ttfInit = true;
+}
+
+SdlText::~SdlText() {
+    for (auto& [k, e] : _cache)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, f] : _fonts)
+        if (f) TTF_CloseFont(f);
+    if (_ttfInit) TTF_Quit();
+}
+
+TTF_Font* SdlText::_font(FontKind kind, int px) {
+    if (kind == FontKind::Emoji) px = kEmojiStrike;
+    auto key = std::make_pair(int(kind), px);
+    auto it = _fonts.find(key);
+    if (it != _fonts.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (_ttfInit) {
+        if (auto file = findFont(kind)) {
+            f = TTF_OpenFontIndex(file->path.c_str(), px, file->faceIndex);
+            if (!f) spdlog::warn("cannot open font {}: {}", file->path, TTF_GetError());
+        } else if (_fonts.empty()) {
+            spdlog::warn("no font found for text; labels stay empty");
+        }
+    }
+    if (!f && kind != FontKind::Latin) f = _font(FontKind::Latin, px);  // better some glyphs than none
+    _fonts[key] = f;
+    return f;
+}
+
+int SdlText::_measure(FontKind kind, int px, const std::string& text) {
+    TTF_Font* f = _font(kind, px);
+    if (!f || text.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    if (kind == FontKind::Emoji) {
+        int fh = std::max(1, TTF_FontHeight(f));
+        return int(std::lround(w * (px * 1.1) / fh));
+    }
+    return w;
+}
+
+std::vector<SdlText::Line> SdlText::_layout(const DrawCmd& cmd, int px, int& width, int& height) {
+    // Tokens: words with their trailing spaces, one font each; "\n" forces a break.
+    std::vector<Token> tokens;
+    for (auto& span : cmd.spans) {
+        SDL_Color col{span.color.r, span.color.g, span.color.b, 255};
+        for (auto& run : splitRuns(span.text, cmd.bold)) {
+            std::string cur;
+            auto flush = [&](bool nl) {
+                if (!cur.empty()) {
+                    Token t{cur, run.font, col};
+                    size_t end = cur.find_last_not_of(' ');
+                    std::string core = end == std::string::npos ? std::string{} : cur.substr(0, end + 1);
+                    t.width = _measure(run.font, px, cur);
+                    t.spaceWidth = t.width - _measure(run.font, px, core);
+                    tokens.push_back(std::move(t));
+                    cur.clear();
+                }
+                if (nl) {
+                    Token t{"", run.font, col};
+                    t.newline = true;
+                    tokens.push_back(std::move(t));
+                }
+            };
+            for (char ch : run.text) {
+                if (ch == '\n') {
+                    flush(true);
+                } else {
+                    // A word ends after its spaces.
+                    if (ch != ' ' && !cur.empty() && cur.back() == ' ') flush(false);
+                    cur += ch;
+                }
+            }
+            flush(false);
+        }
+    }
+    std::vector<Line> lines(1);
+    int maxW = int(cmd.rect.w);
+    for (auto& t : tokens) {
+        if (t.newline) {
+            lines.emplace_back();
+            continue;
+        }
+        Line& l = lines.back();
+        if (cmd.wrap && !l.tokens.empty() && l.width + t.width - t.spaceWidth > maxW) {
+            lines.emplace_back();
+        }
+        lines.back().tokens.push_back(t);
+        lines.back().width += t.width;
+    }
+    width = 0;
+    for (auto& l : lines) {
+        // Trailing spaces of a line do not count for its alignment.
+        if (!l.tokens.empty()) l.width -= l.tokens.back().spaceWidth;
+        width = std::max(width, l.width);
+    }
+    TTF_Font* base = _font(cmd.bold ? FontKind::LatinBold : FontKind::Latin, px);
+    int skip = base ? TTF_FontLineSkip(base) : px;
+    height = skip * int(lines.size());
+    return lines;
+}
+
+SDL_Surface* SdlText::_renderToken(const Token& t, int px) {
+    TTF_Font* f = _font(t.font, px);
+    if (!f || t.text.empty()) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text.c_str(), t.color);
+    if (!s) return nullptr;
+    if (t.font == FontKind::Emoji && s->h > 0) {
+        // The emoji strike has one size: scale it to the line.
+        int h = std::max(1, int(std::lround(px * 1.1)));
+        int w = std::max(1, int(std::lround(double(s->w) * h / s->h)));
+        SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (!src) return nullptr;
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (dst) {
+            SDL_Rect d{0, 0, w, h};
+            if (SDL_SoftStretchLinear(src, nullptr, dst, &d) != 0) SDL_BlitScaled(src, nullptr, dst, &d);
+        }
+        SDL_FreeSurface(src);
+        return dst;
+    }
+    return s;
+}
+
+SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
+    Entry e;
+    int px = std::clamp(int(std::lround(cmd.fontPx)), 4, 400);
+    int minPx = cmd.minFontPx > 0 ? std::clamp(int(std::lround(cmd.minFontPx)), 4, px) : px;
+    int width = 0, height = 0;
+    auto lines = _layout(cmd, px, width, height);
+    // Shrink to fit: the largest size between minPx and px that fits the rect.
+    if (minPx < px && (width > cmd.rect.w || height > cmd.rect.h)) {
+        int lo = minPx, hi = px - 1;
+        int best = minPx;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            int w = 0, h = 0;
+            _layout(cmd, mid, w, h);
+            if (w <= cmd.rect.w && h <= cmd.rect.h) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        px = best;
+        lines = _layout(cmd, px, width, height);
+    }
+    if (width <= 0 || height <= 0) return e;
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!block) return e;
+    SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 0, 0, 0, 0));
+    TTF_Font* base = _font(cmd.bold ? FontKind::LatinBold : FontKind::Latin, px);
+    int skip = base ? TTF_FontLineSkip(base) : px;
+    int ascent = base ? TTF_FontAscent(base) : px;
+    int y = 0;
+    for (auto& line : lines) {
+        int x = cmd.hAlign == HAlign::Left ? 0 : cmd.hAlign == HAlign::Right ? width - line.width : (width - line.width) / 2;
+        // Neighbouring tokens of one font and colour render together.
+        std::vector<Token> merged;
+        for (auto& t : line.tokens) {
+            if (!merged.empty() && merged.back().font == t.font && merged.back().color.r == t.color.r &&
+                merged.back().color.g == t.color.g && merged.back().color.b == t.color.b) {
+                merged.back().text += t.text;
+                merged.back().width += t.width;
+            } else {
+                merged.push_back(t);
+            }
+        }
+        for (auto& t : merged) {
+            SDL_Surface* s = _renderToken(t, px);
+            if (s) {
+                int top = y;
+                if (t.font == FontKind::Emoji) {
+                    top = y + std::max(0, (skip - s->h) / 2);
+                } else if (TTF_Font* f = _font(t.font, px)) {
+                    top = y + ascent - TTF_FontAscent(f);
+                }
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // pieces do not overlap: copy as they are
+                SDL_Rect d{x, top, s->w, s->h};
+                SDL_BlitSurface(s, nullptr, block, &d);
+                SDL_FreeSurface(s);
+            }
+            x += t.width;
+        }
+        y += skip;
+    }
+    e.texture = SDL_CreateTextureFromSurface(_renderer, block);
+    e.w = width;
+    e.h = height;
+    SDL_FreeSurface(block);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    return e;
+}
+
+void SdlText::draw(const DrawCmd& cmd) {
+    if (cmd.spans.empty() || cmd.fontPx < 1) return;
+    std::string key = keyOf(cmd);
+    auto it = _cache.find(key);
+    if (it == _cache.end()) it = _cache.emplace(key, _make(cmd)).first;
+    Entry& e = it->second;
+    e.lastUsed = _frame;
+    if (!e.texture) return;
+    const Rect& r = cmd.rect;
+    float x = cmd.hAlign == HAlign::Left ? r.x : cmd.hAlign == HAlign::Right ? r.x + r.w - e.w : r.x + (r.w - e.w) / 2;
+    float y = cmd.vAlign == VAlign::Top ? r.y : cmd.vAlign == VAlign::Bottom ? r.y + r.h - e.h : r.y + (r.h - e.h) / 2;
+    SDL_SetTextureAlphaMod(e.texture, cmd.spans.front().color.a);
+    SDL_FRect d{std::round(x), std::round(y), float(e.w), float(e.h)};
+    SDL_RenderCopyF(_renderer, e.texture, nullptr, &d);
+}
+
+void SdlText::endFrame() {
+    ++_frame;
+    if (_frame % 60 != 0) return;
+    for (auto it = _cache.begin(); it != _cache.end();) {
+        if (_frame - it->second.lastUsed > kKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace tw

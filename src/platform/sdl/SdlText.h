@@ -1,0 +1,62 @@
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "platform/resources/Fonts.h"
+
+namespace tw {
+
+// Text of the draw list as SDL textures: spans are cut into runs of one font each (Noto Sans,
+// its bold, Noto Sans CJK for Hangul, the colour emoji font), wrapped at spaces, shrunk down
+// to the minimum size when asked and needed, aligned in their rect, and cached by content.
+class SdlText {
+public:
+    explicit SdlText(SDL_Renderer* renderer);
+    ~SdlText();
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+
+    void draw(const DrawCmd& cmd);
+    // Frees textures no frame used for a while.
+    void endFrame();
+    size_t cachedCount() const { return _cache.size(); }
+
+private:
+    struct Token {
+        std::string text;
+        FontKind font;
+        SDL_Color color;
+        int width = 0;
+        int spaceWidth = 0;  // trailing spaces included in width
+        bool newline = false;
+    };
+    struct Line {
+        std::vector<Token> tokens;
+        int width = 0;
+    };
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    TTF_Font* _font(FontKind kind, int px);
+    int _measure(FontKind kind, int px, const std::string& text);
+    std::vector<Line> _layout(const DrawCmd& cmd, int px, int& width, int& height);
+    SDL_Surface* _renderToken(const Token& t, int px);
+    Entry _make(const DrawCmd& cmd);
+
+    SDL_Renderer* _renderer;
+    bool _ttfInit = false;
+    std::map<std::pair<int, int>, TTF_Font*> _fonts;  // (kind, px) → font; emoji at one size
+    std::unordered_map<std::string, Entry> _cache;
+    uint64_t _frame = 0;
+};
+
+}  // namespace tw
