@@ -97,6 +97,22 @@ TEST_F(ResourcePictures, EveryPictureRendersAtTileSizeFillingItsTile) {
     }
 }
 
+TEST_F(ResourcePictures, EdgesKeepTheirColourInsteadOfDarkening) {
+    // The yellow chick has soft edges and no outline: straight colours there are bright,
+    // while premultiplied ones read as straight would be darker than their alpha.
+    auto img = lib().image("pics/animal2/17", 128);
+    ASSERT_TRUE(img);
+    int semi = 0, bright = 0;
+    for (size_t i = 0; i < img->rgba.size(); i += 4) {
+        int a = img->rgba[i + 3];
+        if (a < 20 || a > 200) continue;
+        ++semi;
+        if (std::max({img->rgba[i], img->rgba[i + 1], img->rgba[i + 2]}) > a + 20) ++bright;
+    }
+    ASSERT_GT(semi, 50);
+    EXPECT_GT(bright, semi / 2);
+}
+
 TEST_F(ResourcePictures, MissingOrMalformedPathsAreAbsentNotFatal) {
     for (const char* path : {"",
                              "pics/animal2/0",

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/resources/Fonts.h"
@@ -76,6 +77,14 @@ std::optional<Image> EmojiRenderer::render(const std::string& utf8) {
                    static_cast<size_t>(conv->w) * 4);
     SDL_UnlockSurface(conv);
     SDL_FreeSurface(conv);
+    // Colour glyphs come out premultiplied (FreeType's BGRA bitmaps are); Image is straight,
+    // and treating them as straight would darken every edge.
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        unsigned a = img.rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t c = 0; c < 3; ++c)
+            img.rgba[i + c] = static_cast<uint8_t>(std::min(255u, (img.rgba[i + c] * 255u + a / 2) / a));
+    }
     Image cropped = cropToContent(img);
     if (cropped.width == 0) return std::nullopt;
     return cropped;

@@ -10,7 +10,7 @@ struct _TTF_Font;
 namespace tw {
 
 // Part of the picture cache key: raise it whenever rendered pictures change.
-constexpr int kEmojiRenderVersion = 1;
+constexpr int kEmojiRenderVersion = 2;
 
 // Renders emoji from the colour emoji font at its one bitmap strike (136 x 128);
 // callers scale the result down themselves. Owns one SDL_ttf init reference.

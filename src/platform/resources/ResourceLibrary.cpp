@@ -23,6 +23,7 @@ namespace {
 constexpr float kPictureMargin = 0.04f;
 // Larger requests are refused: nothing on screen needs more, and it bounds memory.
 constexpr int kMaxSide = 8192;
+constexpr size_t kScaledCacheBytes = 48u << 20;
 // The emoji drawn on the app icon.
 const char* const kIconEmoji = "🐼";
 // The glyph set holding the avatars' emoji and the icon's.
@@ -87,7 +88,8 @@ struct ResourceLibrary::Impl {
     std::set<std::string> readySets;
     std::map<std::string, Image> glyphs;  // emoji text -> native bitmap (absent: font lacks it)
     std::map<std::string, Image> scaled;  // "path@WxH" -> picture
-    std::map<int, Image> backgrounds;     // last size drawn, per background
+    size_t scaledBytes = 0;
+    std::map<int, Image> backgrounds;  // last size drawn, per background
     std::map<std::string, Pcm> sounds;
 
     std::mutex renderMu;  // one glyph set is made at a time: FreeType is not shared across threads
@@ -233,7 +235,12 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int width, 
     auto img = d.make(p, width, height);
     if (img) {
         std::lock_guard lock(d.mu);
-        d.scaled.emplace(key, *img);
+        // Callers keep their own textures; this cache only saves rescaling, so it may forget.
+        if (d.scaledBytes + img->rgba.size() > kScaledCacheBytes) {
+            d.scaled.clear();
+            d.scaledBytes = 0;
+        }
+        if (d.scaled.emplace(key, *img).second) d.scaledBytes += img->rgba.size();
     }
     return img;
 }
