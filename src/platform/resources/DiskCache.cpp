@@ -19,7 +19,7 @@ constexpr char kSoundMagic[8] = {'T', 'W', 'P', 'C', 'M', '1', 0, 0};
 constexpr char kPictureMagic[8] = {'T', 'W', 'I', 'M', 'G', '1', 0, 0};
 // Refuse absurd headers before allocating for them.
 constexpr uint64_t kMaxSamples = 44100ull * 2 * 600;
-constexpr uint32_t kMaxSide = 4096;
+constexpr uint32_t kMaxSide = 8192;
 
 // File names keep only safe characters of a resource name ("bgSounds/0" -> "bgSounds_0").
 std::string safeName(const std::string& name) {

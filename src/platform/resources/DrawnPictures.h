@@ -6,6 +6,8 @@
 namespace tw {
 
 constexpr int kBackgroundCount = 3;
+// Part of the background cache key: raise it whenever a background's drawing changes.
+constexpr int kBackgroundVersion = 2;
 
 // Soft backgrounds, one per solo mode, at exactly width x height.
 Image drawBackground(int index, int width, int height);

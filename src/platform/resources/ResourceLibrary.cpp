@@ -1,5 +1,6 @@
 #include "platform/resources/ResourceLibrary.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <charconv>
@@ -222,7 +223,16 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int width, 
             if (it != d.backgrounds.end() && it->second.width == width && it->second.height == height)
                 return it->second;
         }
-        Image bg = drawBackground(p.number, width, height);
+        // Large and the same every run: worth keeping on disk (only the last size per picture).
+        std::string name = "bg" + std::to_string(p.number);
+        uint64_t hash = fnv1a(fmt::format("{} {}x{} v{}", name, width, height, kBackgroundVersion));
+        Image bg;
+        if (auto cached = d.disk.readPictures(name, hash, 1); cached && cached->front().width == width) {
+            bg = std::move(cached->front());
+        } else {
+            bg = drawBackground(p.number, width, height);
+            d.disk.writePictures(name, hash, {bg});
+        }
         std::lock_guard lock(d.mu);
         d.backgrounds[p.number] = bg;
         return bg;
