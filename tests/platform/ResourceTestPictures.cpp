@@ -208,11 +208,12 @@ TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
         fs::temp_directory_path() /
         ("twinline-res-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(dir);
-    Image pic;
+    Image pic, bg;
     Pcm tick;
     {
         ResourceLibrary first(TWINLINE_ASSET_DIR, dir.string());
         pic = *first.image("pics/fruit/7", kTile);
+        bg = *first.image("bg/bg2", 200, 100);
         tick = *first.sound("timeTick");
     }
     ASSERT_TRUE(fs::exists(dir / "pictures"));
@@ -220,6 +221,7 @@ TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
     {
         ResourceLibrary second(TWINLINE_ASSET_DIR, dir.string());
         EXPECT_EQ(second.image("pics/fruit/7", kTile)->rgba, pic.rgba);
+        EXPECT_EQ(second.image("bg/bg2", 200, 100)->rgba, bg.rgba);
         EXPECT_EQ(second.sound("timeTick")->samples, tick.samples);
     }
     // Cut every cache file short: the next run must make things afresh, not read garbage.
@@ -228,6 +230,7 @@ TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
     {
         ResourceLibrary third(TWINLINE_ASSET_DIR, dir.string());
         EXPECT_EQ(third.image("pics/fruit/7", kTile)->rgba, pic.rgba);
+        EXPECT_EQ(third.image("bg/bg2", 200, 100)->rgba, bg.rgba);
         EXPECT_EQ(third.sound("timeTick")->samples, tick.samples);
     }
     fs::remove_all(dir);
