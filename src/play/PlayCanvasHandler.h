@@ -1,0 +1,99 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/SingleInstance.h"
+#include "engine/Timers.h"
+
+namespace tw {
+
+// The play screen's controls around the board (PlayCanvasHandler::instance): pause and close,
+// the hint paid with rubies, the +15 s rewarded video, the picture collections, the back key,
+// and the handlers of the save-me offers and of the end panels. Scene objects are found by
+// name (assets/scenes/panels/main_controls.json, main_collection.json); a missing one is
+// skipped. Props: "collectionStrings" (collection names in the order of the buttons; default:
+// the resources' collection list), "collectionBtns" (button names; default "collectionBtn0" …).
+class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler> {
+public:
+    // Prices and gains.
+    static constexpr int kHintPrice = 5;
+    static constexpr int kSaveMePrice = 5;
+    static constexpr int kSaveMeForeverStep = 10;  // the n-th repeated offer costs 10 x n
+    static constexpr int kTryAgainPrice = 10;
+    static constexpr int kSaveMeSeconds = 30;
+    static constexpr int kRewardSeconds = 15;
+    // The +15 s availability check: first after 30 s, then every 2 s of game time.
+    static constexpr float kRewardCheckFirst = 30.0f;
+    static constexpr float kRewardCheckPeriod = 2.0f;
+
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    void onDestroy() override;
+
+    // ---- hint and rubies
+    void updateRemainHelp();
+    void ClickSearch();
+    void ClickRubyBuyBox();
+    void _showShopRubyPanel(int fromMode);
+
+    // ---- pause
+    void ClickPause();
+    void ClickContinue();
+
+    // ---- +15 s rewarded video
+    void checkAvailable15sReward();
+    void ClickReward15s();
+    void processReward15s();
+    void delayReward15s();
+
+    // ---- picture collections
+    void ClickShowCollectionPanel();
+    void ClickCloseCollectionPanel();
+    void ClickSetCollection(const std::string& collectionName);
+    void _initCollection(const std::string& collectionName);
+
+    // ---- save-me offers
+    void ClickUseRuby();
+    void ClickWatchVideo();
+    // A rewarded video's showing ended while the play scene is open.
+    void processRewardedVideo();
+    void ClickCloseSaveMe();
+    void ClickUseRubyForever();
+    void ClickCloseSaveMeForever();
+
+    // ---- buttons of the ended level
+    void ClickNextLevel();
+    void ClickReplay();
+    void ClickTryAgain();
+    void ClickTryAgainWithRuby();
+    void ClickBack();
+    void ClickResetStageAndBack();
+    void ClickRestart();
+
+    // The back key: the topmost panel of a fixed order, or the pause panel.
+    void _onBackKey();
+
+    // ---- scene objects (nullptr when the scene lacks them)
+    Node* collectionPanel = nullptr;
+    std::vector<Node*> collectionBtns;
+    std::vector<std::string> collectionStrings;
+    Node* collectionIconBtn = nullptr;
+    Node* pauseBtn = nullptr;
+    Node* closeBtn = nullptr;
+    Node* reward15sBtn = nullptr;
+    Node* remainTxt = nullptr;
+    // What a finished video gives: 0 the save-me's 30 s, 1 the +15 s.
+    int rewardedType = 0;
+
+private:
+    void _findObjects();
+    void _bindHandlers();
+    void _markCollection(const std::string& collectionName);
+    bool _levelEndShowing() const;
+
+    TimerId _rewardCheck = 0;
+};
+
+}  // namespace tw
