@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -204,9 +205,7 @@ TEST_F(ResourcePictures, NonSquareRequestsCentreThePicture) {
 
 TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
     namespace fs = std::filesystem;
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("twinline-res-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::path dir = fs::temp_directory_path() / ("twinline-res-cache-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     Image pic, bg;
     Pcm tick;
