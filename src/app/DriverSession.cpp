@@ -131,7 +131,8 @@ json DriverSession::_start(const json& cmd) {
     if (hc.width < 16 || hc.height < 16 || hc.width > 16384 || hc.height > 16384)
         return fail("width and height must be 16 … 16384");
     hc.lang = cmd.value("lang", _defaults.lang);
-    hc.sceneDir = assetDir() + "/scenes";
+    // Another scene folder (tests); pictures, sounds and texts still come from the assets.
+    hc.sceneDir = cmd.contains("sceneDir") ? cmd["sceneDir"].get<std::string>() : assetDir() + "/scenes";
     std::string scene = cmd.value("scene", _defaults.scene);
     std::string error;
     if (!checkSceneFiles(hc.sceneDir, scene, error)) return fail(error);

@@ -1,0 +1,5 @@
+#include "DriveProbe.h"
+
+namespace tw {
+TW_REGISTER_CONTROLLER(DriveProbe);
+}
