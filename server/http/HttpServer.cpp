@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/Envelope.h"
+#include "protocol/FormBody.h"
 #include "protocol/Messages.h"
 #include "service/GameService.h"
 
@@ -107,7 +108,7 @@ HttpServer::HttpServer(GameService& service, HttpSettings settings)
 HttpServer::~HttpServer() = default;
 
 void HttpServer::_routes() {
-    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+    auto dispatch = [this](const httplib::Request& req, httplib::Response& res, const std::string& body) {
         const auto started = std::chrono::steady_clock::now();
         Args segs = pathSegments(req.path);
         const Route* route = nullptr;
@@ -136,7 +137,7 @@ void HttpServer::_routes() {
             }
             Args args(segs.begin() + 1, segs.end());
             try {
-                answer(res, 200, route->action(_service, args, req.params, caller));
+                answer(res, 200, route->action(_service, args, parseFormBody(body), caller));
             } catch (const std::exception& e) {
                 spdlog::error("{} {}: {}", req.method, route->name, e.what());
                 answer(res, route->name == "health" ? 503 : 200, failEnvelope(msg::kServerError));
@@ -149,12 +150,39 @@ void HttpServer::_routes() {
             spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
         }
     };
-    _server->Get(".*", dispatch);
-    _server->Post(".*", dispatch);
-    _server->Put(".*", dispatch);
-    _server->Patch(".*", dispatch);
-    _server->Delete(".*", dispatch);
-    _server->Options(".*", dispatch);
+    // Bodies are read here, not by httplib: its own form parsing refuses forms over 8 KiB.
+    const std::size_t maxBody = _settings.maxBodyBytes;
+    auto withBody = [dispatch, maxBody](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& reader) {
+        std::string body;
+        const std::string length = req.get_header_value("Content-Length");
+        const uint64_t announced =
+            length.empty() ? 0 : (length.size() > 18 ? UINT64_MAX : std::stoull(length));
+        bool tooLarge = announced > maxBody;
+        if (!tooLarge) {
+            reader([&](const char* data, std::size_t len) {
+                tooLarge = body.size() + len > maxBody;
+                if (!tooLarge) body.append(data, len);
+                return !tooLarge;
+            });
+        } else if (announced <= 8 * static_cast<uint64_t>(maxBody)) {
+            // Read past a body not much too large, so that the client is there for the answer.
+            reader([](const char*, std::size_t) { return true; });
+        }
+        if (tooLarge) {
+            res.set_header("Connection", "close");  // the rest of the body is never read
+            answer(res, 413, failEnvelope("Request too large"));
+            return;
+        }
+        dispatch(req, res, body);
+    };
+    auto withoutBody = [dispatch](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, {}); };
+    _server->Get(".*", withoutBody);
+    _server->Options(".*", withoutBody);
+    _server->Post(".*", withBody);
+    _server->Put(".*", withBody);
+    _server->Patch(".*", withBody);
+    _server->Delete(".*", withBody);
     _server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         answer(res, 500, failEnvelope(msg::kServerError));
     });

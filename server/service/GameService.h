@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/FormBody.h"
 #include "protocol/RewardTable.h"
 #include "service/LoginLimiter.h"
 #include "service/RankCache.h"
@@ -35,9 +36,6 @@ struct ServiceSettings {
     // Moves the server's clock; for trying week ends without waiting for them.
     int64_t clockOffsetSeconds = 0;
 };
-
-// The form fields of a request, as the HTTP layer parsed them.
-using Form = std::multimap<std::string, std::string>;
 
 // What the HTTP layer knows of the caller.
 struct Caller {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace tw::test {
@@ -43,6 +44,8 @@ std::string replayOf(int pairs, int rubies) {
 }
 
 LiveServer::LiveServer(std::string storage) : _storage(std::move(storage)) {
+    // A server that refuses a body may close while the client still writes it.
+    std::signal(SIGPIPE, SIG_IGN);
     char name[] = "/tmp/twinline-server-test-XXXXXX";
     if (mkdtemp(name) != nullptr) _dataDir = name;
 }
@@ -73,6 +76,14 @@ std::string LiveServer::start(const std::vector<std::string>& extraArgs) {
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     if (!_process.start(args)) return "the server did not start:\n" + _process.stderrText();
     return {};
+}
+
+int LiveServer::seed(int bots, uint64_t randomSeed) {
+    std::vector<std::string> argv{ServerProcess::executable()};
+    auto args = _args();
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"seed", "--bots", std::to_string(bots), "--seed", std::to_string(randomSeed)});
+    return runCommand(argv, _dataDir + "/seed.log");
 }
 
 std::string LiveServer::restart(const std::vector<std::string>& extraArgs) {

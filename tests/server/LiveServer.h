@@ -46,6 +46,8 @@ public:
     // cannot run on this machine at all.
     std::string start(const std::vector<std::string>& extraArgs = {});
     std::string restart(const std::vector<std::string>& extraArgs = {});
+    // Runs `twinline-server seed --bots N` on the same storage (the server need not run).
+    int seed(int bots, uint64_t randomSeed);
     const std::string& skipReason() const { return _skip; }
     ServerProcess& process() { return _process; }
     const std::string& dataDir() const { return _dataDir; }

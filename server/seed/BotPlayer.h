@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "board/BoardSceneData.h"
+
+namespace tw::server {
+
+// How one bot plays: its pace and how often it stops to look for a pair.
+struct BotStyle {
+    double secondsPerPair = 2.5;  // median thinking time for a pair
+    double spread = 0.45;         // log-normal spread of that time
+    double stallChance = 0.08;    // chance that a pair takes a long search
+    int rubies = 30;              // shown beside its score
+};
+
+// A replay string and its score.
+struct BotRecord {
+    std::string replay;
+    int score = 0;
+};
+
+// Plays challenge board `board` (1 ... 22) with the game's own board rules (dealing, the
+// connection search, reshuffles) on the first board layout, at a human pace drawn from the
+// style, until the board is empty or its time line runs out. The record has the recorder's
+// format: "0.0,0,R", one sample per pair, "T,END,END".
+BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style, std::mt19937_64& rng);
+
+}  // namespace tw::server
