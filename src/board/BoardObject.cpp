@@ -1,0 +1,153 @@
+#include "board/BoardObject.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+
+#include "board/EffectManager.h"
+#include "board/PicItemObject.h"
+#include "engine/Engine.h"
+#include "engine/Services.h"
+#include "menus/PlaySound.h"
+#include "play/GameManager.h"
+#include "state/Config.h"
+
+namespace tw {
+
+TW_REGISTER_CONTROLLER(BoardObject);
+
+void BoardObject::awake() {
+    const auto& p = props();
+    picItemPrefab = p.value("picItemPrefab", picItemPrefab);
+    lineRenderPrefab = p.value("lineRenderPrefab", lineRenderPrefab);
+}
+
+void BoardObject::start() {
+    if (!_layout) {
+        _data = loadBoardSceneData();
+        int layout = props().value("layout", selectBoardLayout(engine().aspect()));
+        if (layout < 1 || layout > 3) layout = selectBoardLayout(engine().aspect());
+        _layout = _data ? _data->layouts[static_cast<size_t>(layout - 1)] : BoardTemplate{};
+    }
+    Random& random = Services::random ? *Services::random : _ownRandom;
+    _board = std::make_unique<PicBoard>(*_layout, *this, random);
+    _board->start();
+}
+
+void BoardObject::update(float) {
+    if (_board) _board->update();
+}
+
+void BoardObject::onDestroy() {
+    // Tile and line looks destroy their objects while those still exist.
+    _board.reset();
+}
+
+std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
+    if (!_board || row < 0 || col < 0 || row >= _board->getRows() || col >= _board->getCols()) return std::nullopt;
+    PicItem* p = _board->picAt(row, col);
+    if (!p || !p->isVisible() || _board->_picInfos(row, col) == 0) return std::nullopt;
+    WorldPoint w = p->getPosition();
+    return Vec2{w.x, w.y};
+}
+
+// ---- level
+
+int BoardObject::getGameMode() const { return Config::gameMode; }
+int BoardObject::getGameDifficulty() const { return Config::gameDifficulty; }
+int BoardObject::getCurrentLevel() const { return Config::getCurrentLevel(); }
+
+bool BoardObject::isPausing() { return GameManager::instance && GameManager::instance->isPausing(); }
+
+int BoardObject::getMaxPic() {
+    if (GameManager::instance) return GameManager::instance->getMaxPic();
+    return 20;
+}
+
+BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
+    if (GameManager::instance) return GameManager::instance->generateChallengePicInfos(rows, cols);
+    if (!_ownChallenge) {
+        if (!_data) _data = loadBoardSceneData();
+        _ownChallenge = std::make_unique<PicBoardChallenge>(_data ? _data->challenge : ChallengeTables{}, *this);
+    }
+    return _ownChallenge->generatePicInfos(rows, cols);
+}
+
+void BoardObject::scoreUp() {
+    if (GameManager::instance) GameManager::instance->scoreUp();
+}
+
+void BoardObject::outOfTime(bool isWin, bool saveMeForever) {
+    if (GameManager::instance) GameManager::instance->outOfTime(isWin, saveMeForever);
+}
+
+void BoardObject::processEndBattle() {
+    if (GameManager::instance) GameManager::instance->processEndBattle();
+}
+
+void BoardObject::addMoveExp() { Config::addExp(Config::expMoveBonusAt(Config::gameDifficulty)); }
+
+std::string BoardObject::getCurrentCollection() { return Config::getCurrentCollection(); }
+
+// ---- sounds and effects
+
+void BoardObject::playTouch() {
+    if (PlaySound::instance) PlaySound::instance->playTouch();
+}
+void BoardObject::playClickOut() {
+    if (PlaySound::instance) PlaySound::instance->playClickOut();
+}
+void BoardObject::playCatchedGold() {
+    if (PlaySound::instance) PlaySound::instance->playCatchedGold();
+}
+void BoardObject::playCollectDiamond() {
+    if (PlaySound::instance) PlaySound::instance->playCollectDiamond();
+}
+
+void BoardObject::showHiddenEffect(WorldPoint pos) {
+    if (EffectManager::instance) EffectManager::instance->showHiddenEffect(pos);
+}
+
+// ---- scene objects
+
+std::unique_ptr<PicItemLook> BoardObject::createPicItemLook(WorldPoint pos, float tileScale) {
+    Node* n = scene().instantiate(picItemPrefab, {pos.x, pos.y}, &node());
+    if (!n) return nullptr;
+    n->setTag("picitem");
+    // The template is one cell pitch of 1 x 1; the layout sets the pitch and the tile's share.
+    const BoardTemplate& l = *_layout;
+    Vec2 base = n->scale();
+    n->setScale(Vec2{base.x * std::fabs(l.boardItemDistanceX) * tileScale,
+                     base.y * std::fabs(l.boardItemDistanceY) * tileScale});
+    return std::make_unique<PicItemObject>(*n);
+}
+
+std::unique_ptr<LineLook> BoardObject::createLineLook(float lineWidth) {
+    Node* n = scene().instantiate(lineRenderPrefab, {0, 0}, &node());
+    if (!n) return nullptr;
+    n->setLineWidth(lineWidth);
+    return std::make_unique<LineObject>(*n);
+}
+
+void BoardObject::after(float seconds, std::function<void()> fn) { invoke(seconds, std::move(fn)); }
+
+// ---- pointer
+
+std::optional<WorldPoint> BoardObject::takeTap() {
+    Input& in = engine().input();
+    if (!in.pointerWentDown()) return std::nullopt;
+    Vec2 w = scene().camera().screenToWorld(in.pointerScreen());
+    return WorldPoint{w.x, w.y, 0};
+}
+
+PicItemLook* BoardObject::hitTestPicItem(WorldPoint pos) {
+    Node* hit = scene().hitTest({pos.x, pos.y}, "picitem");
+    if (!hit || !_board) return nullptr;
+    for (int x = 0; x < _board->getRows(); ++x)
+        for (int y = 0; y < _board->getCols(); ++y)
+            if (PicItem* p = _board->picAt(x, y))
+                if (auto* look = dynamic_cast<PicItemObject*>(p->look()); look && look->node() == hit) return look;
+    return nullptr;
+}
+
+}  // namespace tw

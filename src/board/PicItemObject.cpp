@@ -1,0 +1,47 @@
+#include "board/PicItemObject.h"
+
+namespace tw {
+
+// Tile and line objects are children of the board object; they are destroyed only through
+// their look or with the board, whose controller drops the looks first, so _node stays valid.
+
+PicItemObject::~PicItemObject() {
+    if (Node* n = node()) n->destroy();
+}
+
+Node* PicItemObject::node() const { return _node && !_node->isDestroyed() ? _node : nullptr; }
+
+Node* PicItemObject::_pictureNode() const {
+    Node* n = node();
+    if (!n) return nullptr;
+    Node* pic = n->child("pic");
+    return pic ? pic : n;
+}
+
+void PicItemObject::showPicture(const std::string& resourcePath) {
+    if (Node* p = _pictureNode()) p->setSprite(resourcePath);
+}
+
+void PicItemObject::playAnimation(const std::string& state) {
+    if (Node* n = node()) n->playState(state);
+}
+
+void PicItemObject::setVisible(bool visible) {
+    if (Node* n = node()) n->setActive(visible);
+}
+
+LineObject::~LineObject() {
+    if (Node* n = node()) n->destroy();
+}
+
+Node* LineObject::node() const { return _node && !_node->isDestroyed() ? _node : nullptr; }
+
+void LineObject::setPoints(WorldPoint from, WorldPoint to) {
+    if (Node* n = node()) n->setLinePoints({Vec2{from.x, from.y}, Vec2{to.x, to.y}});
+}
+
+void LineObject::setVisible(bool visible) {
+    if (Node* n = node()) n->setActive(visible);
+}
+
+}  // namespace tw

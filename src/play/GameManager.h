@@ -1,0 +1,157 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/BoardSceneData.h"
+#include "board/PicBoardChallenge.h"
+#include "engine/Node.h"
+#include "engine/SingleInstance.h"
+#include "engine/Timers.h"
+
+namespace tw {
+
+class PicBoard;
+class BoardObject;
+
+// Picture kinds and time limit of one difficulty (the scene's classicSettingPrefabs).
+struct DifficultySetting {
+    int maxPic = 20;
+    int numberOfSeconds = 300;
+};
+
+// The level controller of the play scene "Main": set-up by mode, difficulty and level, the
+// one-second countdown of the time line, pause and continue, the score, and the hand-over to
+// the level end (GameManagerLevelEnd.cpp) or to the battle end.
+//
+// Scene props (all optional): "timeLineMaxBarWidth" (228), "playSoundPrefab" ("PlaySound"),
+// "effectManagerPrefab" ("EffectManager"), "boardPrefabs" (["Board1", "Board2", "Board3"]),
+// "classicSettingPrefabs" ([{maxPic, numberOfSeconds} x 5]; default: assets/scenes/board.json),
+// "buyMoreRubyPanel" ("buyMoreRubyPanel"), "freeRubyPanel" ("freeRubyPanel").
+class GameManager : public SingleInstance<GameManager> {
+public:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // ---- called by the board
+    int getMaxPic() const { return _maxPic; }
+    bool isPausing() const { return isPausingGame; }
+    // The challenge shape of the current level on a rows x cols board.
+    BoardGrid generateChallengePicInfos(int rows, int cols);
+    void scoreUp();
+    // Level end outside battle play (GameManagerLevelEnd.cpp).
+    void outOfTime(bool isWin, bool saveMeForever);
+    // Battle end: handed to the battle part (BattleHooks); nothing happens without one.
+    void processEndBattle();
+
+    // ---- called by the play screen and the rewards panels
+    void pauseGame();
+    void processPauseGame();
+    void continueGame();
+    void processContinueGame();
+    void addMoreTime(int timeInSeconds);
+    bool isEverPaused() const { return _everPaused; }
+    void setEverPause(bool pauseVal) { _everPaused = pauseVal; }
+    void showBuyMoreRuby(int fromMode);
+    void showFreeRubyPanel();
+    void updateRubyGUI();
+    // The rubies panel was closed: refresh the counters and, when it came from the hint
+    // (buyMoreFromMode >= 2), continue play.
+    void onBuyMoreRubyClosed();
+
+    // ---- level end (GameManagerLevelEnd.cpp)
+    void closeSaveMePanel();
+    void closeSaveMeForeverPanel();
+    int getSaveMeForeverIndex() const;
+    void _showGUIEndGame(bool isWin);
+
+    // ---- battle start countdown
+    void initBattle();
+
+    // ---- internal, public for the play screen, the driver and tests
+    void startCountingTime();
+    void stopCountingTime();
+    bool isCounting() const;
+    void updateUITimeLine();
+    int getScore() const { return _scoreCount; }
+    // The running board (null before the first frame).
+    PicBoard* board() const;
+    BoardObject* boardObject() const { return _board; }
+    // The countdown step (the repeating timer calls it once a second).
+    void _countingTick();
+
+    // ---- formulas of the set-up, as plain functions
+    // Classic adjustment of a difficulty's values for a level (cycles of 20 levels).
+    static DifficultySetting classicAdjusted(DifficultySetting base, int level);
+    // "m:s" without leading zeros: 65 -> "1:5".
+    static std::string timeText(int seconds);
+    // "level" text, ": ", level, " (", difficulty text, ")".
+    static std::string levelLabelText(int level, int difficulty);
+
+    // ---- state (names of the level controller)
+    int timeLineMax = 300;
+    int timeLineCurrent = 0;
+    float timeLineMaxBarWidth = 228;
+    int _maxPic = 30;
+    int _scoreCount = 0;
+    bool isPausingGame = false;
+    bool _everPaused = false;
+    bool _isWin = false;
+    bool _isSaved = false;
+    int _saveMeForeverIndex = 0;
+    int buyMoreFromMode = 0;
+    DifficultySetting classicDifficultySetting;
+    std::array<DifficultySetting, 5> classicSettingPrefabs{};
+    std::unique_ptr<PicBoardChallenge> _boarChallenge;
+    std::array<int, 3> bonusNumers{0, 0, 0};
+    int _starNum = 0;
+    int _starNumCount = 0;
+    int _bonusCount = 0;
+
+    // ---- scene objects (null when the scene lacks them)
+    Node* timeLineObjectUI = nullptr;
+    Node* timeLineBar = nullptr;
+    Node* timeSecondTxt = nullptr;
+    Node* txtLevel0 = nullptr;
+    Node* txtLevel1 = nullptr;
+    Node* rubyTotalTxt = nullptr;
+    Node* rubyTotalTxt1 = nullptr;
+    Node* pausedPanel = nullptr;
+    Node* pausedTxtLevel0 = nullptr;
+    Node* pausedTxtLevel1 = nullptr;
+    Node* buyMoreRubyPanel = nullptr;
+    Node* freeRubyPanel = nullptr;
+    Node* battleUI = nullptr;
+    Node* battleStartUI = nullptr;
+    Node* BattleEndUI = nullptr;
+    // Level end (used by GameManagerLevelEnd.cpp).
+    Node* winPanel = nullptr;
+    std::array<Node*, 3> stars{};
+    std::array<Node*, 3> txtBonuses{};
+    Node* nextBtn = nullptr;
+    Node* backBtn = nullptr;
+    Node* failPanel = nullptr;
+    Node* saveMePanel = nullptr;
+    Node* saveMeForeverPanel = nullptr;
+    Node* giftBoxPanel = nullptr;
+
+    // Level-end timers (GameManagerLevelEnd.cpp).
+    TimerId _starTimer = 0;
+    TimerId _bonusTimer = 0;
+    void _showStar();
+    void _showBonus();
+
+private:
+    void _findSceneObjects();
+    void _readSettings();
+    void _initGame();
+    void _setLevelLabels();
+
+    TimerId _timerCounting = 0;
+    BoardObject* _board = nullptr;
+    std::optional<BoardSceneData> _sceneData;
+};
+
+}  // namespace tw
