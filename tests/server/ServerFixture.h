@@ -18,6 +18,15 @@ protected:
         if (!server->skipReason().empty()) GTEST_SKIP() << "PostgreSQL unavailable: " << server->skipReason();
         ASSERT_TRUE(err.empty()) << err;
     }
+    // A clean stop, with nothing the sanitizers found in any run of this test's server.
+    void TearDown() override {
+        if (!server || !server->process().running()) return;
+        const int status = server->process().stop();
+        const std::string log = server->process().stderrText();
+        EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
+        EXPECT_EQ(status, 0) << log;
+    }
     virtual std::vector<std::string> extraArgs() const { return {}; }
 
     std::unique_ptr<LiveServer> server;
