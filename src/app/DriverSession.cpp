@@ -138,6 +138,7 @@ json DriverSession::_start(const json& cmd) {
     if (!checkSceneFiles(hc.sceneDir, scene, error)) return fail(error);
     if (!_host.open(hc, *_renderer, _audio, error)) return fail(error);
     if (!_host.loadScene(scene, error)) return fail(error);
+    _frames(1);  // the scene's first frame: start() has run when the answer comes
     return ok({{"scene", _host.engine().currentSceneName()}, {"dataDir", _host.dataDir()}});
 }
 
@@ -157,6 +158,7 @@ json DriverSession::_load(const json& cmd) {
     std::string error;
     _audio.stopAll();
     if (!_host.loadScene(scene, error)) return fail(error);
+    _frames(1);
     return ok({{"scene", _host.engine().currentSceneName()}});
 }
 
