@@ -11,9 +11,11 @@
 #include "engine/Random.h"
 #include "engine/SceneFile.h"
 #include "engine/Services.h"
+#include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/store/OpenStore.h"
 #include "state/Config.h"
+#include "state/Settings.h"
 
 namespace tw {
 
@@ -66,6 +68,8 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
+    // The desktop's stand-ins for the two rewarded-video services.
+    installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
     _device->setOnQuit([eng] { eng->quit(0); });
     return true;
@@ -82,6 +86,7 @@ void GameHost::close() {
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
+        uninstallLocalAds();
     }
     Services::scenes = nullptr;
     Services::random = nullptr;

@@ -2,11 +2,33 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/Driver.h"
 #include "rewards/MyVideoAdsReward.h"
+#include "rewards/NotificationRewardUI.h"
 #include "rewards/PrimaryAds.h"
 #include "rewards/SceneCalls.h"
 
 namespace tw {
+
+namespace {
+
+int s_videosRewarded = 0;
+
+// The driver's view of the video service and the reward panel's values.
+[[maybe_unused]] const bool s_registered = [] {
+    Driver::addStateProvider("rewards", [] {
+        return nlohmann::json{{"primaryExists", PrimaryAds::instance != nullptr},
+                              {"primaryReady", PrimaryAds::instance && PrimaryAds::instance->isRewardVideoReady()},
+                              {"secondaryReady", AdsManager::isRewardVideoReady()},
+                              {"anyReady", AdsManager::isAnyRewardVideoReady()},
+                              {"videosRewarded", s_videosRewarded},
+                              {"rewardValue", NotificationRewardUI::rewardValue},
+                              {"rewardType", NotificationRewardUI::rewardType}};
+    });
+    return true;
+}();
+
+}  // namespace
 
 bool AdsManager::isRewardVideoReady() {
     return MyVideoAdsReward::instance && MyVideoAdsReward::instance->isVideoReady();
@@ -17,6 +39,7 @@ void AdsManager::showRewardedVideo() {
 }
 
 void AdsManager::processRewardedCompleted() {
+    ++s_videosRewarded;
     // The scene open when the video ends gets the reward, not the one that asked for it.
     if (rewardsScene::playProcessRewardedVideo()) return;
     if (rewardsScene::battleRewardMe()) return;
