@@ -12,8 +12,9 @@ namespace tw {
 // the hint paid with rubies, the +15 s rewarded video, the picture collections, the back key,
 // and the handlers of the save-me offers and of the end panels. Scene objects are found by
 // name (assets/scenes/panels/main_controls.json, main_collection.json); a missing one is
-// skipped. Props: "collectionStrings" (collection names in the order of the buttons; default:
-// the resources' collection list), "collectionBtns" (button names; default "collectionBtn0" …).
+// skipped. Props: "collectionBtns" (button names; default "collectionBtn0", "collectionBtn1", …
+// while they exist), "collectionStrings" (the collection names in the order of the buttons;
+// default: each button's "ClickSetCollection" argument).
 class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler> {
 public:
     // Prices and gains.
@@ -47,6 +48,8 @@ public:
     void ClickReward15s();
     void processReward15s();
     void delayReward15s();
+    // Stops the availability check for the rest of the level and hides the button.
+    void stopReward15sCheck();
 
     // ---- picture collections
     void ClickShowCollectionPanel();

@@ -1,0 +1,39 @@
+#include "play/SaveMeForeverUI.h"
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "lang/Lang.h"
+#include "play/GameManager.h"
+#include "play/LevelEndRules.h"
+
+namespace tw {
+
+TW_REGISTER_CONTROLLER(SaveMeForeverUI);
+
+void SaveMeForeverUI::awake() {
+    auto it = props().find("rubiesTxt");
+    rubiesTxt = scene().find(it != props().end() && it->is_string() ? it->get<std::string>()
+                                                                      : std::string("saveMeForeverRubiesTxt"));
+}
+
+// update() runs only while the offer is visible: a gap in frames means it was shown again.
+// It runs in the frame the offer opens, while game time stands still.
+void SaveMeForeverUI::update(float) {
+    const uint64_t frame = engine().time().frameCount();
+    if (_lastFrame == 0 || frame != _lastFrame + 1) updatePrice();
+    _lastFrame = frame;
+}
+
+void SaveMeForeverUI::updatePrice() {
+    if (!rubiesTxt || !GameManager::instance) return;
+    rubiesTxt->setText(priceText(levelEnd::saveMeForeverPrice(GameManager::instance->getSaveMeForeverIndex())));
+}
+
+std::string SaveMeForeverUI::priceText(int rubies) {
+    std::string format = Lang::text("x_rubies");
+    const std::string number = std::to_string(rubies);
+    if (auto at = format.find("{0}"); at != std::string::npos) return format.replace(at, 3, number);
+    return number + " " + format;
+}
+
+}  // namespace tw
