@@ -53,10 +53,7 @@ struct World {
 void BM_HeadlessLogicFrame(benchmark::State& state) {
     World w(false);
     w.engine->scene().findByTag("picitem").front()->playState("PicSelected");
-    for (auto _ : state) {
-        w.engine->step(1.0f / 60);
-        w.engine->render();
-    }
+    for (auto _ : state) w.engine->step(1.0f / 60);  // the headless backend draws nothing
 }
 BENCHMARK(BM_HeadlessLogicFrame);
 

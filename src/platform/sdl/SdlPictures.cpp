@@ -24,17 +24,19 @@ int SdlPictures::sizeClass(int n) {
     return std::min(2048, (n + 255) / 256 * 256);
 }
 
-SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, int& texH) {
+SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, int& texH, bool& opaque) {
     if (w <= 0 || h <= 0) return nullptr;
     // Backgrounds are made at the exact size they cover; other pictures are squares.
-    bool exact = path.rfind("bg/", 0) == 0;
-    int side = sizeClass(std::max(w, h));
-    std::string key = exact ? path + "@" + std::to_string(w) + "x" + std::to_string(h)
-                            : path + "@" + std::to_string(side);
+    bool background = path.rfind("bg/", 0) == 0;
+    int side = std::max(w, h);
+    if (!background && (side > 512 || _sizesOf[path] > 6)) side = sizeClass(side);
+    std::string key = background ? path + "@" + std::to_string(w) + "x" + std::to_string(h)
+                                 : path + "@" + std::to_string(side);
     auto it = _cache.find(key);
     if (it == _cache.end()) {
         Entry e;
-        auto img = exact ? _library.image(path, w, h) : _library.image(path, side);
+        auto img = background ? _library.image(path, w, h) : _library.image(path, side);
+        if (!background) ++_sizesOf[path];
         if (img && img->width > 0 && img->height > 0) {
             e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width,
                                           img->height);
@@ -44,6 +46,8 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
                 SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
                 e.w = img->width;
                 e.h = img->height;
+                e.opaque = true;
+                for (size_t i = 3; i < img->rgba.size() && e.opaque; i += 4) e.opaque = img->rgba[i] == 255;
             } else {
                 spdlog::warn("cannot make a texture for {}: {}", path, SDL_GetError());
             }
@@ -53,6 +57,7 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
     it->second.lastUsed = _frame;
     texW = it->second.w;
     texH = it->second.h;
+    opaque = it->second.opaque;
     return it->second.texture;
 }
 
@@ -62,6 +67,9 @@ void SdlPictures::endFrame() {
     for (auto it = _cache.begin(); it != _cache.end();) {
         if (_frame - it->second.lastUsed > kKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            auto at = it->first.rfind('@');
+            auto n = _sizesOf.find(it->first.substr(0, at));
+            if (n != _sizesOf.end() && n->second > 0) --n->second;
             it = _cache.erase(it);
         } else {
             ++it;

@@ -8,9 +8,10 @@ namespace tw {
 
 class ResourceLibrary;
 
-// Picture resources as SDL textures. A picture is asked from the library once per size
-// class (the library scales down on the CPU by averaging, which looks far better for small
-// tiles than the renderer's scaling), so a board of 35 kinds costs 35 textures.
+// Picture resources as SDL textures, made by the library at the size they are drawn (it scales
+// down on the CPU by averaging, which looks far better for small tiles than the renderer's
+// scaling, and a 1:1 copy is the cheapest draw there is). Sizes above 512 px, and pictures
+// asked at many sizes (a pulsing tile), use size classes instead.
 class SdlPictures {
 public:
     SdlPictures(SDL_Renderer* renderer, ResourceLibrary& library) : _renderer(renderer), _library(library) {}
@@ -19,8 +20,8 @@ public:
     SdlPictures& operator=(const SdlPictures&) = delete;
 
     // A texture of the picture for a destination of w × h pixels; nullptr when missing.
-    // texW/texH: the texture's size (its aspect).
-    SDL_Texture* get(const std::string& path, int w, int h, int& texW, int& texH);
+    // texW/texH: the texture's size (its aspect); opaque: no pixel is see-through.
+    SDL_Texture* get(const std::string& path, int w, int h, int& texW, int& texH, bool& opaque);
     void endFrame();
     size_t count() const { return _cache.size(); }
 
@@ -31,11 +32,13 @@ private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool opaque = false;
         uint64_t lastUsed = 0;
     };
     SDL_Renderer* _renderer;
     ResourceLibrary& _library;
     std::unordered_map<std::string, Entry> _cache;
+    std::unordered_map<std::string, int> _sizesOf;  // picture path → sizes cached
     uint64_t _frame = 0;
 };
 

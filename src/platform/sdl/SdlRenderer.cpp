@@ -8,6 +8,7 @@
 
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlPictures.h"
+#include "platform/sdl/SdlShapes.h"
 #include "platform/sdl/SdlText.h"
 
 namespace tw {
@@ -69,6 +70,7 @@ bool SdlRenderer::_resizeOffscreen(int w, int h) {
 bool SdlRenderer::_makeCaches() {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _pictures = std::make_unique<SdlPictures>(_renderer, _library);
+    _shapes = std::make_unique<SdlShapes>(_renderer);
     _text = std::make_unique<SdlText>(_renderer);
     return true;
 }
@@ -76,6 +78,7 @@ bool SdlRenderer::_makeCaches() {
 SdlRenderer::~SdlRenderer() {
     _text.reset();
     _pictures.reset();
+    _shapes.reset();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
 }
@@ -96,31 +99,46 @@ void SdlRenderer::draw(const DrawList& list) {
     _geo.clear();
     for (const DrawCmd& c : list.cmds) {
         switch (c.type) {
-            case DrawCmd::Type::Shape:
-                if (c.color.a > 0) {
-                    if (c.radius < 0.5f && c.rotation == 0 && c.border.a == 0) {
-                        // Plain rectangles: one quad.
-                        _geo.fillRoundedRect(c.rect, 0, c.color);
-                    } else {
-                        Rect inner = c.rect;
-                        if (c.border.a > 0 && c.borderWidth > 0) {
-                            float b = c.borderWidth;
-                            inner = {c.rect.x + b, c.rect.y + b, c.rect.w - 2 * b, c.rect.h - 2 * b};
-                            _geo.fillRoundedRect(inner, std::max(0.0f, c.radius - b), c.color, c.rotation);
-                        } else {
-                            _geo.fillRoundedRect(c.rect, c.radius, c.color, c.rotation);
-                        }
+            case DrawCmd::Type::Shape: {
+                bool bordered = c.border.a > 0 && c.borderWidth > 0;
+                if (c.rotation == 0 && c.radius < 0.5f && !bordered) {
+                    // Plain rectangles: the renderer's fill.
+                    _flushGeometry();
+                    SDL_SetRenderDrawColor(_renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+                    SDL_SetRenderDrawBlendMode(_renderer, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_FRect fr{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+                    SDL_RenderFillRectF(_renderer, &fr);
+                    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);  // geometry blends
+                    break;
+                }
+                if (c.rotation == 0) {
+                    SDL_Rect d{int(std::lround(c.rect.x)), int(std::lround(c.rect.y)), int(std::lround(c.rect.w)),
+                               int(std::lround(c.rect.h))};
+                    if (SDL_Texture* t = _shapes->get(d.w, d.h, c.radius, c.color, c.border, c.borderWidth)) {
+                        _flushGeometry();
+                        SDL_RenderCopy(_renderer, t, nullptr, &d);
+                        break;
                     }
                 }
-                if (c.border.a > 0 && c.borderWidth > 0)
-                    _geo.ringRoundedRect(c.rect, c.radius, c.borderWidth, c.border, c.rotation);
+                if (c.color.a > 0) {
+                    if (bordered) {
+                        float b = c.borderWidth;
+                        Rect inner{c.rect.x + b, c.rect.y + b, c.rect.w - 2 * b, c.rect.h - 2 * b};
+                        _geo.fillRoundedRect(inner, std::max(0.0f, c.radius - b), c.color, c.rotation);
+                    } else {
+                        _geo.fillRoundedRect(c.rect, c.radius, c.color, c.rotation);
+                    }
+                }
+                if (bordered) _geo.ringRoundedRect(c.rect, c.radius, c.borderWidth, c.border, c.rotation);
                 break;
+            }
             case DrawCmd::Type::Line: _geo.thickLine(c.points, c.lineWidth, c.color); break;
             case DrawCmd::Type::Picture: {
                 _flushGeometry();
                 int tw = 0, th = 0;
+                bool opaque = false;
                 int w = int(std::lround(c.rect.w)), h = int(std::lround(c.rect.h));
-                SDL_Texture* tex = _pictures->get(c.sprite, w, h, tw, th);
+                SDL_Texture* tex = _pictures->get(c.sprite, w, h, tw, th, opaque);
                 if (!tex) break;
                 SDL_FRect d{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
                 if (c.preserveAspect && tw > 0 && th > 0) {
@@ -130,8 +148,11 @@ void SdlRenderer::draw(const DrawList& list) {
                     d.x = c.rect.x + (c.rect.w - d.w) / 2;
                     d.y = c.rect.y + (c.rect.h - d.h) / 2;
                 }
+                // Whole pixels: a texture made at its drawn size then copies 1:1.
+                d = {std::round(d.x), std::round(d.y), std::round(d.w), std::round(d.h)};
                 SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(tex, c.color.a);
+                SDL_SetTextureBlendMode(tex, opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 if (c.rotation != 0)
                     SDL_RenderCopyExF(_renderer, tex, nullptr, &d, -c.rotation, nullptr, SDL_FLIP_NONE);
                 else
@@ -146,6 +167,7 @@ void SdlRenderer::draw(const DrawList& list) {
     }
     _flushGeometry();
     _pictures->endFrame();
+    _shapes->endFrame();
     _text->endFrame();
 }
 

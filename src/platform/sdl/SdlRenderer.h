@@ -11,6 +11,7 @@ namespace tw {
 
 class ResourceLibrary;
 class SdlPictures;
+class SdlShapes;
 class SdlText;
 
 // Draws the engine's draw list with an SDL renderer: into a window (presented), or off
@@ -46,6 +47,7 @@ private:
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // off screen target
     std::unique_ptr<SdlPictures> _pictures;
+    std::unique_ptr<SdlShapes> _shapes;
     std::unique_ptr<SdlText> _text;
     Geometry _geo;
     bool _vsync = false;
