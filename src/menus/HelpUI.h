@@ -9,7 +9,8 @@ namespace tw {
 // The help panel: three pages, shown one at a time. The page seen last stays for the next
 // opening within the same visit of the title. Sits on the help panel object; pages are its
 // objects "helpPage0" … "helpPage2" (or the names in props "helpPanels").
-// Binds "HelpUI.clickNextInstruction" and "HelpUI.clickClose".
+// An optional label "helpPageText" shows "2/3". Binds "HelpUI.clickNextInstruction" and
+// "HelpUI.clickClose".
 class HelpUI : public Controller {
 public:
     static constexpr int kPages = 3;
@@ -22,6 +23,9 @@ public:
 
     std::array<Node*, kPages> helpPanels{};
     int _currentHelp = 0;
+
+private:
+    Node* _pageText = nullptr;  // "2/3", when the panel has one
 };
 
 }  // namespace tw

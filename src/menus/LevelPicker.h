@@ -9,7 +9,8 @@ namespace tw {
 // The level picker of the title (LevelPicker::instance): for one mode at the current
 // difficulty it shows the levels reached so far, 1 … the current level, as pages of buttons.
 // Choosing one stores it as the level to play and starts the mode. Sits on the panel object;
-// its slots are the buttons "levelSlot0" … (props "slots": how many, default 20).
+// its slots are the buttons "levelSlot0" … (props "slots": how many, default 20;
+// "currentColor": the colour of the level played next).
 // Binds "LevelPicker.open" (args [mode]), "LevelPicker.ClickSlot" (args [slot]),
 // "LevelPicker.ClickPrevPage", "LevelPicker.ClickNextPage" and "LevelPicker.ClickClose".
 class LevelPicker : public SingleInstance<LevelPicker> {
@@ -39,6 +40,7 @@ private:
     Node* _pageText = nullptr;
     Node* _prev = nullptr;
     Node* _next = nullptr;
+    Color _slotColor, _currentColor;  // the level played next stands out
     int _mode = 0, _page = 0, _maxLevel = 1;
 };
 

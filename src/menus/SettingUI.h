@@ -14,7 +14,6 @@ class SettingUI : public SingleInstance<SettingUI> {
 public:
     void awake() override;
     void update(float dt) override;
-    void onDestroy() override;
 
     // txtLang = the name of the text service's current language code ("English" for any
     // code that is none of the five). Runs whenever the panel becomes visible.

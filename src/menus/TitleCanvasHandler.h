@@ -34,6 +34,10 @@ public:
     void ClickShareFacebook();
     void ClickRateUs();
     void ClickRewardVideo();
+    // The quit button: the quit panel, as the back key opens it.
+    void ClickShowQuit();
+    // The battle button: touch sound, the battle scene.
+    void ClickShowBattle();
 
     // ---- called by other parts
     void hideGiftButton();

@@ -1,0 +1,57 @@
+#include "menus/SettingUI.h"
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "lang/Lang.h"
+#include "lang/LangService.h"
+#include "lang/LanguagePanelGUI.h"
+#include "lang/Languages.h"
+#include "menus/MenuSounds.h"
+
+namespace tw {
+namespace {
+
+// The language panel's sound and its "language chosen" step, wired once for every scene:
+// each looks for its scene's controller when it runs.
+const bool kLanguageHooks = [] {
+    setLanguagePanelSound([] { menuSound::touch(); });
+    setLanguageChosenHook([] {
+        if (SettingUI::instance) SettingUI::instance->updateCurrentLangCode();
+    });
+    return true;
+}();
+
+}  // namespace
+
+TW_REGISTER_CONTROLLER(SettingUI);
+
+std::string SettingUI::languageName(const std::string& code) { return languageDisplayName(code); }
+
+void SettingUI::awake() {
+    txtLang = scene().find("txtLang");
+    langOptionPanel = scene().find("langOptionPanel");
+    scene().bindHandler("SettingUI.ClickShowLangPanel", [this](const ClickEvent&) { ClickShowLangPanel(); });
+}
+
+// update() runs only while the panel is visible: a gap in frames means it was shown again.
+void SettingUI::update(float) {
+    const uint64_t frame = engine().time().frameCount();
+    if (_lastFrame == 0 || frame != _lastFrame + 1) {
+        // The language list belongs to this panel: it starts closed each time the panel opens.
+        if (langOptionPanel && _lastFrame != 0) langOptionPanel->setActive(false);
+        updateCurrentLangCode();
+    }
+    _lastFrame = frame;
+}
+
+void SettingUI::updateCurrentLangCode() {
+    const std::string code = Lang::instance ? Lang::instance->currentLanguageCode() : LangService().currentLanguageCode();
+    if (txtLang) txtLang->setText(languageName(code));
+}
+
+void SettingUI::ClickShowLangPanel() {
+    menuSound::touch();
+    if (langOptionPanel) langOptionPanel->setActive(true);
+}
+
+}  // namespace tw

@@ -1,0 +1,291 @@
+#include "menus/TitleCanvasHandler.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/Services.h"
+#include "menus/MenuSounds.h"
+#include "menus/QuitUI.h"
+#include "menus/SettingUI.h"
+#include "menus/TitleRewards.h"
+#include "state/Config.h"
+
+#if __has_include("menus/GUISound.h")
+#include "menus/GUISound.h"
+#define TW_TITLE_HAS_GUI_SOUND 1
+#endif
+
+namespace tw {
+namespace {
+
+bool isOpen(const Node* panel) { return panel && panel->isVisible(); }
+
+void open(Node* panel) {
+    if (panel) panel->setActive(true);
+}
+
+void close(Node* panel) {
+    if (panel) panel->setActive(false);
+}
+
+void openLink(const std::string& url) {
+    if (Services::device) Services::device->openUrl(url);
+}
+
+}  // namespace
+
+TW_REGISTER_CONTROLLER(TitleCanvasHandler);
+
+void TitleCanvasHandler::awake() {
+    Config::initGameMode();
+    // Menus run on game-time timers; a scene left while paused must not freeze them.
+    engine().setTimeScale(1);
+    _findObjects();
+    _bindHandlers();
+}
+
+void TitleCanvasHandler::_findObjects() {
+    Scene& s = scene();
+    tgSound = s.find("tgSound");
+    tgMusic = s.find("tgMusic");
+    for (size_t i = 0; i < toggles.size(); ++i) toggles[i] = s.find("toggle" + std::to_string(i));
+    rubyTotalTxt = s.find("rubyTotalTxt");
+    rubyTotalTxt1 = s.find("rubyTotalTxt1");
+    for (size_t i = 0; i < scoreLevels.size(); ++i) scoreLevels[i] = s.find("scoreLevel" + std::to_string(i));
+    settingPanel = s.find("settingPanel");
+    helpPanel = s.find("helpPanel");
+    quitPanel = s.find("quitPanel");
+    accountPanel = s.find("accountPanel");
+    buyMoreRubyPanel = s.find("buyMoreRubyPanel");
+    freeRubyPanel = s.find("freeRubyPanel");
+    giftBoxPanel = s.find("giftBoxPanel");
+    rewardNotificationPanel = s.find("rewardNotificationPanel");
+    giftBoxButton = s.find("giftBoxButton");
+    rewardedVideoButton = s.find("rewardedVideoButton");
+    accountButton = s.find("accountButton");
+}
+
+void TitleCanvasHandler::_bindHandlers() {
+    Scene& s = scene();
+    s.bindHandler("ClickStart", [this](const ClickEvent& e) { ClickStart(e.intArg(0)); });
+    s.bindHandler("ClickActivateToggle", [this](const ClickEvent& e) { ClickActivateToggle(e.intArg(0)); });
+    s.bindHandler("ClickShowSetting", [this](const ClickEvent&) { ClickShowSetting(); });
+    s.bindHandler("ClickCloseSetting", [this](const ClickEvent&) { ClickCloseSetting(); });
+    s.bindHandler("ClickToggleSound", [this](const ClickEvent& e) {
+        if (e.sender) ClickToggleSound(*e.sender);
+    });
+    s.bindHandler("ClickToggleMusic", [this](const ClickEvent& e) {
+        if (e.sender) ClickToggleMusic(*e.sender);
+    });
+    s.bindHandler("ClickChooseLevel", [this](const ClickEvent& e) { ClickChooseLevel(e.intArg(0, 1)); });
+    s.bindHandler("ClickShowHelp", [this](const ClickEvent&) { ClickShowHelp(); });
+    s.bindHandler("ClickShowAccountPanel", [this](const ClickEvent&) { ClickShowAccountPanel(); });
+    s.bindHandler("ClickShowBuyRubyPanel", [this](const ClickEvent&) { ClickShowBuyRubyPanel(); });
+    s.bindHandler("ClickShowGift", [this](const ClickEvent&) { ClickShowGift(); });
+    s.bindHandler("ClickShareFacebook", [this](const ClickEvent&) { ClickShareFacebook(); });
+    s.bindHandler("ClickRateUs", [this](const ClickEvent&) { ClickRateUs(); });
+    s.bindHandler("ClickRewardVideo", [this](const ClickEvent&) { ClickRewardVideo(); });
+    s.bindHandler("ClickShowQuit", [this](const ClickEvent&) { ClickShowQuit(); });
+    s.bindHandler("ClickShowBattle", [this](const ClickEvent&) { ClickShowBattle(); });
+}
+
+// The first frame, in its fixed order.
+void TitleCanvasHandler::start() {
+#ifdef TW_TITLE_HAS_GUI_SOUND
+    if (GUISound::instance) GUISound::instance->playBgMusic();
+#endif
+    updateUIRuby();
+    updateUIScoreLevel();
+#ifdef TW_TITLE_HAS_GUI_SOUND
+    if (GUISound* sound = GUISound::instance) {
+        if (tgSound) tgSound->setIsOn(sound->getIsSoundOn());
+        if (tgMusic) tgMusic->setIsOn(sound->getIsMusicOn());
+    }
+#endif
+    _setDifficultyToggles();
+    if (giftBoxButton) giftBoxButton->setActive(Config::getIsRateForGift());
+    // Accounts live in a panel of their own; the button shows only where the scene has one.
+    if (accountButton) accountButton->setActive(accountPanel != nullptr);
+    if (rewardedVideoButton) rewardedVideoButton->setActive(false);
+    _videoCheck = invokeRepeating(1.0f, 1.0f, [this] { _checkRewardedVideo(); });
+}
+
+void TitleCanvasHandler::_checkRewardedVideo() {
+    if (titleRewards::isAnyRewardVideoReady()) {
+        if (rewardedVideoButton) rewardedVideoButton->setActive(true);
+        cancelInvoke(_videoCheck);
+        _videoCheck = 0;
+    } else if (rewardedVideoButton) {
+        rewardedVideoButton->setActive(false);
+    }
+}
+
+void TitleCanvasHandler::update(float) {
+    if (engine().input().backPressed()) _onBackKey();
+}
+
+void TitleCanvasHandler::_onBackKey() {
+    if (titleRewards::closeFreeRubyPanelIfOpen()) return;
+    if (isOpen(freeRubyPanel)) {
+        close(freeRubyPanel);
+        return;
+    }
+    if (titleRewards::closeRubiesPanelIfOpen()) return;
+    if (isOpen(buyMoreRubyPanel)) {
+        close(buyMoreRubyPanel);
+        return;
+    }
+    if (isOpen(settingPanel)) {
+        close(settingPanel);
+        menuSound::touch();
+        return;
+    }
+    if (isOpen(quitPanel)) {
+        if (QuitUI::instance)
+            QuitUI::instance->ClickContinueGame();
+        else
+            close(quitPanel);
+        return;
+    }
+    ClickShowQuit();
+}
+
+void TitleCanvasHandler::ClickShowQuit() {
+    open(quitPanel);
+    menuSound::catchedRock();
+}
+
+void TitleCanvasHandler::ClickShowBattle() {
+    menuSound::touch();
+    engine().loadScene("Battle");
+}
+
+void TitleCanvasHandler::ClickStart(int assignGameMode) {
+    Config::setGameMode(assignGameMode);
+    menuSound::touch();
+    engine().loadScene("Main");
+}
+
+void TitleCanvasHandler::ClickActivateToggle(int num) {
+    if (isOpen(settingPanel)) menuSound::timeTick();
+    for (size_t i = 0; i < toggles.size(); ++i) {
+        if (static_cast<int>(i) == num) {
+            Config::setGameDifficulty(num);
+            if (toggles[i]) toggles[i]->setIsOn(true);
+        } else if (toggles[i]) {
+            toggles[i]->setIsOn(false);
+        }
+    }
+}
+
+void TitleCanvasHandler::_setDifficultyToggles() {
+    for (size_t i = 0; i < toggles.size(); ++i)
+        if (toggles[i]) toggles[i]->setIsOn(static_cast<int>(i) == Config::gameDifficulty);
+}
+
+void TitleCanvasHandler::ClickShowSetting() {
+    menuSound::touch();
+    open(settingPanel);
+    _setDifficultyToggles();
+    if (SettingUI::instance) SettingUI::instance->updateCurrentLangCode();
+}
+
+void TitleCanvasHandler::ClickCloseSetting() {
+    close(settingPanel);
+    updateUIScoreLevel();
+    menuSound::touch();
+}
+
+void TitleCanvasHandler::ClickToggleSound(Node& g) {
+#ifdef TW_TITLE_HAS_GUI_SOUND
+    if (GUISound* sound = GUISound::instance) {
+        if (g.isOn())
+            sound->turnOnSound();
+        else
+            sound->turnOffSound();
+    }
+#else
+    (void)g;
+#endif
+}
+
+void TitleCanvasHandler::ClickToggleMusic(Node& g) {
+#ifdef TW_TITLE_HAS_GUI_SOUND
+    if (GUISound* sound = GUISound::instance) {
+        if (g.isOn())
+            sound->turnOnMusic();
+        else
+            sound->turnOffMusic();
+    }
+#else
+    (void)g;
+#endif
+}
+
+void TitleCanvasHandler::ClickChooseLevel(int level) { Config::setCurrentLevel(level); }
+
+void TitleCanvasHandler::ClickShowHelp() {
+    menuSound::touch();
+    open(helpPanel);
+}
+
+void TitleCanvasHandler::ClickShowAccountPanel() {
+    menuSound::touch();
+    open(accountPanel);
+}
+
+void TitleCanvasHandler::ClickShowBuyRubyPanel() {
+    menuSound::touch();
+    open(buyMoreRubyPanel);
+}
+
+void TitleCanvasHandler::ClickShowGift() {
+    if (titleRewards::showGiftBox()) return;  // its own touch sound
+    menuSound::touch();
+    open(giftBoxPanel);
+}
+
+void TitleCanvasHandler::hideGiftButton() {
+    if (giftBoxButton) giftBoxButton->setActive(false);
+}
+
+void TitleCanvasHandler::ClickShareFacebook() { openLink(Config::facebookShareURL()); }
+
+void TitleCanvasHandler::ClickRateUs() { openLink(Config::rateURL()); }
+
+void TitleCanvasHandler::ClickRewardVideo() {
+    titleRewards::showAnyRewardedVideo();
+    if (rewardedVideoButton) rewardedVideoButton->setActive(false);
+}
+
+void TitleCanvasHandler::RewardMe() {
+    Config::addRuby(kVideoRubies);
+    titleRewards::setRewardValue(kVideoRubies);
+    showRewardNotificationPanel();
+}
+
+void TitleCanvasHandler::showRewardNotificationPanel() {
+    open(rewardNotificationPanel);
+    updateUIRuby();
+    menuSound::catchedDiamond();
+}
+
+void TitleCanvasHandler::delayShowRewardPanel() {
+    invoke(kRewardPanelDelay, [this] { showRewardNotificationPanel(); });
+}
+
+void TitleCanvasHandler::updateUIRuby() {
+    const std::string text = std::to_string(Config::getRuby());
+    if (rubyTotalTxt) rubyTotalTxt->setText(text);
+    if (rubyTotalTxt1) rubyTotalTxt1->setText(text);
+}
+
+void TitleCanvasHandler::updateUIScoreLevel() {
+    for (size_t mode = 0; mode < scoreLevels.size(); ++mode)
+        if (Node* label = scoreLevels[mode])
+            label->setText(std::to_string(Config::getLevelByGameMode(static_cast<int>(mode), Config::gameDifficulty)) +
+                           "/1000");
+}
+
+}  // namespace tw
