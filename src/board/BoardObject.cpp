@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "menus/PlaySound.h"
+#include "play/DriverGame.h"
 #include "play/GameManager.h"
 #include "state/Config.h"
 
@@ -20,6 +21,7 @@ void BoardObject::awake() {
     const auto& p = props();
     picItemPrefab = p.value("picItemPrefab", picItemPrefab);
     lineRenderPrefab = p.value("lineRenderPrefab", lineRenderPrefab);
+    usePlayCellLocator();
 }
 
 void BoardObject::start() {
