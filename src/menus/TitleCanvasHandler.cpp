@@ -5,16 +5,16 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
+#include "menus/GUISound.h"
 #include "menus/MenuSounds.h"
 #include "menus/QuitUI.h"
 #include "menus/SettingUI.h"
-#include "menus/TitleRewards.h"
+#include "rewards/AdsManager.h"
+#include "rewards/FreeRubyPanelHandler.h"
+#include "rewards/GiftBoxHandler.h"
+#include "rewards/NotificationRewardUI.h"
+#include "rewards/RubiesPanel.h"
 #include "state/Config.h"
-
-#if __has_include("menus/GUISound.h")
-#include "menus/GUISound.h"
-#define TW_TITLE_HAS_GUI_SOUND 1
-#endif
 
 namespace tw {
 namespace {
@@ -58,7 +58,6 @@ void TitleCanvasHandler::_findObjects() {
     quitPanel = s.find("quitPanel");
     accountPanel = s.find("accountPanel");
     buyMoreRubyPanel = s.find("buyMoreRubyPanel");
-    freeRubyPanel = s.find("freeRubyPanel");
     giftBoxPanel = s.find("giftBoxPanel");
     rewardNotificationPanel = s.find("rewardNotificationPanel");
     giftBoxButton = s.find("giftBoxButton");
@@ -92,17 +91,13 @@ void TitleCanvasHandler::_bindHandlers() {
 
 // The first frame, in its fixed order.
 void TitleCanvasHandler::start() {
-#ifdef TW_TITLE_HAS_GUI_SOUND
     if (GUISound::instance) GUISound::instance->playBgMusic();
-#endif
     updateUIRuby();
     updateUIScoreLevel();
-#ifdef TW_TITLE_HAS_GUI_SOUND
     if (GUISound* sound = GUISound::instance) {
         if (tgSound) tgSound->setIsOn(sound->getIsSoundOn());
         if (tgMusic) tgMusic->setIsOn(sound->getIsMusicOn());
     }
-#endif
     _setDifficultyToggles();
     if (giftBoxButton) giftBoxButton->setActive(Config::getIsRateForGift());
     // Accounts live in a panel of their own; the button shows only where the scene has one.
@@ -112,7 +107,7 @@ void TitleCanvasHandler::start() {
 }
 
 void TitleCanvasHandler::_checkRewardedVideo() {
-    if (titleRewards::isAnyRewardVideoReady()) {
+    if (AdsManager::isAnyRewardVideoReady()) {
         if (rewardedVideoButton) rewardedVideoButton->setActive(true);
         cancelInvoke(_videoCheck);
         _videoCheck = 0;
@@ -123,17 +118,19 @@ void TitleCanvasHandler::_checkRewardedVideo() {
 
 void TitleCanvasHandler::update(float) {
     if (engine().input().backPressed()) _onBackKey();
+    // The free-ruby tasks pay behind the rubies panel; its closing refreshes nothing here.
+    const bool rubiesOpen = isOpen(buyMoreRubyPanel);
+    if (_rubiesPanelWasOpen && !rubiesOpen) updateUIRuby();
+    _rubiesPanelWasOpen = rubiesOpen;
 }
 
 void TitleCanvasHandler::_onBackKey() {
-    if (titleRewards::closeFreeRubyPanelIfOpen()) return;
-    if (isOpen(freeRubyPanel)) {
-        close(freeRubyPanel);
+    if (FreeRubyPanelHandler::instance && FreeRubyPanelHandler::isOpen()) {
+        FreeRubyPanelHandler::instance->ClickCloseMe();
         return;
     }
-    if (titleRewards::closeRubiesPanelIfOpen()) return;
-    if (isOpen(buyMoreRubyPanel)) {
-        close(buyMoreRubyPanel);
+    if (RubiesPanel::instance && RubiesPanel::isOpen()) {
+        RubiesPanel::instance->ClickCloseMe();
         return;
     }
     if (isOpen(settingPanel)) {
@@ -198,29 +195,21 @@ void TitleCanvasHandler::ClickCloseSetting() {
 }
 
 void TitleCanvasHandler::ClickToggleSound(Node& g) {
-#ifdef TW_TITLE_HAS_GUI_SOUND
-    if (GUISound* sound = GUISound::instance) {
-        if (g.isOn())
-            sound->turnOnSound();
-        else
-            sound->turnOffSound();
-    }
-#else
-    (void)g;
-#endif
+    GUISound* sound = GUISound::instance;
+    if (!sound) return;
+    if (g.isOn())
+        sound->turnOnSound();
+    else
+        sound->turnOffSound();
 }
 
 void TitleCanvasHandler::ClickToggleMusic(Node& g) {
-#ifdef TW_TITLE_HAS_GUI_SOUND
-    if (GUISound* sound = GUISound::instance) {
-        if (g.isOn())
-            sound->turnOnMusic();
-        else
-            sound->turnOffMusic();
-    }
-#else
-    (void)g;
-#endif
+    GUISound* sound = GUISound::instance;
+    if (!sound) return;
+    if (g.isOn())
+        sound->turnOnMusic();
+    else
+        sound->turnOffMusic();
 }
 
 void TitleCanvasHandler::ClickChooseLevel(int level) { Config::setCurrentLevel(level); }
@@ -241,7 +230,10 @@ void TitleCanvasHandler::ClickShowBuyRubyPanel() {
 }
 
 void TitleCanvasHandler::ClickShowGift() {
-    if (titleRewards::showGiftBox()) return;  // its own touch sound
+    if (GiftBoxHandler::instance) {
+        GiftBoxHandler::instance->ClickShowGift();  // with its touch sound
+        return;
+    }
     menuSound::touch();
     open(giftBoxPanel);
 }
@@ -255,13 +247,13 @@ void TitleCanvasHandler::ClickShareFacebook() { openLink(Config::facebookShareUR
 void TitleCanvasHandler::ClickRateUs() { openLink(Config::rateURL()); }
 
 void TitleCanvasHandler::ClickRewardVideo() {
-    titleRewards::showAnyRewardedVideo();
+    AdsManager::showAnyRewardedVideo();
     if (rewardedVideoButton) rewardedVideoButton->setActive(false);
 }
 
 void TitleCanvasHandler::RewardMe() {
     Config::addRuby(kVideoRubies);
-    titleRewards::setRewardValue(kVideoRubies);
+    NotificationRewardUI::rewardValue = kVideoRubies;
     showRewardNotificationPanel();
 }
 

@@ -64,7 +64,6 @@ public:
     Node* quitPanel = nullptr;
     Node* accountPanel = nullptr;
     Node* buyMoreRubyPanel = nullptr;
-    Node* freeRubyPanel = nullptr;
     Node* giftBoxPanel = nullptr;
     Node* rewardNotificationPanel = nullptr;
     Node* giftBoxButton = nullptr;
@@ -80,6 +79,7 @@ private:
     void _onBackKey();
 
     TimerId _videoCheck = 0;
+    bool _rubiesPanelWasOpen = false;
 };
 
 }  // namespace tw
