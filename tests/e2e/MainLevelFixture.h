@@ -12,10 +12,10 @@
 namespace tw {
 
 // The real play scene "Main" through the driver, with the mode, difficulty and level stored
-// before the scene is built.
+// before the scene is built (the run starts on the title, which plays no level).
 struct MainLevelFixture : TitleFixture {
     void startMain(int mode, int difficulty, int level, int w = 1280, int h = 720, uint64_t seed = 7) {
-        startTitle(w, h, seed, "Main");
+        startTitle(w, h, seed, "Title");
         storeSet("game_mode", mode);
         storeSet("game_difficulty", difficulty);
         storeSet("mode_" + std::to_string(mode) + "_" + std::to_string(difficulty) + "_current_level", level);

@@ -42,6 +42,7 @@ TEST_P(MainLevelPlay, PlaysTheLevelToTheEmptyBoard) {
     EXPECT_TRUE(lv["isPausingGame"].get<bool>());
     EXPECT_TRUE(gm()._isWin);
     EXPECT_EQ(storeInt(levelKey), c.level + 1) << "the win raised the stored level once";
+    EXPECT_EQ(storeInt("number_of_play"), 1) << "one finished level";
     EXPECT_FALSE(gm().isCounting());
     // Experience came per pair.
     EXPECT_EQ(storeInt("exp_total"), pairs * Config::expMoveBonusAt(c.difficulty));
