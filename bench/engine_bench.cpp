@@ -95,6 +95,33 @@ void BM_SoftwareDrawFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareDrawFullBoard)->Unit(benchmark::kMillisecond);
 
+// CPU of drawing the game's own title scene at 1280 x 720 (whatever it holds today).
+void BM_SoftwareDrawTitle(benchmark::State& state) {
+    ResourceLibrary library(TWINLINE_ASSET_DIR);
+    HeadlessRenderer headless(&library);
+    RecordingAudio audio;
+    GameHost host;
+    HostConfig cfg;
+    cfg.memoryStore = true;
+    cfg.seed = 1;
+    std::string error;
+    if (!host.open(cfg, headless, audio, error) || !host.loadScene("Title", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 120; ++i) host.engine().step(1.0f / 60);
+    auto r = SdlRenderer::offscreen(1280, 720, library, error);
+    DrawList list;
+    host.engine().buildDrawList(list);
+    r->draw(list);
+    for (auto _ : state) {
+        host.engine().buildDrawList(list);
+        r->draw(list);
+    }
+    state.counters["commands"] = double(list.cmds.size());
+}
+BENCHMARK(BM_SoftwareDrawTitle)->Unit(benchmark::kMillisecond);
+
 // A frame in which nothing changed: no layout, no draw list, no drawing.
 void BM_IdleFrame(benchmark::State& state) {
     World w(false);

@@ -31,7 +31,8 @@ bool isControl(const Node& n) {
 
 const std::set<std::string>& builtins() {
     static const std::set<std::string> b = {"start", "load", "advance", "tapCell", "tap", "click", "back", "type",
-                                            "state", "storeGet", "storeSet", "text", "screenshot", "quit", "help"};
+                                            "state", "storeGet", "storeSet", "text", "screenshot", "quit", "help",
+                                            "drawList"};
     return b;
 }
 }  // namespace
@@ -101,6 +102,7 @@ json DriverSession::_dispatch(const json& cmd, bool& quit) {
     if (name == "storeSet") return _storeSet(cmd);
     if (name == "text") return _text(cmd);
     if (name == "screenshot") return _screenshot(cmd);
+    if (name == "drawList") return _drawList();
     return Driver::commands().at(name)(cmd);
 }
 
@@ -313,6 +315,27 @@ json DriverSession::_screenshot(const json& cmd) {
     std::string error;
     if (!_host.engine().screenshot(path, error)) return fail(error);
     return ok({{"path", path}});
+}
+
+json DriverSession::_drawList() {
+    DrawList list;
+    _host.engine().buildDrawList(list);
+    static const char* types[] = {"shape", "picture", "text", "line"};
+    json cmds = json::array();
+    for (auto& c : list.cmds) {
+        json j{{"type", types[int(c.type)]},
+               {"rect", {c.rect.x, c.rect.y, c.rect.w, c.rect.h}},
+               {"color", formatColor(c.color)}};
+        if (Node* n = _host.engine().scene().findById(c.nodeId)) j["name"] = n->name();
+        if (!c.sprite.empty()) j["sprite"] = c.sprite;
+        if (c.type == DrawCmd::Type::Text) {
+            std::string t;
+            for (auto& sp : c.spans) t += sp.text;
+            j["text"] = t;
+        }
+        cmds.push_back(std::move(j));
+    }
+    return ok({{"commands", cmds}});
 }
 
 int runDriver(const AppOptions& options, std::istream& in, std::ostream& out) {

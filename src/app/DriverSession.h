@@ -44,6 +44,7 @@ private:
     nlohmann::json _storeSet(const nlohmann::json& cmd);
     nlohmann::json _text(const nlohmann::json& cmd);
     nlohmann::json _screenshot(const nlohmann::json& cmd);
+    nlohmann::json _drawList();
     void _frames(int n);
     Node* _findControl(const std::string& name);
 

@@ -82,15 +82,21 @@ int runWindowed(const AppOptions& o) {
             first = false;
             spdlog::info("first frame drawn {:.1f} ms after start", msSinceStart());
         }
-        if (o.quitAfterFrames > 0 && ++frames >= o.quitAfterFrames) break;
-        // With vsync a drawn frame already waited for the display; otherwise (or when nothing
-        // changed) sleep in the event queue until the next frame is due, so an idle screen
-        // costs next to nothing and input still wakes us at once.
-        if (drew && window->renderer().vsync()) continue;
-        double spent = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-        int waitMs = int(frameMs - spent);
-        if (waitMs > 0 && !window->pumpEvents(engine, waitMs)) break;
+        ++frames;
+        if (o.quitAfterFrames > 0 && frames >= o.quitAfterFrames) break;
+        // Sleep in the event queue until the next frame is due (events arriving meanwhile are
+        // queued for it), so an idle screen costs next to nothing. A vsync'd present has
+        // usually waited already; some renderers claim vsync and do not wait, so always check.
+        auto due = frameStart + std::chrono::microseconds(int64_t(frameMs * 1000));
+        bool open = true;
+        while (open) {
+            int waitMs = int(std::chrono::duration<double, std::milli>(due - Clock::now()).count());
+            if (waitMs <= 0) break;
+            open = window->pumpEvents(engine, waitMs);
+        }
+        if (!open) break;
     }
+    spdlog::info("{} frames, {} drawn", frames, engine.drawCount());
     int code = engine.exitCode();
     if (!engine.loadError().empty()) std::cerr << "twinline: " << engine.loadError() << "\n";
     return code;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/resources/ResourceLibrary.h"
 
@@ -38,10 +39,14 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
         auto img = background ? _library.image(path, w, h) : _library.image(path, side);
         if (!background) ++_sizesOf[path];
         if (img && img->width > 0 && img->height > 0) {
-            e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width,
+            // ARGB8888: the software renderer's fast blitters (and most window surfaces) use it.
+            e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width,
                                           img->height);
             if (e.texture) {
-                SDL_UpdateTexture(e.texture, nullptr, img->rgba.data(), img->width * 4);
+                std::vector<uint8_t> argb(img->rgba.size());
+                SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->rgba.data(), img->width * 4,
+                                  SDL_PIXELFORMAT_ARGB8888, argb.data(), img->width * 4);
+                SDL_UpdateTexture(e.texture, nullptr, argb.data(), img->width * 4);
                 SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
                 e.w = img->width;

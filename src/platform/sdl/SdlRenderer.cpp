@@ -59,7 +59,9 @@ bool SdlRenderer::_resizeOffscreen(int w, int h) {
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
     _renderer = nullptr;
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+    // RGB888 (XRGB): the format of most window surfaces, and the one the software blitters
+    // are fastest into; screenshots are converted when read.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGB888);
     if (!_surface) return false;
     _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (!_renderer) return false;

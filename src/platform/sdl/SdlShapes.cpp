@@ -37,7 +37,7 @@ SDL_Texture* SdlShapes::get(int w, int h, float radius, Color fill, Color border
         it->second.lastUsed = _frame;
         return it->second.texture;
     }
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    std::vector<uint32_t> px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float d = roundedDistance(x + 0.5f, y + 0.5f, float(w), float(h), radius);
@@ -49,13 +49,11 @@ SDL_Texture* SdlShapes::get(int w, int h, float radius, Color fill, Color border
                 c = {uint8_t(fill.r + (border.r - fill.r) * t), uint8_t(fill.g + (border.g - fill.g) * t),
                      uint8_t(fill.b + (border.b - fill.b) * t), uint8_t(fill.a + (border.a - fill.a) * t)};
             }
-            uint8_t* p = &px[(size_t(y) * w + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = uint8_t(std::lround(c.a * outer));
+            // ARGB8888, the software renderer's fast format.
+            uint32_t a = uint32_t(std::lround(c.a * outer));
+            px[size_t(y) * w + x] = a << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
         }
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (t) {
         SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
