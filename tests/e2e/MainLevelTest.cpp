@@ -13,14 +13,16 @@ struct LevelCase {
     int mode, difficulty, level;
 };
 
-class MainLevelPlay : public MainLevelFixture, public ::testing::WithParamInterface<LevelCase> {};
+struct MainLevelPlay : MainLevelFixture {
+    void play(const LevelCase& c);
+};
 
 }  // namespace
 
 // Plays every pair through taps on the cells until the board is empty: each pair counts once,
 // the level-end path runs once (the stored level rises by one), the countdown stops.
-TEST_P(MainLevelPlay, PlaysTheLevelToTheEmptyBoard) {
-    const LevelCase c = GetParam();
+void MainLevelPlay::play(const LevelCase& c) {
+    std::filesystem::remove_all(dataDir);  // a fresh player for each level
     startMain(c.mode, c.difficulty, c.level);
     const int tiles = tilesLeft();
     ASSERT_GT(tiles, 0);
@@ -48,11 +50,13 @@ TEST_P(MainLevelPlay, PlaysTheLevelToTheEmptyBoard) {
     EXPECT_EQ(storeInt("exp_total"), pairs * Config::expMoveBonusAt(c.difficulty));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MainLevelPlay,
-                         ::testing::Values(LevelCase{"ClassicLevel1", 0, 0, 1},
-                                           LevelCase{"ClassicShiftingLevel7", 0, 1, 7},
-                                           LevelCase{"Comfortable", 1, 2, 3},
-                                           LevelCase{"ChallengeShape5", 2, 1, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(MainLevelPlay, PlaysWholeLevelsToTheEmptyBoard) {
+    for (const LevelCase& c : {LevelCase{"classic, level 1", 0, 0, 1}, LevelCase{"classic with shifting, level 7", 0, 1, 7},
+                               LevelCase{"comfortable", 1, 2, 3}, LevelCase{"challenge shape 5", 2, 1, 5}}) {
+        SCOPED_TRACE(c.name);
+        play(c);
+        if (HasFatalFailure()) return;
+    }
+}
 
 }  // namespace tw
