@@ -46,7 +46,8 @@ void BoardObject::onDestroy() {
 }
 
 std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
-    if (!_board || row < 0 || col < 0 || row >= _board->getRows() || col >= _board->getCols()) return std::nullopt;
+    if (!_board || row < 0 || col < 0 || row >= _board->getRows() || col >= _board->getCols())
+        return std::nullopt;
     PicItem* p = _board->picAt(row, col);
     if (!p || !p->isVisible() || _board->_picInfos(row, col) == 0) return std::nullopt;
     WorldPoint w = p->getPosition();
@@ -70,7 +71,8 @@ BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
     if (GameManager::instance) return GameManager::instance->generateChallengePicInfos(rows, cols);
     if (!_ownChallenge) {
         if (!_data) _data = loadBoardSceneData();
-        _ownChallenge = std::make_unique<PicBoardChallenge>(_data ? _data->challenge : ChallengeTables{}, *this);
+        _ownChallenge =
+            std::make_unique<PicBoardChallenge>(_data ? _data->challenge : ChallengeTables{}, *this);
     }
     return _ownChallenge->generatePicInfos(rows, cols);
 }
@@ -148,7 +150,8 @@ PicItemLook* BoardObject::hitTestPicItem(WorldPoint pos) {
     for (int x = 0; x < _board->getRows(); ++x)
         for (int y = 0; y < _board->getCols(); ++y)
             if (PicItem* p = _board->picAt(x, y))
-                if (auto* look = dynamic_cast<PicItemObject*>(p->look()); look && look->node() == hit) return look;
+                if (auto* look = dynamic_cast<PicItemObject*>(p->look()); look && look->node() == hit)
+                    return look;
     return nullptr;
 }
 

@@ -1,11 +1,12 @@
 // The driver's view of the play scene: "board" and "level" in the state answer, the
 // "setBoard" fixture command and the tile locator of "tapCell".
+#include "play/DriverGame.h"
+
 #include <nlohmann/json.hpp>
 
 #include "board/BoardObject.h"
 #include "board/PicBoard.h"
 #include "engine/Driver.h"
-#include "play/DriverGame.h"
 #include "play/GameManager.h"
 
 namespace tw {

@@ -44,12 +44,11 @@ DifficultySetting GameManager::classicAdjusted(DifficultySetting base, int level
     return base;
 }
 
-std::string GameManager::timeText(int seconds) {
-    return fmt::format("{}:{}", seconds / 60, seconds % 60);
-}
+std::string GameManager::timeText(int seconds) { return fmt::format("{}:{}", seconds / 60, seconds % 60); }
 
 std::string GameManager::levelLabelText(int level, int difficulty) {
-    return fmt::format("{}: {} ({})", Lang::text("level"), level, Lang::text(Config::difficultyKey(difficulty)));
+    return fmt::format("{}: {} ({})", Lang::text("level"), level,
+                       Lang::text(Config::difficultyKey(difficulty)));
 }
 
 // ---- creation
@@ -144,7 +143,8 @@ void GameManager::start() {
     // 5.
     _initGame();
     // 6.
-    if (Config::isChallengeMode() && Config::getCurrentLevel() <= Config::maxLevel && BattleHooks::startRecord)
+    if (Config::isChallengeMode() && Config::getCurrentLevel() <= Config::maxLevel &&
+        BattleHooks::startRecord)
         BattleHooks::startRecord(0);
     // 7.
     show(battleUI, Config::isBattleMode());
@@ -186,9 +186,7 @@ void GameManager::_setLevelLabels() {
     if (txtLevel1) txtLevel1->setText(text);
 }
 
-void GameManager::onDestroy() {
-    stopCountingTime();
-}
+void GameManager::onDestroy() { stopCountingTime(); }
 
 PicBoard* GameManager::board() const { return _board ? _board->board() : nullptr; }
 
@@ -212,7 +210,9 @@ void GameManager::stopCountingTime() {
     _timerCounting = 0;
 }
 
-bool GameManager::isCounting() const { return _timerCounting && Engine::get().timers().isActive(_timerCounting); }
+bool GameManager::isCounting() const {
+    return _timerCounting && Engine::get().timers().isActive(_timerCounting);
+}
 
 void GameManager::_countingTick() {
     if (isPausingGame) return;

@@ -34,12 +34,14 @@ struct MainSelection : MainLevelFixture {
     std::string look(int x, int y) { return tile(x, y)->currentState(); }
     std::vector<bool> linesShown() {
         std::vector<bool> out;
-        for (auto& l : board()._lineRenders) out.push_back(dynamic_cast<LineObject*>(l.get())->node()->isVisible());
+        for (auto& l : board()._lineRenders)
+            out.push_back(dynamic_cast<LineObject*>(l.get())->node()->isVisible());
         return out;
     }
     int effects() {
         int n = 0;
-        engine().scene().forEach([&](Node& node) { n += node.name() == "HiddenEffect" && !node.isDestroyed(); });
+        engine().scene().forEach(
+            [&](Node& node) { n += node.name() == "HiddenEffect" && !node.isDestroyed(); });
         return n;
     }
 };
@@ -85,7 +87,8 @@ TEST_F(MainSelection, AMissReturnsTheFirstTileToIdle) {
 TEST_F(MainSelection, TapsOnEmptySpaceChangeNothing) {
     tapCell(1, 1);
     sounds();
-    Vec2 empty = engine().camera().worldToScreen({board()._convertXYtoPos(4, 7).x, board()._convertXYtoPos(4, 7).y});
+    Vec2 empty =
+        engine().camera().worldToScreen({board()._convertXYtoPos(4, 7).x, board()._convertXYtoPos(4, 7).y});
     send({{"cmd", "tap"}, {"x", empty.x}, {"y", empty.y}});
     EXPECT_EQ(look(1, 1), "PicSelected");
     EXPECT_EQ(sounds(), json::array());
@@ -121,7 +124,9 @@ TEST_F(MainSelection, ATwoCornerMatchLightsAllThreeLines) {
     tapCell(3, 5);
     EXPECT_EQ(linesShown(), (std::vector<bool>{true, true, true}));
     // The three segments join the two cells end to end.
-    auto pts = [&](int k) { return dynamic_cast<LineObject*>(board()._lineRenders[k].get())->node()->line().points; };
+    auto pts = [&](int k) {
+        return dynamic_cast<LineObject*>(board()._lineRenders[k].get())->node()->line().points;
+    };
     WorldPoint a = board()._convertXYtoPos(3, 3), b = board()._convertXYtoPos(3, 5);
     EXPECT_FLOAT_EQ(pts(0)[0].x, a.x);
     EXPECT_FLOAT_EQ(pts(0)[0].y, a.y);

@@ -51,8 +51,9 @@ void MainLevelPlay::play(const LevelCase& c) {
 }
 
 TEST_F(MainLevelPlay, PlaysWholeLevelsToTheEmptyBoard) {
-    for (const LevelCase& c : {LevelCase{"classic, level 1", 0, 0, 1}, LevelCase{"classic with shifting, level 7", 0, 1, 7},
-                               LevelCase{"comfortable", 1, 2, 3}, LevelCase{"challenge shape 5", 2, 1, 5}}) {
+    for (const LevelCase& c :
+         {LevelCase{"classic, level 1", 0, 0, 1}, LevelCase{"classic with shifting, level 7", 0, 1, 7},
+          LevelCase{"comfortable", 1, 2, 3}, LevelCase{"challenge shape 5", 2, 1, 5}}) {
         SCOPED_TRACE(c.name);
         play(c);
         if (HasFatalFailure()) return;
