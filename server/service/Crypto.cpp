@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 
 namespace tw::server::crypto {
@@ -55,11 +56,12 @@ std::string newSessionToken() {
     return out;
 }
 
-std::string digestHex(std::string_view text) {
-    std::array<unsigned char, crypto_generichash_BYTES> out{};
-    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                       nullptr, 0);
-    return toHex(out.data(), out.size());
+std::string digestHex(std::string_view text, std::size_t bytes) {
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> out{};
+    bytes = std::clamp<std::size_t>(bytes, crypto_generichash_BYTES_MIN, crypto_generichash_BYTES_MAX);
+    crypto_generichash(out.data(), bytes, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                       0);
+    return toHex(out.data(), bytes);
 }
 
 std::string tokenDigest(std::string_view token) { return digestHex(token); }

@@ -20,8 +20,8 @@ void verifyAgainstDummy(std::string_view password);
 std::string newSessionToken();
 // What storage keeps of a token: its BLAKE2b-256 in hex, so a copy of the database opens no session.
 std::string tokenDigest(std::string_view token);
-// BLAKE2b-256 in hex of any text (record digests for idempotent uploads).
-std::string digestHex(std::string_view text);
+// BLAKE2b in hex of any text, `bytes` long (16 to 64): record digests for idempotent uploads.
+std::string digestHex(std::string_view text, std::size_t bytes = 32);
 // n random lower-case letters and digits.
 std::string randomAlnum(std::size_t n);
 

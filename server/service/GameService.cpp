@@ -97,11 +97,32 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
     if (!isWellFormedUserId(userId) || token.empty() || token.size() > 128) return std::nullopt;
     const std::string digest = crypto::tokenDigest(token);
     const int64_t t = now();
-    auto session = _storage.sessionFor(digest, userId, t);
-    if (!session) return std::nullopt;
+    const auto checkedNow = std::chrono::steady_clock::now();
+    std::optional<SessionRow> session;
+    bool fresh = false;  // confirmed by storage (or renewed) now
+    {
+        std::lock_guard lock(_sessionMutex);
+        auto it = _sessions.find(digest);
+        if (it != _sessions.end() && it->second.userId == userId && it->second.expiresAt > t &&
+            checkedNow - it->second.checkedAt < kSessionCacheTime) {
+            session = SessionRow{it->second.uid, it->second.expiresAt};
+        }
+    }
+    if (!session) {
+        session = _storage.sessionFor(digest, userId, t);
+        if (!session) return std::nullopt;
+        fresh = true;
+    }
     // Sliding expiry, written at most once a day per session.
     if (session->expiresAt < t + _settings.sessionSeconds - 86400) {
-        _storage.extendSession(digest, t + _settings.sessionSeconds);
+        session->expiresAt = t + _settings.sessionSeconds;
+        _storage.extendSession(digest, session->expiresAt);
+        fresh = true;
+    }
+    if (fresh) {
+        std::lock_guard lock(_sessionMutex);
+        if (_sessions.size() >= kSessionCacheSize) _sessions.clear();
+        _sessions[digest] = CachedSession{session->uid, userId, session->expiresAt, checkedNow};
     }
     return session->uid;
 }
@@ -385,9 +406,12 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             }
             rec.battle = BattleUpload{*result, cups, opponentId};
         }
-        rec.digest = crypto::digestHex(fmt::format(
-            "{}\n{}\n{}\n{}\n{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
-            rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0));
+        // 128 bits tell one owner's uploads apart; a short key keeps the unique index small.
+        rec.digest = crypto::digestHex(fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay,
+                                                   rec.battle ? rec.battle->result : "",
+                                                   rec.battle ? rec.battle->cups : 0,
+                                                   rec.battle ? rec.battle->opponentRecordId : 0),
+                                       16);
         SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
         json data = {{"record_id", std::to_string(saved.recordId)}};
         if (rec.battle) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <semaphore>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -82,6 +83,19 @@ private:
     std::counting_semaphore<> _hashSlots;
     std::mutex _rngMutex;
     std::mt19937_64 _rng;
+
+    // Sessions confirmed by storage within the last minute: most requests need no session
+    // query. Sessions only ever end by expiry, which the cache checks itself.
+    struct CachedSession {
+        int64_t uid = 0;
+        std::string userId;
+        int64_t expiresAt = 0;
+        std::chrono::steady_clock::time_point checkedAt{};
+    };
+    static constexpr auto kSessionCacheTime = std::chrono::seconds(60);
+    static constexpr std::size_t kSessionCacheSize = 100'000;
+    std::mutex _sessionMutex;
+    std::unordered_map<std::string, CachedSession> _sessions;
 };
 
 }  // namespace tw::server

@@ -37,17 +37,13 @@ CREATE TABLE records(
     replay TEXT NOT NULL,
     digest TEXT NOT NULL,
     created_at BIGINT NOT NULL,
+    battle_result TEXT,
+    battle_cups INTEGER,
+    opponent_record_id BIGINT,
+    week BIGINT,
     UNIQUE(uid, digest)
 );
 CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0;
-CREATE TABLE battles(
-    record_id BIGINT PRIMARY KEY REFERENCES records(id),
-    uid BIGINT NOT NULL REFERENCES users(uid),
-    opponent_record_id BIGINT NOT NULL,
-    result TEXT NOT NULL,
-    cups INTEGER NOT NULL,
-    week BIGINT NOT NULL
-);
 CREATE TABLE weeks(
     week BIGINT PRIMARY KEY,
     finalized BOOLEAN NOT NULL DEFAULT FALSE,
@@ -109,18 +105,17 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"extend_session", "UPDATE sessions SET expires_at=$1 WHERE token_digest=$2 AND expires_at<$1"},
         {"record_by_digest", "SELECT id FROM records WHERE uid=$1 AND digest=$2"},
         {"insert_record",
-         "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at) "
-         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6 FROM users WHERE uid=$1 "
-         "ON CONFLICT (uid, digest) DO NOTHING RETURNING id"},
+         "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, battle_result, "
+         "battle_cups, opponent_record_id, week) "
+         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10 "
+         "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) DO NOTHING RETURNING id"},
         {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
         {"week_state_locked", "SELECT finalized FROM weeks WHERE week=$1 FOR SHARE"},
         {"week_state", "SELECT finalized FROM weeks WHERE week=$1"},
         {"add_weekly_cups",
          "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES($1,$2,$3,$4) ON CONFLICT (week, uid) "
-         "DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, reached_at=EXCLUDED.reached_at"},
-        {"add_lifetime_cups", "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1"},
-        {"insert_battle",
-         "INSERT INTO battles(record_id, uid, opponent_record_id, result, cups, week) VALUES($1,$2,$3,$4,$5,$6)"},
+         "DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, reached_at=EXCLUDED.reached_at RETURNING cups"},
+        {"add_lifetime_cups", "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1 RETURNING lifetime_cups"},
         {"weekly_cups_of", "SELECT cups FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"lifetime_cups_of", "SELECT lifetime_cups FROM users WHERE uid=$1"},
         {"candidates_up",

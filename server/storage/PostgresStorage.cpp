@@ -202,33 +202,36 @@ void PostgresStorage::extendSession(const std::string& digest, int64_t expiresAt
 SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros) {
     return _run<pqxx::work>([&](pqxx::work& t) {
         SavedRecord out;
-        auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
-        if (existing.empty()) {
-            auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
-                                     nowMicros / 1'000'000);
-            if (!r.empty()) {
-                out.recordId = r[0][0].as<int64_t>();
-            } else {
-                // The same upload committed by another request meanwhile, or no such owner.
-                existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
-                if (existing.empty()) throw StorageError("record owner is missing");
-            }
-        }
-        if (!existing.empty()) {
+        // The week first: its row lock makes summing the week up wait for this upload.
+        if (rec.battle) out.week = openWeek(t, nowMicros, true);
+        const BattleUpload* b = rec.battle ? &*rec.battle : nullptr;
+        // Null parameters go to libpq as null pointers.
+        const std::string cups = b ? std::to_string(b->cups) : "";
+        const std::string opponent = b ? std::to_string(b->opponentRecordId) : "";
+        const std::string week = std::to_string(out.week);
+        auto orNull = [b](const std::string& v) { return b ? v.c_str() : nullptr; };
+        auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
+                                 nowMicros / 1'000'000, b ? b->result.c_str() : nullptr, orNull(cups),
+                                 orNull(opponent), orNull(week));
+        if (!r.empty()) {
+            out.recordId = r[0][0].as<int64_t>();
+        } else {
+            // The same upload was saved before (or by a request racing this one).
+            auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
+            if (existing.empty()) throw StorageError("record owner is missing");
             out.recordId = existing[0][0].as<int64_t>();
             out.duplicate = true;
         }
-        if (!rec.battle) return out;
-        out.week = openWeek(t, nowMicros, !out.duplicate);
-        if (!out.duplicate) {
-            t.exec_prepared("add_weekly_cups", out.week, rec.uid, rec.battle->cups, nowMicros);
-            t.exec_prepared("add_lifetime_cups", rec.uid, rec.battle->cups);
-            t.exec_prepared("insert_battle", out.recordId, rec.uid, rec.battle->opponentRecordId, rec.battle->result,
-                            rec.battle->cups, out.week);
+        if (!b) return out;
+        if (out.duplicate) {
+            auto w = t.exec_prepared("weekly_cups_of", out.week, rec.uid);
+            out.weeklyCups = w.empty() ? 0 : w[0][0].as<int64_t>();
+            auto l = t.exec_prepared("lifetime_cups_of", rec.uid);
+            out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
+            return out;
         }
-        auto w = t.exec_prepared("weekly_cups_of", out.week, rec.uid);
-        out.weeklyCups = w.empty() ? 0 : w[0][0].as<int64_t>();
-        auto l = t.exec_prepared("lifetime_cups_of", rec.uid);
+        out.weeklyCups = t.exec_prepared("add_weekly_cups", out.week, rec.uid, b->cups, nowMicros)[0][0].as<int64_t>();
+        auto l = t.exec_prepared("add_lifetime_cups", rec.uid, b->cups);
         out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
         return out;
     });

@@ -37,17 +37,13 @@ CREATE TABLE records(
     replay TEXT NOT NULL,
     digest TEXT NOT NULL,
     created_at INTEGER NOT NULL,
+    battle_result TEXT,
+    battle_cups INTEGER,
+    opponent_record_id INTEGER,
+    week INTEGER,
     UNIQUE(uid, digest)
 );
 CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0;
-CREATE TABLE battles(
-    record_id INTEGER PRIMARY KEY REFERENCES records(id),
-    uid INTEGER NOT NULL REFERENCES users(uid),
-    opponent_record_id INTEGER NOT NULL,
-    result TEXT NOT NULL,
-    cups INTEGER NOT NULL,
-    week INTEGER NOT NULL
-);
 CREATE TABLE weeks(
     week INTEGER PRIMARY KEY,
     finalized INTEGER NOT NULL DEFAULT 0,

@@ -46,21 +46,6 @@ UserRow readUser(const SqliteQuery& q) {
     return u;
 }
 
-// The week a battle's cups go to: the week of `now`, unless it was summed up already (a clock
-// behind the one of the process that summed it up), then the next open one.
-int64_t openWeek(SqliteDb& db, int64_t nowMicros, bool create) {
-    int64_t week = weekIndexAt(nowMicros / 1'000'000);
-    for (;;) {
-        if (create) {
-            db.query("INSERT OR IGNORE INTO weeks(week) VALUES(?)").bind(week).run();
-        }
-        auto q = db.query("SELECT finalized FROM weeks WHERE week=?");
-        q.bind(week);
-        if (!q.step() || q.i64(0) == 0) return week;
-        ++week;
-    }
-}
-
 int64_t lifetimeCupsOf(SqliteDb& db, int64_t uid) {
     auto q = db.query("SELECT lifetime_cups FROM users WHERE uid=?");
     q.bind(uid);
@@ -98,6 +83,39 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
     auto db = std::make_unique<SqliteDb>(path);
     migrate(*db);
     _writer = std::make_unique<SqliteWriter>(std::move(db));
+    _checkpointer = std::thread([this] { _checkpointLoop(); });
+}
+
+SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(_checkpointMutex);
+        _stopping = true;
+    }
+    _checkpointWake.notify_one();
+    _checkpointer.join();
+}
+
+void SqliteStorage::_checkpointLoop() {
+    std::unique_ptr<SqliteDb> db;
+    std::unique_lock lock(_checkpointMutex);
+    while (!_stopping) {
+        _checkpointWake.wait_for(lock, std::chrono::milliseconds(200));
+        if (_stopping) break;
+        lock.unlock();
+        try {
+            if (!db) db = std::make_unique<SqliteDb>(_path);
+            // PASSIVE: copies what it can without waiting for readers or the writer.
+            db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+            db.reset();  // tried again at the next round
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    try {
+        if (db) db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const std::exception&) {
+    }
 }
 
 void SqliteStorage::ping() {
@@ -228,57 +246,67 @@ void SqliteStorage::extendSession(const std::string& digest, int64_t expiresAt) 
 SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     SavedRecord out;
     _writer->run([&](SqliteDb& db) {
+        if (r.battle) out.week = _openWeek(db, nowMicros);
         {
+            auto q = db.query(
+                "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
+                "battle_result, battle_cups, opponent_record_id, week) "
+                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users WHERE uid=? "
+                "ON CONFLICT(uid, digest) DO NOTHING RETURNING id");
+            q.bind(int64_t{r.board}).bind(int64_t{r.score}).bind(r.replay).bind(r.digest).bind(nowMicros / 1'000'000);
+            if (r.battle) {
+                q.bind(r.battle->result).bind(int64_t{r.battle->cups}).bind(r.battle->opponentRecordId).bind(out.week);
+            } else {
+                q.bindNull().bindNull().bindNull().bindNull();
+            }
+            q.bind(r.uid);
+            if (q.step()) out.recordId = q.i64(0);
+        }
+        if (out.recordId == 0) {
             auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=?");
             q.bind(r.uid).bind(r.digest);
-            if (q.step()) {
-                out.recordId = q.i64(0);
-                out.duplicate = true;
-            }
-        }
-        if (!out.duplicate) {
-            db.query(
-                  "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at) "
-                  "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ? FROM users WHERE uid=?")
-                .bind(int64_t{r.board})
-                .bind(int64_t{r.score})
-                .bind(r.replay)
-                .bind(r.digest)
-                .bind(nowMicros / 1'000'000)
-                .bind(r.uid)
-                .run();
-            if (db.changes() != 1) throw StorageError("record owner is missing");
-            out.recordId = db.lastInsertRowid();
+            if (!q.step()) throw StorageError("record owner is missing");
+            out.recordId = q.i64(0);
+            out.duplicate = true;
         }
         if (!r.battle) return;
-        out.week = openWeek(db, nowMicros, !out.duplicate);
-        if (!out.duplicate) {
-            db.query(
-                  "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
-                  "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, reached_at=excluded.reached_at")
-                .bind(out.week)
-                .bind(r.uid)
-                .bind(int64_t{r.battle->cups})
-                .bind(nowMicros)
-                .run();
-            db.query("UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=?")
-                .bind(int64_t{r.battle->cups})
-                .bind(r.uid)
-                .run();
-            db.query(
-                  "INSERT INTO battles(record_id, uid, opponent_record_id, result, cups, week) VALUES(?,?,?,?,?,?)")
-                .bind(out.recordId)
-                .bind(r.uid)
-                .bind(r.battle->opponentRecordId)
-                .bind(r.battle->result)
-                .bind(int64_t{r.battle->cups})
-                .bind(out.week)
-                .run();
+        if (out.duplicate) {
+            out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
+            out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+            return;
         }
-        out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
-        out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+        {
+            auto q = db.query(
+                "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
+                "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, reached_at=excluded.reached_at "
+                "RETURNING cups");
+            q.bind(out.week).bind(r.uid).bind(int64_t{r.battle->cups}).bind(nowMicros);
+            if (q.step()) out.weeklyCups = q.i64(0);
+        }
+        {
+            auto q = db.query("UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
+            q.bind(int64_t{r.battle->cups}).bind(r.uid);
+            if (q.step()) out.lifetimeCups = q.i64(0);
+        }
     });
     return out;
+}
+
+// The week a battle's cups go to: the week of `now`, unless it was summed up already (a clock
+// behind the one that summed it up), then the next open one. Runs on the writer thread only,
+// which is also where weeks are summed up, so the last open week found stays valid until then.
+int64_t SqliteStorage::_openWeek(SqliteDb& db, int64_t nowMicros) {
+    int64_t week = weekIndexAt(nowMicros / 1'000'000);
+    if (week == _knownOpenWeek) return week;
+    for (;;) {
+        db.query("INSERT OR IGNORE INTO weeks(week) VALUES(?)").bind(week).run();
+        auto q = db.query("SELECT finalized FROM weeks WHERE week=?");
+        q.bind(week);
+        if (!q.step() || q.i64(0) == 0) break;
+        ++week;
+    }
+    _knownOpenWeek = week;
+    return week;
 }
 
 std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
@@ -372,6 +400,7 @@ bool SqliteStorage::finalizeWeek(int64_t week, int64_t minCups, const RewardTabl
             .run();
         claimed = db.changes() == 1;
         if (!claimed) return;
+        if (week == _knownOpenWeek) _knownOpenWeek = INT64_MIN;
         const int64_t depth = std::max<int64_t>(topCount, rewards.lastRewardedRank());
         std::vector<std::pair<int64_t, int64_t>> ranked;  // uid, cups
         {

@@ -1,5 +1,9 @@
 #pragma once
+#include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 
 #include "storage/ConnectionPool.h"
@@ -15,6 +19,7 @@ class SqliteStorage final : public Storage {
 public:
     // Opens (or creates) the file and brings its schema up to date.
     SqliteStorage(const std::string& path, std::size_t readers);
+    ~SqliteStorage() override;
 
     std::string kind() const override { return "sqlite"; }
     void ping() override;
@@ -49,10 +54,20 @@ public:
 
 private:
     std::optional<UserRow> _userWhere(const char* sql, const std::string& key);
+    int64_t _openWeek(SqliteDb& db, int64_t nowMicros);
+    void _checkpointLoop();
 
     std::string _path;
     std::unique_ptr<SqliteWriter> _writer;
     ConnectionPool<SqliteDb> _readers;
+    int64_t _knownOpenWeek = INT64_MIN;  // writer thread only
+
+    // Copies committed pages from the WAL into the database in the background, so that the
+    // writer's own checkpoint (every 1000 pages, which lets the WAL start over) has little left to do.
+    std::mutex _checkpointMutex;
+    std::condition_variable _checkpointWake;
+    bool _stopping = false;
+    std::thread _checkpointer;
 };
 
 }  // namespace tw::server

@@ -52,28 +52,28 @@ void SqliteWriter::_loop() {
 
 void SqliteWriter::_runBatch(std::vector<Pending*>& batch) {
     try {
-        _db->exec("BEGIN IMMEDIATE");
+        _db->query("BEGIN IMMEDIATE").run();
     } catch (...) {
         for (Pending* p : batch) p->error = std::current_exception();
         return;
     }
     for (Pending* p : batch) {
         try {
-            _db->exec("SAVEPOINT job");
+            _db->query("SAVEPOINT job").run();
             (*p->job)(*_db);
-            _db->exec("RELEASE job");
+            _db->query("RELEASE job").run();
         } catch (...) {
             p->error = std::current_exception();
             try {
-                _db->exec("ROLLBACK TO job");
-                _db->exec("RELEASE job");
+                _db->query("ROLLBACK TO job").run();
+                _db->query("RELEASE job").run();
             } catch (...) {
                 // The transaction is gone; COMMIT below fails and reports it to every job.
             }
         }
     }
     try {
-        _db->exec("COMMIT");
+        _db->query("COMMIT").run();
     } catch (...) {
         auto error = std::current_exception();
         for (Pending* p : batch) p->error = error;

@@ -145,10 +145,14 @@ TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
         const Progress& pr = progress[static_cast<std::size_t>(c)];
         Answer d = server->post("/getuserdata/" + p.userId, {}, p.token);
         ASSERT_TRUE(d.ok());
-        const int ruby = d.data()["user_data"]["total_ruby"];
+        // No save answered before the kill may still have left one committed, or none.
+        const auto& userData = d.data()["user_data"];
+        const int ruby = userData.is_null() ? -1 : userData["total_ruby"].get<int>();
         EXPECT_GE(ruby, pr.lastSavedRuby) << "client " << c;
         EXPECT_LE(ruby, pr.sentRuby);
-        const int cups = server->post("/getweeklycups/0/" + p.userId, {}, p.token).data()["me"]["weekly_cups"];
+        Answer weekly = server->post("/getweeklycups/0/" + p.userId, {}, p.token);
+        ASSERT_TRUE(weekly.ok()) << weekly.text;
+        const int cups = weekly.data()["me"]["weekly_cups"];
         EXPECT_GE(cups, pr.answeredBattles) << "client " << c;
         EXPECT_LE(cups, pr.sentBattles);
         // Every answered record is there: uploading it again finds it.

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Load test of twinline-server with wrk: 1,000 players, keep-alive, the mix of bench/server_mix.lua,
+# the server (and PostgreSQL) pinned to 2 cores, wrk on others. Runs SQLite, then PostgreSQL.
+#   bench/server_load.sh [BUILD_DIR] [SECONDS]
+# BUILD_DIR defaults to build/default; it must hold server/twinline-server.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/default}
+seconds=${2:-20}
+server=$build/server/twinline-server
+players=1000
+cores_server=${CORES_SERVER:-0,1}
+cores_wrk=${CORES_WRK:-2-5}
+pgbin=/usr/lib/postgresql/15/bin
+[ -x "$server" ] || { echo "no $server: build first (scripts/build.sh)"; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)"; exit 1; }
+
+work=$(mktemp -d /tmp/twinline-bench-XXXXXX)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  if [ -f "$work/pg/data/PG_VERSION" ]; then as_pg "$pgbin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+start_server() {  # storage flags...
+  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads 128 --log-level warn "$@" \
+    >"$work/server.out" 2>"$work/server.err" &
+  pid=$!
+  for _ in $(seq 100); do grep -q "^listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
+  [ -n "$port" ] || { cat "$work/server.err"; exit 1; }
+}
+
+register_players() {
+  seq "$players" | xargs -P 16 -I{} curl -s -d "username=loadplayer{}&user_pass=load-pass-{}&user_email=p{}@example.com" \
+    "http://127.0.0.1:$port/register/1" | jq -r '.data.user_id + " " + .data.token' >"$work/players.txt"
+  [ "$(wc -l <"$work/players.txt")" -eq "$players" ] || { echo "registration failed"; exit 1; }
+}
+
+run() {  # label, storage flags...
+  local label=$1; shift
+  "$server" "$@" seed --bots "$players" --seed 1 2>>"$work/seed.err"
+  start_server "$@"
+  register_players
+  echo "== $label: $players players and $players bots, 64 connections, ${seconds}s, server on cores $cores_server"
+  PLAYERS="$work/players.txt" taskset -c "$cores_wrk" wrk -t4 -c64 -d"${seconds}s" --latency \
+    -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1
+  kill "$pid"; wait "$pid" || true; pid=""
+}
+
+run "SQLite" --storage sqlite --data-dir "$work/sqlite"
+
+if [ -x "$pgbin/pg_ctl" ]; then
+  mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"
+  as_pg "$pgbin/initdb" -D "$work/pg/data" -U twinline -A trust -E UTF8 --locale=C >/dev/null
+  as_pg taskset -c "$cores_server" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+    -o "-c listen_addresses='' -c unix_socket_directories='$work/pg' -c max_connections=200" start >/dev/null
+  run "PostgreSQL" --storage postgres --pg "host=$work/pg user=twinline dbname=postgres" --pg-pool 32
+fi
