@@ -36,6 +36,7 @@ int runWindowed(const AppOptions& o) {
         spdlog::error("{}", error);
         return 1;
     }
+    spdlog::debug("{:.1f} ms: scene files checked", msSinceStart());
     ResourceLibrary library(assetDir());
     WindowOptions wo;
     wo.width = o.width;
@@ -47,7 +48,9 @@ int runWindowed(const AppOptions& o) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
     }
+    spdlog::debug("{:.1f} ms: window open", msSinceStart());
     SdlAudio audio(library);
+    spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
     hc.dataDirFlag = o.dataDir;
@@ -61,10 +64,12 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     Engine& engine = host.engine();
+    spdlog::debug("{:.1f} ms: services open", msSinceStart());
     if (!host.loadScene(o.scene, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
     }
+    spdlog::debug("{:.1f} ms: first scene built", msSinceStart());
     const double frameMs = 1000.0 / 60.0;
     auto last = Clock::now();
     bool first = true;
@@ -76,6 +81,7 @@ int runWindowed(const AppOptions& o) {
         float dt = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         engine.step(std::min(dt, 0.1f));
+        if (first) spdlog::debug("{:.1f} ms: first frame stepped", msSinceStart());
         if (host.quitRequested()) break;
         bool drew = engine.render(window->takeNeedsRedraw());
         if (drew && first) {
