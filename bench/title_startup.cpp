@@ -45,8 +45,8 @@ Run runTitle(const fs::path& work, bool coldCache, int frames) {
     if (coldCache) fs::remove_all(cache);
     fs::remove_all(work / "data");
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                    "XDG_CACHE_HOME=" + cache.string(), "XDG_STATE_HOME=" + (work / "state").string(),
-                                    "HOME=" + work.string()};
+                                    "XDG_CACHE_HOME=" + cache.string(),
+                                    "XDG_STATE_HOME=" + (work / "state").string(), "HOME=" + work.string()};
     for (char** e = environ; *e; ++e) {
         std::string v(*e);
         if (v.rfind("SDL_", 0) != 0 && v.rfind("XDG_", 0) != 0 && v.rfind("HOME=", 0) != 0) env.push_back(v);
@@ -54,9 +54,16 @@ Run runTitle(const fs::path& work, bool coldCache, int frames) {
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {twinlineExe().string(), "--software-renderer", "--lang",
-                                     "kr", "--scene", "Title", "--data-dir", (work / "data").string(),
-                                     "--quit-after-frames", std::to_string(frames)};
+    std::vector<std::string> args = {twinlineExe().string(),
+                                     "--software-renderer",
+                                     "--lang",
+                                     "kr",
+                                     "--scene",
+                                     "Title",
+                                     "--data-dir",
+                                     (work / "data").string(),
+                                     "--quit-after-frames",
+                                     std::to_string(frames)};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

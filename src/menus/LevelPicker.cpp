@@ -59,7 +59,8 @@ void LevelPicker::open(int mode) {
     _maxLevel = std::max(1, Config::getLevelByGameMode(mode, Config::gameDifficulty));
     if (_title) {
         const char* modeKey = kModeKeys[static_cast<size_t>(std::clamp(mode, 0, 2))];
-        _title->setText(Lang::text(modeKey) + "  ·  " + Lang::text(Config::difficultyKey(Config::gameDifficulty)));
+        _title->setText(Lang::text(modeKey) + "  ·  " +
+                        Lang::text(Config::difficultyKey(Config::gameDifficulty)));
     }
     _showPage(pageOf(_maxLevel, static_cast<int>(_slots.size())));
     node().setActive(true);

@@ -45,7 +45,8 @@ void SettingUI::update(float) {
 }
 
 void SettingUI::updateCurrentLangCode() {
-    const std::string code = Lang::instance ? Lang::instance->currentLanguageCode() : LangService().currentLanguageCode();
+    const std::string code =
+        Lang::instance ? Lang::instance->currentLanguageCode() : LangService().currentLanguageCode();
     if (txtLang) txtLang->setText(languageName(code));
 }
 

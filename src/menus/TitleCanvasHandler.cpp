@@ -276,8 +276,9 @@ void TitleCanvasHandler::updateUIRuby() {
 void TitleCanvasHandler::updateUIScoreLevel() {
     for (size_t mode = 0; mode < scoreLevels.size(); ++mode)
         if (Node* label = scoreLevels[mode])
-            label->setText(std::to_string(Config::getLevelByGameMode(static_cast<int>(mode), Config::gameDifficulty)) +
-                           "/1000");
+            label->setText(
+                std::to_string(Config::getLevelByGameMode(static_cast<int>(mode), Config::gameDifficulty)) +
+                "/1000");
 }
 
 }  // namespace tw

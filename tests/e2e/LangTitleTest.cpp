@@ -32,6 +32,11 @@ TEST_F(TitleFixture, LanguageButtonRelabelsTheTitleAtOnceAndIsKept) {
     click("langButton");
     EXPECT_FALSE(enabled("btnLangFr"));
     EXPECT_TRUE(enabled("btnLangEn"));
+    // The back key closes the settings with the list on top; the list does not come back.
+    back();
+    EXPECT_FALSE(visible("settingPanel"));
+    click("settingButton");
+    EXPECT_FALSE(visible("langOptionPanel"));
 
     // The next visit starts in French whatever the device says.
     send({{"cmd", "load"}, {"scene", "Title"}});

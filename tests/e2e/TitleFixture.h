@@ -7,9 +7,14 @@ namespace tw {
 
 // The real title scene through the driver, on a fresh data folder.
 struct TitleFixture : DriverFixture {
-    nlohmann::json startTitle(int w = 1280, int h = 720, uint64_t seed = 7, const std::string& scene = "Title") {
-        nlohmann::json a = send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", scene},
-                                 {"seed", seed}, {"width", w}, {"height", h}});
+    nlohmann::json startTitle(int w = 1280, int h = 720, uint64_t seed = 7,
+                              const std::string& scene = "Title") {
+        nlohmann::json a = send({{"cmd", "start"},
+                                 {"dataDir", dataDir.string()},
+                                 {"scene", scene},
+                                 {"seed", seed},
+                                 {"width", w},
+                                 {"height", h}});
         EXPECT_EQ(a["ok"], true) << a;
         advance(1);  // the first frame
         return a;

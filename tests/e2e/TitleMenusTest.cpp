@@ -100,7 +100,8 @@ TEST_F(TitleFixture, QuitPanelQuitsThroughTheDeviceOrCarriesOn) {
 }
 
 TEST_F(TitleFixture, PlayButtonsStoreTheModeAndLoadMain) {
-    const std::pair<const char*, int> buttons[] = {{"btnClassic", 0}, {"btnComfortable", 1}, {"btnChallenge", 2}};
+    const std::pair<const char*, int> buttons[] = {
+        {"btnClassic", 0}, {"btnComfortable", 1}, {"btnChallenge", 2}};
     for (auto [button, mode] : buttons) {
         startTitle();
         click(button);

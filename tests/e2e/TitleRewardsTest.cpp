@@ -1,4 +1,6 @@
 #include "TitleFixture.h"
+#include "engine/Engine.h"
+#include "menus/TitleCanvasHandler.h"
 
 namespace tw {
 
@@ -24,6 +26,25 @@ TEST_F(TitleFixture, VideoButtonShowsOncePerVisitAndPaysTwoRubies) {
     send({{"cmd", "load"}, {"scene", "Title"}});
     advance(150);
     EXPECT_TRUE(visible("rewardedVideoButton"));
+}
+
+TEST_F(TitleFixture, TitleLeftPausedStillRunsItsTimers) {
+    startTitle();
+    session->host().engine().setTimeScale(0);  // as a paused level leaves it
+    send({{"cmd", "load"}, {"scene", "Title"}});
+    advance(150);
+    EXPECT_TRUE(visible("rewardedVideoButton"));
+}
+
+TEST_F(TitleFixture, DelayedRewardPanelOpensHalfASecondLater) {
+    startTitle();
+    ASSERT_NE(TitleCanvasHandler::instance, nullptr);
+    TitleCanvasHandler::instance->delayShowRewardPanel();
+    advance(27);
+    EXPECT_FALSE(visible("rewardNotificationPanel"));
+    advance(5);
+    EXPECT_TRUE(visible("rewardNotificationPanel"));
+    EXPECT_TRUE(contains(sounds(), "catchedDiamond"));
 }
 
 TEST_F(TitleFixture, VideoButtonStaysHiddenWithoutAVideo) {
