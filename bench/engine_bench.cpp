@@ -95,8 +95,9 @@ void BM_SoftwareDrawFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareDrawFullBoard)->Unit(benchmark::kMillisecond);
 
-// CPU of drawing the game's own title scene at 1280 x 720 (whatever it holds today).
-void BM_SoftwareDrawTitle(benchmark::State& state) {
+// CPU of drawing one of the game's own scenes at 1280 x 720 (whatever it holds today) after
+// two seconds of play; Main holds a full board then.
+void drawGameScene(benchmark::State& state, const char* scene) {
     ResourceLibrary library(TWINLINE_ASSET_DIR);
     HeadlessRenderer headless(&library);
     RecordingAudio audio;
@@ -105,7 +106,7 @@ void BM_SoftwareDrawTitle(benchmark::State& state) {
     cfg.memoryStore = true;
     cfg.seed = 1;
     std::string error;
-    if (!host.open(cfg, headless, audio, error) || !host.loadScene("Title", error)) {
+    if (!host.open(cfg, headless, audio, error) || !host.loadScene(scene, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -120,7 +121,28 @@ void BM_SoftwareDrawTitle(benchmark::State& state) {
     }
     state.counters["commands"] = double(list.cmds.size());
 }
+void BM_SoftwareDrawTitle(benchmark::State& state) { drawGameScene(state, "Title"); }
+void BM_SoftwareDrawMain(benchmark::State& state) { drawGameScene(state, "Main"); }
 BENCHMARK(BM_SoftwareDrawTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareDrawMain)->Unit(benchmark::kMillisecond);
+
+// Game logic of the real play scene with a full board, headless: one frame of the main loop.
+void BM_HeadlessMainFrame(benchmark::State& state) {
+    HeadlessRenderer headless(nullptr);
+    RecordingAudio audio;
+    GameHost host;
+    HostConfig cfg;
+    cfg.memoryStore = true;
+    cfg.seed = 1;
+    std::string error;
+    if (!host.open(cfg, headless, audio, error) || !host.loadScene("Main", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 10; ++i) host.engine().step(1.0f / 60);
+    for (auto _ : state) host.engine().step(1.0f / 60);
+}
+BENCHMARK(BM_HeadlessMainFrame);
 
 // A frame in which nothing changed: no layout, no draw list, no drawing.
 void BM_IdleFrame(benchmark::State& state) {

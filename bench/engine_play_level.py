@@ -26,7 +26,8 @@ def send(cmd):
 
 send({"cmd": "start", "dataDir": data, "seed": 11, "width": 1280, "height": 720})
 send({"cmd": "storeSet", "key": "game_mode", "value": mode})
-answer = send({"cmd": "load", "scene": "Main"})
+send({"cmd": "load", "scene": "Main"})
+send({"cmd": "advance", "frames": 5})  # the level sets itself up on its first frames
 state = send({"cmd": "state"})
 if "board" not in state:
     print("no board in Main yet: nothing to play")

@@ -23,6 +23,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, Resource
         r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r->_renderer) {
         if (!preferSoftware) spdlog::info("no accelerated renderer ({}); using the software one", SDL_GetError());
+        // Under X11 the software renderer would otherwise present through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r->_renderer) {
