@@ -80,7 +80,7 @@ bool seedBots(Storage& storage, int bots, uint64_t seed) {
             rec.board = board;
             rec.score = played.score;
             rec.replay = played.replay;
-            rec.digest = crypto::digestHex(fmt::format("seed\n{}\n{}", board, played.replay));
+            rec.digest = crypto::digest64(fmt::format("seed\n{}\n{}", board, played.replay));
             storage.saveRecord(rec, std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count());

@@ -64,6 +64,15 @@ std::string digestHex(std::string_view text, std::size_t bytes) {
     return toHex(out.data(), bytes);
 }
 
+int64_t digest64(std::string_view text) {
+    std::array<unsigned char, crypto_generichash_BYTES_MIN> out{};
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       nullptr, 0);
+    uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | out[i];
+    return static_cast<int64_t>(v);
+}
+
 std::string tokenDigest(std::string_view token) { return digestHex(token); }
 
 std::string randomAlnum(std::size_t n) {

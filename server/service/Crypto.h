@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ std::string newSessionToken();
 std::string tokenDigest(std::string_view token);
 // BLAKE2b in hex of any text, `bytes` long (16 to 64): record digests for idempotent uploads.
 std::string digestHex(std::string_view text, std::size_t bytes = 32);
+// The first 64 bits of the BLAKE2b of a text, as a signed integer: a compact key.
+int64_t digest64(std::string_view text);
 // n random lower-case letters and digits.
 std::string randomAlnum(std::size_t n);
 

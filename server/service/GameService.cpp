@@ -406,12 +406,11 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             }
             rec.battle = BattleUpload{*result, cups, opponentId};
         }
-        // 128 bits tell one owner's uploads apart; a short key keeps the unique index small.
-        rec.digest = crypto::digestHex(fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay,
-                                                   rec.battle ? rec.battle->result : "",
-                                                   rec.battle ? rec.battle->cups : 0,
-                                                   rec.battle ? rec.battle->opponentRecordId : 0),
-                                       16);
+        // 64 bits tell one owner's uploads apart; an integer key keeps the unique index small.
+        rec.digest = crypto::digest64(fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay,
+                                                  rec.battle ? rec.battle->result : "",
+                                                  rec.battle ? rec.battle->cups : 0,
+                                                  rec.battle ? rec.battle->opponentRecordId : 0));
         SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
         json data = {{"record_id", std::to_string(saved.recordId)}};
         if (rec.battle) {

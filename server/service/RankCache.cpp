@@ -22,7 +22,8 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::_build(int64_t week) {
     snap->byUid.reserve(snap->ranked.size());
     for (std::size_t i = 0; i < snap->ranked.size(); ++i) snap->byUid.emplace_back(snap->ranked[i].uid, i);
     std::sort(snap->byUid.begin(), snap->byUid.end());
-    snap->top = _storage.topRows(week, _minCups, _topCount);
+    const auto topCount = std::min(snap->ranked.size(), static_cast<std::size_t>(std::max(0, _topCount)));
+    snap->top = _storage.rankRows(std::vector<Standing>(snap->ranked.begin(), snap->ranked.begin() + static_cast<long>(topCount)));
     return snap;
 }
 

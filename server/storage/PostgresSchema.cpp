@@ -35,7 +35,7 @@ CREATE TABLE records(
     owner_exp INTEGER NOT NULL,
     shuffle BIGINT NOT NULL,
     replay TEXT NOT NULL,
-    digest TEXT NOT NULL,
+    digest BIGINT NOT NULL,
     created_at BIGINT NOT NULL,
     battle_result TEXT,
     battle_cups INTEGER,
@@ -56,7 +56,6 @@ CREATE TABLE weekly_cups(
     reached_at BIGINT NOT NULL,
     PRIMARY KEY(week, uid)
 );
-CREATE INDEX weekly_rank ON weekly_cups(week, cups DESC, reached_at, uid);
 CREATE TABLE week_results(
     week BIGINT NOT NULL,
     rank INTEGER NOT NULL,
@@ -128,12 +127,8 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
          "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},
         {"standing", "SELECT cups, reached_at FROM weekly_cups WHERE week=$1 AND uid=$2"},
-        {"ranked_standings",
-         "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2 "
-         "ORDER BY cups DESC, reached_at, uid"},
-        {"top_rows",
-         "SELECT 0, w.cups, u.user_id, u.username, u.avatar_url FROM weekly_cups w JOIN users u ON u.uid=w.uid "
-         "WHERE w.week=$1 AND w.cups>=$2 ORDER BY w.cups DESC, w.reached_at, w.uid LIMIT $3"},
+        {"ranked_standings", "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2"},
+        {"user_brief", "SELECT user_id, username, avatar_url FROM users WHERE uid=$1"},
         {"weeks_to_finalize", "SELECT week FROM weeks WHERE week<$1 AND NOT finalized ORDER BY week"},
         {"claim_week", "UPDATE weeks SET finalized=TRUE, finalized_at=$2 WHERE week=$1 AND NOT finalized"},
         {"week_ranking",

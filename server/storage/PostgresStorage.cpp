@@ -280,20 +280,28 @@ Standing PostgresStorage::standing(int64_t week, int64_t uid) {
 }
 
 std::vector<Standing> PostgresStorage::rankedStandings(int64_t week, int64_t minCups) {
-    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        std::vector<Standing> out;
+    auto out = _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<Standing> standings;
         auto res = t.exec_prepared("ranked_standings", week, minCups);
-        out.reserve(res.size());
-        for (const auto& r : res) {
-            out.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
-        }
-        return out;
+        standings.reserve(res.size());
+        for (const auto& r : res) standings.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
+        return standings;
     });
+    sortByRank(out);
+    return out;
 }
 
-std::vector<RankRow> PostgresStorage::topRows(int64_t week, int64_t minCups, int limit) {
-    return _run<pqxx::nontransaction>(
-        [&](pqxx::nontransaction& t) { return readRankRows(t.exec_prepared("top_rows", week, minCups, limit), false); });
+std::vector<RankRow> PostgresStorage::rankRows(const std::vector<Standing>& standings) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<RankRow> rows;
+        for (const Standing& s : standings) {
+            auto r = t.exec_prepared("user_brief", s.uid);
+            if (r.empty()) continue;
+            rows.push_back({static_cast<int32_t>(rows.size() + 1), r[0][0].c_str(), r[0][1].c_str(), r[0][2].c_str(),
+                            s.cups});
+        }
+        return rows;
+    });
 }
 
 std::vector<int64_t> PostgresStorage::weeksToFinalize(int64_t beforeWeek) {

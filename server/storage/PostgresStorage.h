@@ -40,7 +40,7 @@ public:
 
     Standing standing(int64_t week, int64_t uid) override;
     std::vector<Standing> rankedStandings(int64_t week, int64_t minCups) override;
-    std::vector<RankRow> topRows(int64_t week, int64_t minCups, int limit) override;
+    std::vector<RankRow> rankRows(const std::vector<Standing>& standings) override;
     std::vector<int64_t> weeksToFinalize(int64_t beforeWeek) override;
     bool finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
                       int64_t now) override;

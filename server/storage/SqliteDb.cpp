@@ -90,6 +90,11 @@ SqliteQuery SqliteDb::query(const char* sql) {
     return SqliteQuery(*this, it->second);
 }
 
+void SqliteDb::checkpoint(int mode, int& logFrames, int& copiedFrames) {
+    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, mode, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail("checkpoint");
+}
+
 void SqliteDb::fail(const char* what) const {
     throw StorageError(fmt::format("sqlite {}: {} ({})", what, sqlite3_errmsg(_db), sqlite3_extended_errcode(_db)));
 }

@@ -49,6 +49,8 @@ public:
     SqliteQuery query(const char* sql);
     int64_t lastInsertRowid() const { return sqlite3_last_insert_rowid(_db); }
     int changes() const { return sqlite3_changes(_db); }
+    // sqlite3_wal_checkpoint_v2 on the main database; throws StorageError unless done or busy.
+    void checkpoint(int mode, int& logFrames, int& copiedFrames);
     [[noreturn]] void fail(const char* what) const;
 
 private:

@@ -35,7 +35,7 @@ CREATE TABLE records(
     owner_exp INTEGER NOT NULL,
     shuffle INTEGER NOT NULL,
     replay TEXT NOT NULL,
-    digest TEXT NOT NULL,
+    digest INTEGER NOT NULL,
     created_at INTEGER NOT NULL,
     battle_result TEXT,
     battle_cups INTEGER,
@@ -56,7 +56,6 @@ CREATE TABLE weekly_cups(
     reached_at INTEGER NOT NULL,
     PRIMARY KEY(week, uid)
 ) WITHOUT ROWID;
-CREATE INDEX weekly_rank ON weekly_cups(week, cups DESC, reached_at, uid);
 CREATE TABLE week_results(
     week INTEGER NOT NULL,
     rank INTEGER NOT NULL,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "protocol/Week.h"
 #include "storage/SqliteSchema.h"
 
@@ -82,6 +84,8 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
       }) {
     auto db = std::make_unique<SqliteDb>(path);
     migrate(*db);
+    db->exec("PRAGMA wal_autocheckpoint=0");
+    db->exec("PRAGMA journal_size_limit=67108864");  // the log file shrinks back after it starts over
     _writer = std::make_unique<SqliteWriter>(std::move(db));
     _checkpointer = std::thread([this] { _checkpointLoop(); });
 }
@@ -96,25 +100,36 @@ SqliteStorage::~SqliteStorage() {
 }
 
 void SqliteStorage::_checkpointLoop() {
+    // The writer never checkpoints (its commits never wait for a disk flush). This thread copies
+    // committed pages into the database without blocking anyone (PASSIVE); once the log is long,
+    // it finishes the copy while holding writers back for a moment (RESTART), so that the log
+    // starts over instead of growing.
+    constexpr int kRestartFrames = 16384;  // 64 MiB of 4 KiB pages
     std::unique_ptr<SqliteDb> db;
     std::unique_lock lock(_checkpointMutex);
-    while (!_stopping) {
-        _checkpointWake.wait_for(lock, std::chrono::milliseconds(200));
-        if (_stopping) break;
+    for (;;) {
+        _checkpointWake.wait_for(lock, std::chrono::milliseconds(100));
+        const bool last = _stopping;
         lock.unlock();
         try {
             if (!db) db = std::make_unique<SqliteDb>(_path);
-            // PASSIVE: copies what it can without waiting for readers or the writer.
-            db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const std::exception&) {
+            int logFrames = 0;
+            int copied = 0;
+            db->checkpoint(SQLITE_CHECKPOINT_PASSIVE, logFrames, copied);
+            if (logFrames > kRestartFrames || (last && logFrames > 0)) {
+                // On the writer's own connection between two batches: no writer to wait for.
+                _writer->runBetweenBatches([](SqliteDb& w) {
+                    int frames = 0;
+                    int done = 0;
+                    w.checkpoint(SQLITE_CHECKPOINT_RESTART, frames, done);
+                });
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("sqlite checkpoint: {}", e.what());
             db.reset();  // tried again at the next round
         }
         lock.lock();
-    }
-    lock.unlock();
-    try {
-        if (db) db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-    } catch (const std::exception&) {
+        if (last) break;
     }
 }
 
@@ -362,23 +377,27 @@ Standing SqliteStorage::standing(int64_t week, int64_t uid) {
 }
 
 std::vector<Standing> SqliteStorage::rankedStandings(int64_t week, int64_t minCups) {
-    auto db = _readers.acquire();
-    auto q = db->query(
-        "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=? AND cups>=? "
-        "ORDER BY cups DESC, reached_at, uid");
-    q.bind(week).bind(minCups);
     std::vector<Standing> out;
-    while (q.step()) out.push_back({q.i64(0), q.i64(1), q.i64(2)});
+    {
+        auto db = _readers.acquire();
+        auto q = db->query("SELECT uid, cups, reached_at FROM weekly_cups WHERE week=? AND cups>=?");
+        q.bind(week).bind(minCups);
+        while (q.step()) out.push_back({q.i64(0), q.i64(1), q.i64(2)});
+    }
+    sortByRank(out);
     return out;
 }
 
-std::vector<RankRow> SqliteStorage::topRows(int64_t week, int64_t minCups, int limit) {
+std::vector<RankRow> SqliteStorage::rankRows(const std::vector<Standing>& standings) {
+    std::vector<RankRow> rows;
     auto db = _readers.acquire();
-    auto q = db->query(
-        "SELECT 0, w.cups, u.user_id, u.username, u.avatar_url FROM weekly_cups w JOIN users u ON u.uid=w.uid "
-        "WHERE w.week=? AND w.cups>=? ORDER BY w.cups DESC, w.reached_at, w.uid LIMIT ?");
-    q.bind(week).bind(minCups).bind(int64_t{limit});
-    return readRankRows(q, false);
+    for (const Standing& s : standings) {
+        auto q = db->query("SELECT user_id, username, avatar_url FROM users WHERE uid=?");
+        q.bind(s.uid);
+        if (!q.step()) continue;
+        rows.push_back({static_cast<int32_t>(rows.size() + 1), q.text(0), q.text(1), q.text(2), s.cups});
+    }
+    return rows;
 }
 
 std::vector<int64_t> SqliteStorage::weeksToFinalize(int64_t beforeWeek) {

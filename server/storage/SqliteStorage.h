@@ -44,7 +44,7 @@ public:
 
     Standing standing(int64_t week, int64_t uid) override;
     std::vector<Standing> rankedStandings(int64_t week, int64_t minCups) override;
-    std::vector<RankRow> topRows(int64_t week, int64_t minCups, int limit) override;
+    std::vector<RankRow> rankRows(const std::vector<Standing>& standings) override;
     std::vector<int64_t> weeksToFinalize(int64_t beforeWeek) override;
     bool finalizeWeek(int64_t week, int64_t minCups, const RewardTable& rewards, int topCount,
                       int64_t now) override;
@@ -62,8 +62,7 @@ private:
     ConnectionPool<SqliteDb> _readers;
     int64_t _knownOpenWeek = INT64_MIN;  // writer thread only
 
-    // Copies committed pages from the WAL into the database in the background, so that the
-    // writer's own checkpoint (every 1000 pages, which lets the WAL start over) has little left to do.
+    // WAL checkpoints, in the background (see _checkpointLoop).
     std::mutex _checkpointMutex;
     std::condition_variable _checkpointWake;
     bool _stopping = false;

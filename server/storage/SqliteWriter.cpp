@@ -18,6 +18,17 @@ SqliteWriter::~SqliteWriter() {
 void SqliteWriter::run(const Job& job) {
     Pending p;
     p.job = &job;
+    _submit(p);
+}
+
+void SqliteWriter::runBetweenBatches(const Job& job) {
+    Pending p;
+    p.job = &job;
+    p.bare = true;
+    _submit(p);
+}
+
+void SqliteWriter::_submit(Pending& p) {
     {
         std::lock_guard lock(_mutex);
         if (_stop) throw StorageError("storage is closing");
@@ -51,6 +62,24 @@ void SqliteWriter::_loop() {
 }
 
 void SqliteWriter::_runBatch(std::vector<Pending*>& batch) {
+    std::vector<Pending*> bare;
+    std::erase_if(batch, [&](Pending* p) {
+        if (p->bare) bare.push_back(p);
+        return p->bare;
+    });
+    _runTransaction(batch);
+    for (Pending* p : bare) {
+        try {
+            (*p->job)(*_db);
+        } catch (...) {
+            p->error = std::current_exception();
+        }
+    }
+    batch.insert(batch.end(), bare.begin(), bare.end());
+}
+
+void SqliteWriter::_runTransaction(std::vector<Pending*>& batch) {
+    if (batch.empty()) return;
     try {
         _db->query("BEGIN IMMEDIATE").run();
     } catch (...) {

@@ -25,16 +25,22 @@ public:
 
     // Runs the job and waits for its commit; rethrows what the job threw (its changes undone).
     void run(const Job& job);
+    // Runs the job on the writing connection between two batches, outside any transaction
+    // (checkpoints that must not race the writer); waits for it.
+    void runBetweenBatches(const Job& job);
 
 private:
     struct Pending {
         const Job* job = nullptr;
         std::exception_ptr error;
         bool done = false;
+        bool bare = false;  // outside the batch's transaction
     };
+    void _submit(Pending& p);
 
     void _loop();
     void _runBatch(std::vector<Pending*>& batch);
+    void _runTransaction(std::vector<Pending*>& batch);
 
     std::unique_ptr<SqliteDb> _db;
     std::mutex _mutex;

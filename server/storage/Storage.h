@@ -60,7 +60,7 @@ struct NewRecord {
     int32_t board = 0;
     int32_t score = 0;
     std::string replay;
-    std::string digest;  // same digest from the same owner = the same upload
+    int64_t digest = 0;  // same digest from the same owner = the same upload
     std::optional<BattleUpload> battle;
 };
 
@@ -122,6 +122,9 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Rank order: cups falling, then who reached them first, then uid.
+void sortByRank(std::vector<Standing>& standings);
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -161,7 +164,8 @@ public:
     // Weekly cups. Rank order: cups falling, then who reached them first, then uid.
     virtual Standing standing(int64_t week, int64_t uid) = 0;
     virtual std::vector<Standing> rankedStandings(int64_t week, int64_t minCups) = 0;
-    virtual std::vector<RankRow> topRows(int64_t week, int64_t minCups, int limit) = 0;
+    // The rows of a list of standings (in rank order) with the players' names and avatars.
+    virtual std::vector<RankRow> rankRows(const std::vector<Standing>& standings) = 0;
     // Weeks before `beforeWeek` that hold cups and are not summed up yet, oldest first.
     virtual std::vector<int64_t> weeksToFinalize(int64_t beforeWeek) = 0;
     // Sums the week up once: its top list and the awards of its ranked players. False when
