@@ -1,7 +1,6 @@
 #include "app/AppOptions.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <iostream>
 
@@ -31,18 +30,23 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
     bool windowed = false;
     uint64_t seed = 0;
     app.add_flag("--headless", o.headless, "Run without a window or sound device (fixed time step)");
-    app.add_flag("--drive", o.drive, "Read JSON commands on standard input, answer on standard output (with --headless)");
-    app.add_option("--data-dir", o.dataDir, "Folder of the saved game (default: $TWINLINE_DATA_DIR, then ~/.local/share/twinline)");
+    app.add_flag("--drive", o.drive,
+                 "Read JSON commands on standard input, answer on standard output (with --headless)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Folder of the saved game (default: $TWINLINE_DATA_DIR, then ~/.local/share/twinline)");
     auto* win = app.add_flag("--windowed", windowed, "Open in a window (the default)");
     auto* full = app.add_flag("--fullscreen", o.fullscreen, "Open full screen");
     win->excludes(full);
     app.add_option("--size", size, "Window or picture size in pixels, WIDTHxHEIGHT (default 1280x720)");
-    app.add_option("--lang", o.lang, "Language code: en, vi, kr, es, fr (default: stored choice, then the system's)");
+    app.add_option("--lang", o.lang,
+                   "Language code: en, vi, kr, es, fr (default: stored choice, then the system's)");
     app.add_option("--scene", o.scene, "First scene (default Title)");
     app.add_option("--screenshot", o.screenshot, "Render off screen, write a PNG to this file and exit");
-    app.add_option("--frames", o.frames, "Frames to run before --screenshot (default 30)")->check(CLI::Range(0, 1000000));
+    app.add_option("--frames", o.frames, "Frames to run before --screenshot (default 30)")
+        ->check(CLI::Range(0, 1000000));
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source (default: random)");
-    app.add_option("--quit-after-frames", o.quitAfterFrames, "Close the window after this many frames (for measurements)")
+    app.add_option("--quit-after-frames", o.quitAfterFrames,
+                   "Close the window after this many frames (for measurements)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--software-renderer", o.softwareRenderer, "Draw with SDL's software renderer");
     app.add_flag("-v,--verbose", o.verbose, "Log debug lines");
@@ -60,7 +64,8 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
         std::cerr << "--drive needs --headless\n";
         return 2;
     }
-    if (const char* sw = std::getenv("TWINLINE_SOFTWARE_RENDERER"); sw && std::string(sw) == "1") o.softwareRenderer = true;
+    if (const char* sw = std::getenv("TWINLINE_SOFTWARE_RENDERER"); sw && std::string(sw) == "1")
+        o.softwareRenderer = true;
     return std::nullopt;
 }
 

@@ -14,9 +14,9 @@ struct AppOptions {
     int width = 1280, height = 720;
     std::string lang;
     std::string scene = "Title";
-    std::string screenshot;  // write one picture and exit
-    int frames = 30;         // frames to run before the screenshot
-    int quitAfterFrames = 0; // > 0: the window closes itself after that many frames
+    std::string screenshot;   // write one picture and exit
+    int frames = 30;          // frames to run before the screenshot
+    int quitAfterFrames = 0;  // > 0: the window closes itself after that many frames
     std::optional<uint64_t> seed;
     bool softwareRenderer = false;
     bool verbose = false;

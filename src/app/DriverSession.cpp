@@ -30,9 +30,9 @@ bool isControl(const Node& n) {
 }
 
 const std::set<std::string>& builtins() {
-    static const std::set<std::string> b = {"start", "load", "advance", "tapCell", "tap", "click", "back", "type",
-                                            "state", "storeGet", "storeSet", "text", "screenshot", "quit", "help",
-                                            "drawList"};
+    static const std::set<std::string> b = {"start",      "load", "advance", "tapCell",  "tap",      "click",
+                                            "back",       "type", "state",   "storeGet", "storeSet", "text",
+                                            "screenshot", "quit", "help",    "drawList"};
     return b;
 }
 }  // namespace
@@ -84,7 +84,8 @@ json DriverSession::_dispatch(const json& cmd, bool& quit) {
         return ok({{"commands", list}});
     }
     if (name == "start") return _start(cmd);
-    if (!builtins().count(name) && !Driver::commands().count(name)) return fail("unknown command '" + name + "'");
+    if (!builtins().count(name) && !Driver::commands().count(name))
+        return fail("unknown command '" + name + "'");
     if (json e = _ensureStarted(); !e.is_null()) return e;
     if (name == "load") return _load(cmd);
     if (name == "advance") return _advance(cmd);

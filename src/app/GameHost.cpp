@@ -26,7 +26,8 @@ GameHost::~GameHost() { close(); }
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error) {
     registerPlaceholderControllers();
     for (const char* name : {"Title", "Main", "Battle"}) {
-        bool exists = std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
+        bool exists =
+            std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
         if (!exists && name != first) continue;
         SceneData d;
         if (!readSceneData(sceneDir, name, d, error)) return false;
@@ -75,7 +76,9 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     return true;
 }
 
-bool GameHost::loadScene(const std::string& name, std::string& error) { return _engine->loadSceneNow(name, error); }
+bool GameHost::loadScene(const std::string& name, std::string& error) {
+    return _engine->loadSceneNow(name, error);
+}
 
 bool GameHost::quitRequested() const {
     return (_engine && _engine->quitRequested()) || (_device && _device->quitRequested());

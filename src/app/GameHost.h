@@ -15,8 +15,8 @@ class DesktopDevice;
 class Random;
 
 struct HostConfig {
-    std::string dataDirFlag;  // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
-    bool memoryStore = false; // keep nothing on disk (tests)
+    std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
+    bool memoryStore = false;  // keep nothing on disk (tests)
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;
     std::string lang;

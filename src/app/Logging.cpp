@@ -13,7 +13,8 @@ namespace {
 std::filesystem::path stateDir() {
     if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x && std::filesystem::path(x).is_absolute())
         return std::filesystem::path(x) / "twinline";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/state/twinline";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local/state/twinline";
     return {};
 }
 }  // namespace

@@ -1,7 +1,7 @@
+#include "app/GameHost.h"
 #include "engine/Controller.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
-#include "app/GameHost.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -32,7 +32,8 @@ public:
     void start() override {
         static const char* modes[] = {"Classic", "Comfortable", "Challenge", "Battle"};
         int m = Config::gameMode;
-        if (Node* l = scene().find("modeLabel")) l->setText(std::string(modes[m >= 0 && m < 4 ? m : 0]) + " mode");
+        if (Node* l = scene().find("modeLabel"))
+            l->setText(std::string(modes[m >= 0 && m < 4 ? m : 0]) + " mode");
     }
     void update(float) override {
         if (engine().input().backPressed()) engine().loadScene("Title");

@@ -17,9 +17,9 @@ namespace tw {
 // where they stand) to the target over "duration" seconds of game time; 0 means at once.
 // "colors" sets the colour of named descendants while the state is on.
 struct AnimationState {
-    std::optional<Color> tint;     // multiplies the colours of the object and its descendants
-    std::optional<float> scale;    // multiplies the object's own scale
-    std::optional<float> alpha;    // multiplies the alpha of the object and its descendants
+    std::optional<Color> tint;   // multiplies the colours of the object and its descendants
+    std::optional<float> scale;  // multiplies the object's own scale
+    std::optional<float> alpha;  // multiplies the alpha of the object and its descendants
     std::optional<float> fromScale, fromAlpha;
     float duration = 0;
     float pulseAmount = 0;  // scale oscillates by ± amount ...

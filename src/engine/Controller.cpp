@@ -34,7 +34,9 @@ std::map<std::string, ControllerRegistry::Factory>& factories() {
 }
 }  // namespace
 
-void ControllerRegistry::add(const std::string& type, Factory factory) { factories()[type] = std::move(factory); }
+void ControllerRegistry::add(const std::string& type, Factory factory) {
+    factories()[type] = std::move(factory);
+}
 
 bool ControllerRegistry::has(const std::string& type) { return factories().count(type) != 0; }
 

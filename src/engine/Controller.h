@@ -71,7 +71,6 @@ struct ControllerRegistrar {
 };
 
 // Put in the controller's .cpp (namespace tw): TW_REGISTER_CONTROLLER(GameManager)
-#define TW_REGISTER_CONTROLLER(T) \
-    static const ::tw::ControllerRegistrar<T> tw_controller_registrar_##T(#T)
+#define TW_REGISTER_CONTROLLER(T) static const ::tw::ControllerRegistrar<T> tw_controller_registrar_##T(#T)
 
 }  // namespace tw

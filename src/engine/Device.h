@@ -19,7 +19,9 @@ public:
     // Seconds since the Unix epoch, UTC.
     virtual int64_t utcNowSeconds() = 0;
     // Local calendar date and time.
-    struct LocalTime { int year, month, day, hour, minute, second; };
+    struct LocalTime {
+        int year, month, day, hour, minute, second;
+    };
     virtual LocalTime localNow() = 0;
     virtual void quit() = 0;
 };

@@ -15,13 +15,13 @@ struct DrawCmd {
     enum class Type { Shape, Picture, Text, Line };
     Type type = Type::Shape;
     uint64_t nodeId = 0;
-    Rect rect;            // screen pixels
-    float rotation = 0;   // degrees, counter-clockwise, around the rect centre
-    Color color;          // Shape/Line: fill colour; Picture: tint (alpha included)
-    float radius = 0;     // Shape: corner radius in pixels
+    Rect rect;           // screen pixels
+    float rotation = 0;  // degrees, counter-clockwise, around the rect centre
+    Color color;         // Shape/Line: fill colour; Picture: tint (alpha included)
+    float radius = 0;    // Shape: corner radius in pixels
     Color border = Color::clear();
     float borderWidth = 0;
-    std::string sprite;   // Picture: resource path
+    std::string sprite;  // Picture: resource path
     bool preserveAspect = true;
     // Text
     std::vector<TextSpan> spans;

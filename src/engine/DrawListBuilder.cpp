@@ -161,10 +161,11 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
     kk *= std::fabs(s.y);
     const TextLook& look = n.textLook();
     const Node::Runtime& rt = n.runtime();
-    bool disabled = !n.interactable() &&
-                    (n.kind() == NodeKind::Button || n.kind() == NodeKind::Toggle || n.kind() == NodeKind::Input);
+    bool disabled = !n.interactable() && (n.kind() == NodeKind::Button || n.kind() == NodeKind::Toggle ||
+                                          n.kind() == NodeKind::Input);
     Color base = overridden(n, n.image().color, in);
-    if (disabled) base = rt.hasDisabledColor ? rt.disabledColor : Color{base.r, base.g, base.b, uint8_t(base.a * 0.5f)};
+    if (disabled)
+        base = rt.hasDisabledColor ? rt.disabledColor : Color{base.r, base.g, base.b, uint8_t(base.a * 0.5f)};
     Color textColor = overridden(n, look.color, in);
     if (disabled) textColor = textColor.withAlpha(0.5f);
     float radius = n.image().radius * kk;
@@ -173,7 +174,8 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
         case NodeKind::Empty:
         case NodeKind::Audio:
         case NodeKind::Sprite:
-        case NodeKind::Line: break;
+        case NodeKind::Line:
+            break;
         case NodeKind::Label:
             pushImage(n, r, n.rotation(), radius, finalColor(base, in), renderer, out);
             pushText(n, n.text(), textColor, r, look.fontSize * kk, in, out, look);

@@ -15,7 +15,9 @@ Hooks& hooks() {
 }
 }  // namespace
 
-void Driver::addStateProvider(const std::string& field, StateProvider fn) { hooks().state[field] = std::move(fn); }
+void Driver::addStateProvider(const std::string& field, StateProvider fn) {
+    hooks().state[field] = std::move(fn);
+}
 void Driver::addCommand(const std::string& name, Command fn) { hooks().commands[name] = std::move(fn); }
 void Driver::setCellLocator(CellLocator fn) { hooks().cells = std::move(fn); }
 void Driver::setTextSource(TextSource fn) { hooks().text = std::move(fn); }

@@ -46,7 +46,11 @@ void collectUpdatable(Node& n, std::vector<Node*>& out) {
 }  // namespace
 
 Engine::Engine(EngineConfig config, Renderer& renderer, AudioOut& audio)
-    : _config(std::move(config)), _renderer(&renderer), _audio(&audio), _w(_config.width), _h(_config.height) {
+    : _config(std::move(config)),
+      _renderer(&renderer),
+      _audio(&audio),
+      _w(_config.width),
+      _h(_config.height) {
     if (g_engine) spdlog::error("a second engine was created while one is live");
     g_engine = this;
     _scene = std::make_unique<Scene>(*this, "");
@@ -114,7 +118,8 @@ bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& err
     if (data.camera.contains("center")) cam.setCenter({data.camera["center"][0], data.camera["center"][1]});
     if (data.camera.contains("viewHeight")) cam.setViewHeight(data.camera["viewHeight"]);
     if (data.camera.contains("background"))
-        cam.setBackground(parseColor(data.camera["background"].get<std::string>()).value_or(cam.background()));
+        cam.setBackground(
+            parseColor(data.camera["background"].get<std::string>()).value_or(cam.background()));
     scene.setTemplates(data.templates);
     SceneBuilder builder(scene);
     if (!builder.buildAll(data, error)) return false;
@@ -234,8 +239,12 @@ void Engine::_dispatchInput() {
                 }
                 break;
             }
-            case Input::EventType::PointerMove: _input.setPointer(e.pos); break;
-            case Input::EventType::Back: _input.setBack(); break;
+            case Input::EventType::PointerMove:
+                _input.setPointer(e.pos);
+                break;
+            case Input::EventType::Back:
+                _input.setBack();
+                break;
             case Input::EventType::Text: {
                 Node* f = _input.focusedInput();
                 if (!f || !f->interactable()) break;
@@ -265,7 +274,8 @@ void Engine::_dispatchInput() {
             }
             case Input::EventType::Enter: {
                 Node* f = _input.focusedInput();
-                if (f && !f->onSubmitName().empty()) f->scene().callHandler(f->onSubmitName(), f, nlohmann::json::array());
+                if (f && !f->onSubmitName().empty())
+                    f->scene().callHandler(f->onSubmitName(), f, nlohmann::json::array());
                 break;
             }
         }
@@ -293,9 +303,7 @@ void Engine::_flushDestroyed() {
         auto ids = std::move(_toDestroy);
         _toDestroy.clear();
         std::unordered_map<NodeId, Node*> index;
-        auto indexScene = [&](Scene& s) {
-            s.forEach([&](Node& n) { index[n.id()] = &n; });
-        };
+        auto indexScene = [&](Scene& s) { s.forEach([&](Node& n) { index[n.id()] = &n; }); };
         indexScene(*_scene);
         indexScene(*_persistent);
         for (NodeId id : ids) {
@@ -310,7 +318,8 @@ void Engine::_flushDestroyed() {
                 for (auto& c : x.ownedChildren()) unindex(*c);
             };
             unindex(*n);
-            std::unique_ptr<Node> owned = n->parent() ? n->parent()->detachChild(n) : n->scene().releaseRoot(n);
+            std::unique_ptr<Node> owned =
+                n->parent() ? n->parent()->detachChild(n) : n->scene().releaseRoot(n);
         }
         _dirty = true;
     }

@@ -28,8 +28,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& get();       // the live engine (aborts when there is none)
-    static Engine* current();   // nullptr when there is none
+    static Engine& get();      // the live engine (aborts when there is none)
+    static Engine* current();  // nullptr when there is none
 
     // ---- scenes
     // Replaces the scene after the current frame (handlers may call it freely).
@@ -69,14 +69,20 @@ public:
     Input& input() { return _input; }
     AudioOut& audio() { return *_audio; }
     Renderer& renderer() { return *_renderer; }
-    void setRenderer(Renderer& r) { _renderer = &r; _dirty = true; }
+    void setRenderer(Renderer& r) {
+        _renderer = &r;
+        _dirty = true;
+    }
     Camera& camera() { return _scene->camera(); }
     void setScreenSize(int w, int h);
     int screenWidth() const { return _w; }
     int screenHeight() const { return _h; }
     float aspect() const { return float(_w) / float(_h); }  // width ÷ height
 
-    void quit(int exitCode = 0) { _quit = true; _exitCode = exitCode; }
+    void quit(int exitCode = 0) {
+        _quit = true;
+        _exitCode = exitCode;
+    }
     bool quitRequested() const { return _quit; }
     int exitCode() const { return _exitCode; }
 

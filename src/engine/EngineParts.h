@@ -8,9 +8,9 @@ class Renderer;
 class Node;
 
 // Pieces of the frame, one file each.
-void layoutUi(Scene& scene);                                         // UiLayout.cpp
+void layoutUi(Scene& scene);  // UiLayout.cpp
 void appendDrawList(Scene& scene, Renderer& renderer, Node* focused, DrawList& out,
-                    bool world);                                     // DrawListBuilder.cpp
-void animateScene(Scene& scene, float dt, float realDt);             // Animator.cpp
+                    bool world);                          // DrawListBuilder.cpp
+void animateScene(Scene& scene, float dt, float realDt);  // Animator.cpp
 
 }  // namespace tw

@@ -49,8 +49,16 @@ public:
         return q;
     }
     void beginFrame() { _down = _up = _back = false; }
-    void setWorldDown(Vec2 px) { _down = true; _held = true; _pos = px; }
-    void setWorldUp(Vec2 px) { _up = true; _held = false; _pos = px; }
+    void setWorldDown(Vec2 px) {
+        _down = true;
+        _held = true;
+        _pos = px;
+    }
+    void setWorldUp(Vec2 px) {
+        _up = true;
+        _held = false;
+        _pos = px;
+    }
     void setPointer(Vec2 px) { _pos = px; }
     void setBack() { _back = true; }
     void releaseHeld() { _held = false; }

@@ -29,7 +29,7 @@ struct ImageLook {
 // Text of labels, buttons and inputs. Rich text: <color=#RRGGBBAA>…</color> may nest.
 struct TextLook {
     std::string text;
-    float fontSize = 24;  // reference pixels (UI) or world units (world labels)
+    float fontSize = 24;    // reference pixels (UI) or world units (world labels)
     float minFontSize = 0;  // > 0: shrinks down to this size so the text fits its rect
     Color color = Color::black();
     HAlign hAlign = HAlign::Center;

@@ -42,7 +42,8 @@ struct Color {
     static constexpr Color clear() { return {0, 0, 0, 0}; }
     // Channel-wise product (tinting).
     constexpr Color operator*(Color o) const {
-        return {uint8_t(r * o.r / 255), uint8_t(g * o.g / 255), uint8_t(b * o.b / 255), uint8_t(a * o.a / 255)};
+        return {uint8_t(r * o.r / 255), uint8_t(g * o.g / 255), uint8_t(b * o.b / 255),
+                uint8_t(a * o.a / 255)};
     }
     constexpr Color withAlpha(float f) const {
         float v = a * f;

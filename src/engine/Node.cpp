@@ -24,7 +24,11 @@ Vec2 rotate(Vec2 v, float degrees) {
 }  // namespace
 
 Node::Node(Scene& scene, NodeId id, std::string name, NodeKind kind, Space space)
-    : _scene(&scene), _id(id), _name(std::move(name)), _kind(kind), _space(space),
+    : _scene(&scene),
+      _id(id),
+      _name(std::move(name)),
+      _kind(kind),
+      _space(space),
       _rt(std::make_unique<Runtime>()) {
     _rt->seq = ++g_seq;
     if (kind == NodeKind::Label || kind == NodeKind::Empty || kind == NodeKind::Audio ||
@@ -375,7 +379,8 @@ void Node::destroy() {
 }
 
 void Node::destroyAfter(float seconds) {
-    _scene->engine().timers().after(seconds, [this] { destroy(); }, _id);
+    _scene->engine().timers().after(
+        seconds, [this] { destroy(); }, _id);
 }
 
 void Node::markDirty() const { _scene->engine().markDirty(); }

@@ -84,7 +84,7 @@ public:
     // Size: world nodes (sprites, colliders) in world units before scale; UI nodes their rect.
     Vec2 size() const;
     void setSize(Vec2 size);
-    void setWidth(float w);  // the scaled bar: only the width changes
+    void setWidth(float w);                   // the scaled bar: only the width changes
     UiPlacement& placement() { return _ui; }  // call markDirty() after changing it directly
     const UiPlacement& placement() const { return _ui; }
     // Last laid-out rect in screen pixels (UI nodes) or the 2-D bounds on screen (world nodes).
@@ -181,7 +181,7 @@ public:
     void setProps(nlohmann::json p) { _props = std::move(p); }
 
     // ---- life cycle
-    void destroy();                   // at the end of this frame, with all descendants
+    void destroy();                    // at the end of this frame, with all descendants
     void destroyAfter(float seconds);  // in game time
     bool isDestroyed() const { return _destroyed; }
 

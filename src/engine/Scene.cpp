@@ -38,9 +38,7 @@ void walk(const Node& n, const std::function<void(Node&)>& fn) {
 
 Scene::Scene(Engine& engine, std::string name) : _engine(&engine), _name(std::move(name)) {}
 
-Scene::~Scene() {
-    _roots.clear();
-}
+Scene::~Scene() { _roots.clear(); }
 
 float Scene::canvasScale() const {
     float sx = _engine->screenWidth() / _reference.x;
@@ -177,7 +175,8 @@ Node* Scene::uiHitTest(Vec2 px) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
         if (n->modal()) return n;
-        bool control = n->kind() == NodeKind::Button || n->kind() == NodeKind::Toggle || n->kind() == NodeKind::Input;
+        bool control =
+            n->kind() == NodeKind::Button || n->kind() == NodeKind::Toggle || n->kind() == NodeKind::Input;
         if (control && n->screenRect().contains(px)) return n;
     }
     return nullptr;

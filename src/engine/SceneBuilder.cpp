@@ -17,27 +17,38 @@ using nlohmann::json;
 
 NodeKind kindFromName(const std::string& k) {
     static const std::map<std::string, NodeKind> m = {
-        {"empty", NodeKind::Empty}, {"group", NodeKind::Empty},   {"panel", NodeKind::Panel},
-        {"label", NodeKind::Label}, {"button", NodeKind::Button}, {"toggle", NodeKind::Toggle},
-        {"image", NodeKind::Image}, {"bar", NodeKind::Bar},       {"input", NodeKind::Input},
-        {"sprite", NodeKind::Sprite}, {"line", NodeKind::Line},   {"audio", NodeKind::Audio}};
+        {"empty", NodeKind::Empty},   {"group", NodeKind::Empty},   {"panel", NodeKind::Panel},
+        {"label", NodeKind::Label},   {"button", NodeKind::Button}, {"toggle", NodeKind::Toggle},
+        {"image", NodeKind::Image},   {"bar", NodeKind::Bar},       {"input", NodeKind::Input},
+        {"sprite", NodeKind::Sprite}, {"line", NodeKind::Line},     {"audio", NodeKind::Audio}};
     auto it = m.find(k);
     return it == m.end() ? NodeKind::Empty : it->second;
 }
 
 const char* kindName(NodeKind k) {
     switch (k) {
-        case NodeKind::Empty: return "empty";
-        case NodeKind::Panel: return "panel";
-        case NodeKind::Label: return "label";
-        case NodeKind::Button: return "button";
-        case NodeKind::Toggle: return "toggle";
-        case NodeKind::Image: return "image";
-        case NodeKind::Bar: return "bar";
-        case NodeKind::Input: return "input";
-        case NodeKind::Sprite: return "sprite";
-        case NodeKind::Line: return "line";
-        case NodeKind::Audio: return "audio";
+        case NodeKind::Empty:
+            return "empty";
+        case NodeKind::Panel:
+            return "panel";
+        case NodeKind::Label:
+            return "label";
+        case NodeKind::Button:
+            return "button";
+        case NodeKind::Toggle:
+            return "toggle";
+        case NodeKind::Image:
+            return "image";
+        case NodeKind::Bar:
+            return "bar";
+        case NodeKind::Input:
+            return "input";
+        case NodeKind::Sprite:
+            return "sprite";
+        case NodeKind::Line:
+            return "line";
+        case NodeKind::Audio:
+            return "audio";
     }
     return "empty";
 }
@@ -52,8 +63,10 @@ bool isUiKind(NodeKind k) {
         case NodeKind::Toggle:
         case NodeKind::Image:
         case NodeKind::Bar:
-        case NodeKind::Input: return true;
-        default: return false;
+        case NodeKind::Input:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -62,9 +75,9 @@ Vec2 vec(const json& v) { return {v[0].get<float>(), v[1].get<float>()}; }
 Vec2 anchorPoint(const json& v) {
     if (v.is_array()) return vec(v);
     static const std::map<std::string, Vec2> m = {
-        {"top-left", {0, 0}},    {"top", {0.5f, 0}},      {"top-right", {1, 0}},
+        {"top-left", {0, 0}},    {"top", {0.5f, 0}},       {"top-right", {1, 0}},
         {"left", {0, 0.5f}},     {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},
-        {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},   {"bottom-right", {1, 1}}};
+        {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},    {"bottom-right", {1, 1}}};
     auto it = m.find(v.get<std::string>());
     return it == m.end() ? Vec2{0.5f, 0.5f} : it->second;
 }
@@ -73,13 +86,20 @@ Color color(const json& v) { return parseColor(v.get<std::string>()).value_or(Co
 
 Vec2 defaultUiSize(NodeKind k) {
     switch (k) {
-        case NodeKind::Panel: return {600, 400};
-        case NodeKind::Label: return {320, 48};
-        case NodeKind::Button: return {220, 64};
-        case NodeKind::Toggle: return {48, 48};
-        case NodeKind::Input: return {360, 56};
-        case NodeKind::Bar: return {228, 20};
-        default: return {100, 100};
+        case NodeKind::Panel:
+            return {600, 400};
+        case NodeKind::Label:
+            return {320, 48};
+        case NodeKind::Button:
+            return {220, 64};
+        case NodeKind::Toggle:
+            return {48, 48};
+        case NodeKind::Input:
+            return {360, 56};
+        case NodeKind::Bar:
+            return {228, 20};
+        default:
+            return {100, 100};
     }
 }
 
@@ -154,12 +174,23 @@ void SceneBuilder::apply(Node& n, const json& d) {
 
     ImageLook img = n.image();
     switch (k) {
-        case NodeKind::Panel: img.color = {255, 255, 255, 235}; break;
-        case NodeKind::Button: img.color = {250, 250, 250, 255}; break;
-        case NodeKind::Toggle: img.color = {245, 245, 245, 255}; break;
-        case NodeKind::Input: img.color = {255, 255, 255, 255}; break;
-        case NodeKind::Bar: img.color = {76, 175, 80, 255}; break;
-        default: break;
+        case NodeKind::Panel:
+            img.color = {255, 255, 255, 235};
+            break;
+        case NodeKind::Button:
+            img.color = {250, 250, 250, 255};
+            break;
+        case NodeKind::Toggle:
+            img.color = {245, 245, 245, 255};
+            break;
+        case NodeKind::Input:
+            img.color = {255, 255, 255, 255};
+            break;
+        case NodeKind::Bar:
+            img.color = {76, 175, 80, 255};
+            break;
+        default:
+            break;
     }
     if (k == NodeKind::Button || k == NodeKind::Input || k == NodeKind::Toggle) img.radius = 8;
     if (d.contains("sprite")) img.sprite = d["sprite"];
@@ -318,7 +349,8 @@ void SceneBuilder::wakeControllers() {
         for (Controller* c : cs) {
             if (n->isDestroyed()) break;
             if (!c->claimInstance()) {
-                spdlog::debug("object '{}': a second single-instance controller destroys its object", n->name());
+                spdlog::debug("object '{}': a second single-instance controller destroys its object",
+                              n->name());
                 n->destroy();
                 break;
             }

@@ -16,37 +16,92 @@ using nlohmann::json;
 
 namespace {
 
-enum class T { Str, Num, Bool, Vec2, Color, Anchor, Obj, Arr, Margin, Points, Scale, StrList, Space, HAlign, VAlign };
+enum class T {
+    Str,
+    Num,
+    Bool,
+    Vec2,
+    Color,
+    Anchor,
+    Obj,
+    Arr,
+    Margin,
+    Points,
+    Scale,
+    StrList,
+    Space,
+    HAlign,
+    VAlign
+};
 
 const std::map<std::string, T>& fieldTypes() {
     static const std::map<std::string, T> f = {
-        {"name", T::Str},         {"kind", T::Str},          {"parent", T::Str},
-        {"children", T::Arr},     {"space", T::Space},       {"active", T::Bool},
-        {"tag", T::Str},          {"controller", T::Str},    {"controllers", T::StrList},
-        {"props", T::Obj},        {"pos", T::Vec2},          {"scale", T::Scale},
-        {"rotation", T::Num},     {"order", T::Num},         {"size", T::Vec2},
-        {"anchor", T::Anchor},    {"pivot", T::Anchor},      {"anchorMin", T::Vec2},
-        {"anchorMax", T::Vec2},   {"fill", T::Bool},         {"margin", T::Margin},
-        {"sprite", T::Str},       {"color", T::Color},       {"radius", T::Num},
-        {"border", T::Color},     {"borderWidth", T::Num},   {"preserveAspect", T::Bool},
-        {"noFill", T::Bool},      {"text", T::Str},          {"strKey", T::Str},
-        {"fontSize", T::Num},     {"minFontSize", T::Num},   {"textColor", T::Color},
-        {"align", T::HAlign},     {"valign", T::VAlign},     {"wrap", T::Bool},
-        {"bold", T::Bool},        {"richText", T::Bool},     {"onClick", T::Str},
-        {"args", T::Arr},         {"onSubmit", T::Str},      {"interactable", T::Bool},
-        {"disabledColor", T::Color}, {"isOn", T::Bool},      {"checkColor", T::Color},
-        {"placeholder", T::Str},  {"password", T::Bool},     {"maxLength", T::Num},
-        {"modal", T::Bool},       {"points", T::Points},     {"width", T::Num},
-        {"clip", T::Str},         {"volume", T::Num},        {"loop", T::Bool},
-        {"states", T::Obj},       {"state", T::Str},         {"lifetime", T::Num},
-        {"comment", T::Str},      {"_file", T::Str},
+        {"name", T::Str},
+        {"kind", T::Str},
+        {"parent", T::Str},
+        {"children", T::Arr},
+        {"space", T::Space},
+        {"active", T::Bool},
+        {"tag", T::Str},
+        {"controller", T::Str},
+        {"controllers", T::StrList},
+        {"props", T::Obj},
+        {"pos", T::Vec2},
+        {"scale", T::Scale},
+        {"rotation", T::Num},
+        {"order", T::Num},
+        {"size", T::Vec2},
+        {"anchor", T::Anchor},
+        {"pivot", T::Anchor},
+        {"anchorMin", T::Vec2},
+        {"anchorMax", T::Vec2},
+        {"fill", T::Bool},
+        {"margin", T::Margin},
+        {"sprite", T::Str},
+        {"color", T::Color},
+        {"radius", T::Num},
+        {"border", T::Color},
+        {"borderWidth", T::Num},
+        {"preserveAspect", T::Bool},
+        {"noFill", T::Bool},
+        {"text", T::Str},
+        {"strKey", T::Str},
+        {"fontSize", T::Num},
+        {"minFontSize", T::Num},
+        {"textColor", T::Color},
+        {"align", T::HAlign},
+        {"valign", T::VAlign},
+        {"wrap", T::Bool},
+        {"bold", T::Bool},
+        {"richText", T::Bool},
+        {"onClick", T::Str},
+        {"args", T::Arr},
+        {"onSubmit", T::Str},
+        {"interactable", T::Bool},
+        {"disabledColor", T::Color},
+        {"isOn", T::Bool},
+        {"checkColor", T::Color},
+        {"placeholder", T::Str},
+        {"password", T::Bool},
+        {"maxLength", T::Num},
+        {"modal", T::Bool},
+        {"points", T::Points},
+        {"width", T::Num},
+        {"clip", T::Str},
+        {"volume", T::Num},
+        {"loop", T::Bool},
+        {"states", T::Obj},
+        {"state", T::Str},
+        {"lifetime", T::Num},
+        {"comment", T::Str},
+        {"_file", T::Str},
     };
     return f;
 }
 
 const std::set<std::string>& kinds() {
-    static const std::set<std::string> k = {"empty", "group", "panel", "label", "button", "toggle", "image",
-                                            "bar",   "input", "sprite", "line", "audio"};
+    static const std::set<std::string> k = {"empty", "group", "panel", "label",  "button", "toggle",
+                                            "image", "bar",   "input", "sprite", "line",   "audio"};
     return k;
 }
 
@@ -60,19 +115,28 @@ bool isAnchorName(const std::string& s) {
 
 std::string checkType(T t, const json& v) {
     switch (t) {
-        case T::Str: return v.is_string() ? "" : "a string";
-        case T::Num: return v.is_number() ? "" : "a number";
-        case T::Bool: return v.is_boolean() ? "" : "true or false";
-        case T::Vec2: return isVec2(v) ? "" : "[x, y]";
-        case T::Scale: return v.is_number() || isVec2(v) ? "" : "a number or [x, y]";
+        case T::Str:
+            return v.is_string() ? "" : "a string";
+        case T::Num:
+            return v.is_number() ? "" : "a number";
+        case T::Bool:
+            return v.is_boolean() ? "" : "true or false";
+        case T::Vec2:
+            return isVec2(v) ? "" : "[x, y]";
+        case T::Scale:
+            return v.is_number() || isVec2(v) ? "" : "a number or [x, y]";
         case T::Color:
-            return v.is_string() && parseColor(v.get<std::string>()) ? "" : "a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
+            return v.is_string() && parseColor(v.get<std::string>())
+                       ? ""
+                       : "a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
         case T::Anchor:
             return isVec2(v) || (v.is_string() && isAnchorName(v.get<std::string>()))
                        ? ""
                        : "an anchor name (top-left … bottom-right, center) or [x, y]";
-        case T::Obj: return v.is_object() ? "" : "an object";
-        case T::Arr: return v.is_array() ? "" : "a list";
+        case T::Obj:
+            return v.is_object() ? "" : "an object";
+        case T::Arr:
+            return v.is_array() ? "" : "a list";
         case T::Margin: {
             bool ok = v.is_array() && v.size() == 4;
             if (ok)
@@ -91,9 +155,12 @@ std::string checkType(T t, const json& v) {
                 for (auto& e : v) ok = ok && e.is_string();
             return ok ? "" : "a list of names";
         }
-        case T::Space: return v == "ui" || v == "world" ? "" : "\"ui\" or \"world\"";
-        case T::HAlign: return v == "left" || v == "center" || v == "right" ? "" : "left, center or right";
-        case T::VAlign: return v == "top" || v == "middle" || v == "bottom" ? "" : "top, middle or bottom";
+        case T::Space:
+            return v == "ui" || v == "world" ? "" : "\"ui\" or \"world\"";
+        case T::HAlign:
+            return v == "left" || v == "center" || v == "right" ? "" : "left, center or right";
+        case T::VAlign:
+            return v == "top" || v == "middle" || v == "bottom" ? "" : "top, middle or bottom";
     }
     return "";
 }
@@ -228,8 +295,8 @@ struct Reader {
             error = fmt::format("{}: the file must hold a JSON object", shown);
             return false;
         }
-        static const std::set<std::string> top = {"name", "reference", "camera", "include", "objects", "templates",
-                                                  "comment"};
+        static const std::set<std::string> top = {"name",    "reference", "camera", "include",
+                                                  "objects", "templates", "comment"};
         for (auto& [k, v] : doc.items())
             if (!top.count(k)) {
                 error = fmt::format("{}: unknown top-level field '{}'", shown, k);
@@ -313,7 +380,8 @@ struct Reader {
                 for (auto& part : p)
                     if (part == "..") escapes = true;
                 if (escapes) {
-                    error = fmt::format("{}: include '{}' must stay inside the scene folder", shown, p.string());
+                    error =
+                        fmt::format("{}: include '{}' must stay inside the scene folder", shown, p.string());
                     return false;
                 }
                 if (!readFile(p.string(), false, error)) return false;

@@ -10,9 +10,9 @@ namespace tw {
 // Every object and template carries "_file": the file it came from, for error messages.
 struct SceneData {
     std::string name;
-    std::string file;               // path of the main file
-    nlohmann::json camera;          // {"center": [x, y], "viewHeight": h, "background": "#…"}
-    std::vector<float> reference;   // [w, h]
+    std::string file;              // path of the main file
+    nlohmann::json camera;         // {"center": [x, y], "viewHeight": h, "background": "#…"}
+    std::vector<float> reference;  // [w, h]
     std::vector<nlohmann::json> objects;
     std::map<std::string, nlohmann::json> templates;
 };
@@ -21,8 +21,7 @@ struct SceneData {
 // sceneDir, e.g. "panels/pause.json"). False with a message naming the file and the fault:
 // missing file, bad JSON, unknown kind or controller type, duplicate object name, unknown
 // parent, bad colour or placement value, include cycle.
-bool readSceneData(const std::string& sceneDir, const std::string& name, SceneData& out,
-                   std::string& error);
+bool readSceneData(const std::string& sceneDir, const std::string& name, SceneData& out, std::string& error);
 
 // Structure check of one object definition (used by readSceneData and template instancing).
 bool checkObjectDef(const nlohmann::json& def, const std::string& file, std::string& error);

@@ -33,7 +33,8 @@ void DriveProbe::awake() {
     });
     Driver::addStateProvider("probe", [] {
         if (!live) return nlohmann::json();
-        return nlohmann::json{{"ticks", live->ticks}, {"selected", live->selected}, {"removed", live->removed}};
+        return nlohmann::json{
+            {"ticks", live->ticks}, {"selected", live->selected}, {"removed", live->removed}};
     });
 }
 

@@ -24,13 +24,17 @@ TEST(DriverProcess, AnswersOneLinePerCommandAndQuits) {
         in << json{{"cmd", "start"}, {"dataDir", (dir / "data").string()}, {"seed", 3}}.dump() << "\n";
         in << "this is not json\n";
         in << "\n";  // blank lines are skipped
-        in << R"({"cmd":"state"})" << "\n";
-        in << R"({"cmd":"storeSet","key":"k","value":"v"})" << "\n";
-        in << R"({"cmd":"quit"})" << "\n";
-        in << R"({"cmd":"state"})" << "\n";  // after quit: not read
+        in << R"({"cmd":"state"})"
+           << "\n";
+        in << R"({"cmd":"storeSet","key":"k","value":"v"})"
+           << "\n";
+        in << R"({"cmd":"quit"})"
+           << "\n";
+        in << R"({"cmd":"state"})"
+           << "\n";  // after quit: not read
     }
-    std::string cmd = bin + " --headless --drive < " + (dir / "in.txt").string() + " > " + (dir / "out.txt").string() +
-                      " 2> " + (dir / "err.txt").string();
+    std::string cmd = bin + " --headless --drive < " + (dir / "in.txt").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0);

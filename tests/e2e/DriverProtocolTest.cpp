@@ -8,16 +8,23 @@ using nlohmann::json;
 
 TEST_F(DriverFixture, BadLinesGetAnErrorAndTheDriverGoesOn) {
     ASSERT_TRUE(startDrive()["ok"]) << startDrive();
-    const char* bad[] = {"{not json", "[1,2]", "{\"command\":\"state\"}", "{\"cmd\":42}", "{\"cmd\":\"fly\"}",
-                         "{\"cmd\":\"tap\",\"x\":\"left\",\"y\":3}", "{\"cmd\":\"advance\"}",
-                         "{\"cmd\":\"advance\",\"frames\":-5}", "{\"cmd\":\"load\"}",
+    const char* bad[] = {"{not json",
+                         "[1,2]",
+                         "{\"command\":\"state\"}",
+                         "{\"cmd\":42}",
+                         "{\"cmd\":\"fly\"}",
+                         "{\"cmd\":\"tap\",\"x\":\"left\",\"y\":3}",
+                         "{\"cmd\":\"advance\"}",
+                         "{\"cmd\":\"advance\",\"frames\":-5}",
+                         "{\"cmd\":\"load\"}",
                          "{\"cmd\":\"storeGet\",\"key\":\"k\",\"type\":\"float\"}",
                          "{\"cmd\":\"storeSet\",\"key\":\"k\",\"value\":1.5}",
                          "{\"cmd\":\"storeSet\",\"key\":\"k\",\"value\":4294967296}"};
     for (const char* line : bad) {
         json a = sendLine(line);
         EXPECT_EQ(a["ok"], false) << line;
-        EXPECT_TRUE(a.contains("error") && a["error"].is_string() && !a["error"].get<std::string>().empty()) << line;
+        EXPECT_TRUE(a.contains("error") && a["error"].is_string() && !a["error"].get<std::string>().empty())
+            << line;
     }
     json s = send({{"cmd", "state"}});
     EXPECT_EQ(s["ok"], true);
@@ -25,8 +32,10 @@ TEST_F(DriverFixture, BadLinesGetAnErrorAndTheDriverGoesOn) {
 }
 
 TEST_F(DriverFixture, StartReportsAMissingOrBrokenSceneWithTheFile) {
-    json a = send({{"cmd", "start"}, {"dataDir", dataDir.string()},
-                   {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/scenes"}, {"scene", "Nowhere"}});
+    json a = send({{"cmd", "start"},
+                   {"dataDir", dataDir.string()},
+                   {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/scenes"},
+                   {"scene", "Nowhere"}});
     EXPECT_EQ(a["ok"], false);
     EXPECT_THAT(a["error"].get<std::string>(), ::testing::HasSubstr("Nowhere.json"));
     EXPECT_EQ(send({{"cmd", "load"}, {"scene", "Nowhere"}})["ok"], false);

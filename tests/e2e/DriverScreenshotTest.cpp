@@ -1,7 +1,7 @@
 #include <SDL_image.h>
 
-#include "DriverFixture.h"
 #include "DriveProbe.h"
+#include "DriverFixture.h"
 
 namespace tw {
 
@@ -52,7 +52,8 @@ TEST_F(DriverFixture, ScreenshotsShowTilesSelectionAndTheLine) {
         // The picture is drawn on the face: somewhere near the centre the colour is not the face's.
         int differing = 0;
         for (int dx = -20; dx <= 20; dx += 4)
-            for (int dy = -20; dy <= 20; dy += 4) differing += distance(p.at(tx + dx, ty + dy), p.at(faceX, faceY)) > 60;
+            for (int dy = -20; dy <= 20; dy += 4)
+                differing += distance(p.at(tx + dx, ty + dy), p.at(faceX, faceY)) > 60;
         EXPECT_GT(differing, 10) << "an emoji picture is drawn on the tile";
         EXPECT_LT(distance(p.at(lineX, lineY), background), 10) << "no line yet";
     }

@@ -15,7 +15,8 @@ TEST(AllSceneFiles, EverySceneLoadsAndRunsAFewFrames) {
     int scenes = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir)) {
         std::string file = entry.path().filename().string();
-        if (!entry.is_regular_file() || entry.path().extension() != ".json" || !std::isupper(file[0])) continue;
+        if (!entry.is_regular_file() || entry.path().extension() != ".json" || !std::isupper(file[0]))
+            continue;
         std::string name = entry.path().stem().string();
         SCOPED_TRACE(file);
         NullRenderer renderer;
@@ -39,7 +40,8 @@ TEST(AllSceneFiles, StartCheckNamesAMissingFirstScene) {
     std::string error;
     EXPECT_FALSE(checkSceneFiles(std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes", "Nowhere", error));
     EXPECT_NE(error.find("Nowhere.json"), std::string::npos) << error;
-    EXPECT_TRUE(checkSceneFiles(std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes", "Title", error)) << error;
+    EXPECT_TRUE(checkSceneFiles(std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes", "Title", error))
+        << error;
 }
 
 }  // namespace tw

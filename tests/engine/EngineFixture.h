@@ -43,7 +43,9 @@ public:
 
 class ProbeChild : public Controller {
 public:
-    void awake() override { ProbeLog::calls.push_back("awake-child:" + std::to_string(node().children().size())); }
+    void awake() override {
+        ProbeLog::calls.push_back("awake-child:" + std::to_string(node().children().size()));
+    }
 };
 
 class OnlyOne : public SingleInstance<OnlyOne> {

@@ -42,8 +42,9 @@ TEST_P(Layout, AnchoredControlsFollowTheirCornerOnEveryScreenShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout,
-                         ::testing::Values(ScreenCase{1280, 720}, ScreenCase{1920, 1200}, ScreenCase{1024, 768},
-                                           ScreenCase{2400, 1080}, ScreenCase{720, 1280}));
+                         ::testing::Values(ScreenCase{1280, 720}, ScreenCase{1920, 1200},
+                                           ScreenCase{1024, 768}, ScreenCase{2400, 1080},
+                                           ScreenCase{720, 1280}));
 
 TEST_F(EngineFixture, ScaledUiNodeScalesAroundItsPivotWithItsChildren) {
     load("Basic");

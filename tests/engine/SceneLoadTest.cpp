@@ -53,7 +53,8 @@ TEST_F(EngineFixture, SceneChangeDestroysOldObjectsAfterTheFrameAndKeepsPersiste
     EXPECT_EQ(find("Probe"), nullptr);
     ASSERT_FALSE(ProbeLog::calls.empty());
     EXPECT_EQ(ProbeLog::calls.front(), "destroy:Probe");
-    EXPECT_NE(std::find(ProbeLog::calls.begin(), ProbeLog::calls.end(), "awake:Probe2"), ProbeLog::calls.end());
+    EXPECT_NE(std::find(ProbeLog::calls.begin(), ProbeLog::calls.end(), "awake:Probe2"),
+              ProbeLog::calls.end());
     // The persistent object still runs.
     int before = kc->updates;
     frames(2);

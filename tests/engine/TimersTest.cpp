@@ -43,7 +43,8 @@ TEST(Timers, ScaledStopsAtTimeScaleZeroUnscaledRuns) {
     Timers t;
     int scaled = 0, real = 0;
     t.after(1, [&] { ++scaled; });
-    t.after(1, [&] { ++real; }, 0, true);
+    t.after(
+        1, [&] { ++real; }, 0, true);
     t.advance(0, 2);  // time scale 0: game time stands still
     EXPECT_EQ(scaled, 0);
     EXPECT_EQ(real, 1);
@@ -55,7 +56,8 @@ TEST(Timers, CancelByIdByOwnerAndFromInsideItsOwnCallback) {
     Timers t;
     int a = 0, b = 0, c = 0;
     TimerId ida = t.after(1, [&] { ++a; });
-    t.every(1, 1, [&] { ++b; }, 77);
+    t.every(
+        1, 1, [&] { ++b; }, 77);
     TimerId idc = 0;
     idc = t.every(1, 1, [&] {
         ++c;

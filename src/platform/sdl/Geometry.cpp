@@ -6,9 +6,7 @@
 namespace tw {
 
 namespace {
-SDL_Vertex vert(Vec2 p, Color c) {
-    return SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {0, 0}};
-}
+SDL_Vertex vert(Vec2 p, Color c) { return SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {0, 0}}; }
 
 Vec2 rotateAround(Vec2 p, Vec2 center, float degrees) {
     if (degrees == 0) return p;

@@ -19,7 +19,8 @@ SdlPictures::~SdlPictures() {
 }
 
 int SdlPictures::sizeClass(int n) {
-    static const int classes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 256, 320, 384, 512, 768, 1024};
+    static const int classes[] = {16,  24,  32,  40,  48,  56,  64,  80,  96,  112,
+                                  128, 160, 192, 256, 320, 384, 512, 768, 1024};
     for (int c : classes)
         if (n <= c) return c;
     return std::min(2048, (n + 255) / 256 * 256);
@@ -40,12 +41,12 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
         if (!background) ++_sizesOf[path];
         if (img && img->width > 0 && img->height > 0) {
             // ARGB8888: the software renderer's fast blitters (and most window surfaces) use it.
-            e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width,
-                                          img->height);
+            e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          img->width, img->height);
             if (e.texture) {
                 std::vector<uint8_t> argb(img->rgba.size());
-                SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->rgba.data(), img->width * 4,
-                                  SDL_PIXELFORMAT_ARGB8888, argb.data(), img->width * 4);
+                SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->rgba.data(),
+                                  img->width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img->width * 4);
                 SDL_UpdateTexture(e.texture, nullptr, argb.data(), img->width * 4);
                 SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);

@@ -22,7 +22,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, Resource
     if (!preferSoftware)
         r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r->_renderer) {
-        if (!preferSoftware) spdlog::info("no accelerated renderer ({}); using the software one", SDL_GetError());
+        if (!preferSoftware)
+            spdlog::info("no accelerated renderer ({}); using the software one", SDL_GetError());
         // Under X11 the software renderer would otherwise present through OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -44,7 +45,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, Resource
     return r;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int w, int h, ResourceLibrary& library, std::string& error) {
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int w, int h, ResourceLibrary& library,
+                                                    std::string& error) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer(library));
     if (!r->_resizeOffscreen(w, h)) {
         error = std::string("cannot create an off-screen renderer: ") + SDL_GetError();
@@ -109,15 +111,16 @@ void SdlRenderer::draw(const DrawList& list) {
                     // Plain rectangles: the renderer's fill.
                     _flushGeometry();
                     SDL_SetRenderDrawColor(_renderer, c.color.r, c.color.g, c.color.b, c.color.a);
-                    SDL_SetRenderDrawBlendMode(_renderer, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawBlendMode(_renderer,
+                                               c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     SDL_FRect fr{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
                     SDL_RenderFillRectF(_renderer, &fr);
                     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);  // geometry blends
                     break;
                 }
                 if (c.rotation == 0) {
-                    SDL_Rect d{int(std::lround(c.rect.x)), int(std::lround(c.rect.y)), int(std::lround(c.rect.w)),
-                               int(std::lround(c.rect.h))};
+                    SDL_Rect d{int(std::lround(c.rect.x)), int(std::lround(c.rect.y)),
+                               int(std::lround(c.rect.w)), int(std::lround(c.rect.h))};
                     if (SDL_Texture* t = _shapes->get(d.w, d.h, c.radius, c.color, c.border, c.borderWidth)) {
                         _flushGeometry();
                         SDL_RenderCopy(_renderer, t, nullptr, &d);
@@ -136,7 +139,9 @@ void SdlRenderer::draw(const DrawList& list) {
                 if (bordered) _geo.ringRoundedRect(c.rect, c.radius, c.borderWidth, c.border, c.rotation);
                 break;
             }
-            case DrawCmd::Type::Line: _geo.thickLine(c.points, c.lineWidth, c.color); break;
+            case DrawCmd::Type::Line:
+                _geo.thickLine(c.points, c.lineWidth, c.color);
+                break;
             case DrawCmd::Type::Picture: {
                 _flushGeometry();
                 int tw = 0, th = 0;
@@ -156,7 +161,8 @@ void SdlRenderer::draw(const DrawList& list) {
                 d = {std::round(d.x), std::round(d.y), std::round(d.w), std::round(d.h)};
                 SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(tex, c.color.a);
-                SDL_SetTextureBlendMode(tex, opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureBlendMode(
+                    tex, opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 if (c.rotation != 0)
                     SDL_RenderCopyExF(_renderer, tex, nullptr, &d, -c.rotation, nullptr, SDL_FLIP_NONE);
                 else

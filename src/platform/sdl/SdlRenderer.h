@@ -19,8 +19,8 @@ class SdlText;
 class SdlRenderer : public Renderer {
 public:
     // For a window; tries an accelerated renderer with vsync, then the software one.
-    static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window, ResourceLibrary& library, bool preferSoftware,
-                                                  std::string& error);
+    static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window, ResourceLibrary& library,
+                                                  bool preferSoftware, std::string& error);
     // Off screen, software renderer on a surface of w × h; resized to each list's size.
     static std::unique_ptr<SdlRenderer> offscreen(int w, int h, ResourceLibrary& library, std::string& error);
     ~SdlRenderer() override;

@@ -22,9 +22,10 @@ std::string keyOf(const DrawCmd& c) {
         k += char(s.color.b);
     }
     k += '\x02';
-    k += std::to_string(int(std::lround(c.fontPx))) + "/" + std::to_string(int(std::lround(c.minFontPx))) + "/" +
-         std::to_string(int(c.rect.w)) + "x" + std::to_string(int(c.rect.h)) + "/" + std::to_string(int(c.hAlign)) +
-         std::to_string(int(c.vAlign)) + (c.wrap ? "w" : "n") + (c.bold ? "b" : "r");
+    k += std::to_string(int(std::lround(c.fontPx))) + "/" + std::to_string(int(std::lround(c.minFontPx))) +
+         "/" + std::to_string(int(c.rect.w)) + "x" + std::to_string(int(c.rect.h)) + "/" +
+         std::to_string(int(c.hAlign)) + std::to_string(int(c.vAlign)) + (c.wrap ? "w" : "n") +
+         (c.bold ? "b" : "r");
     return k;
 }
 }  // namespace
@@ -192,7 +193,9 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
     int ascent = base ? TTF_FontAscent(base) : px;
     int y = 0;
     for (auto& line : lines) {
-        int x = cmd.hAlign == HAlign::Left ? 0 : cmd.hAlign == HAlign::Right ? width - line.width : (width - line.width) / 2;
+        int x = cmd.hAlign == HAlign::Left    ? 0
+                : cmd.hAlign == HAlign::Right ? width - line.width
+                                              : (width - line.width) / 2;
         // Neighbouring tokens of one font and colour render together.
         std::vector<Token> merged;
         for (auto& t : line.tokens) {
@@ -239,8 +242,12 @@ void SdlText::draw(const DrawCmd& cmd) {
     e.lastUsed = _frame;
     if (!e.texture) return;
     const Rect& r = cmd.rect;
-    float x = cmd.hAlign == HAlign::Left ? r.x : cmd.hAlign == HAlign::Right ? r.x + r.w - e.w : r.x + (r.w - e.w) / 2;
-    float y = cmd.vAlign == VAlign::Top ? r.y : cmd.vAlign == VAlign::Bottom ? r.y + r.h - e.h : r.y + (r.h - e.h) / 2;
+    float x = cmd.hAlign == HAlign::Left    ? r.x
+              : cmd.hAlign == HAlign::Right ? r.x + r.w - e.w
+                                            : r.x + (r.w - e.w) / 2;
+    float y = cmd.vAlign == VAlign::Top      ? r.y
+              : cmd.vAlign == VAlign::Bottom ? r.y + r.h - e.h
+                                             : r.y + (r.h - e.h) / 2;
     SDL_SetTextureAlphaMod(e.texture, cmd.spans.front().color.a);
     SDL_FRect d{std::round(x), std::round(y), float(e.w), float(e.h)};
     SDL_RenderCopyF(_renderer, e.texture, nullptr, &d);

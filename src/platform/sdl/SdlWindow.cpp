@@ -7,7 +7,8 @@
 
 namespace tw {
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, ResourceLibrary& library, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, ResourceLibrary& library,
+                                           std::string& error) {
     if (o.preferSoftware) {
         // Under X11 the software renderer would otherwise present through OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -20,8 +21,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, ResourceLibra
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  flags);
+    w->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
     if (!w->_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -68,7 +69,9 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
         return Vec2{x * sx, y * sy};
     };
     switch (e.type) {
-        case SDL_QUIT: _closed = true; break;
+        case SDL_QUIT:
+            _closed = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 engine.setScreenSize(width(), height());
@@ -84,14 +87,22 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toPixels(e.button.x, e.button.y));
             break;
-        case SDL_MOUSEMOTION: in.pointerMove(toPixels(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEMOTION:
+            in.pointerMove(toPixels(e.motion.x, e.motion.y));
+            break;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: in.back(); break;
-                case SDLK_BACKSPACE: in.backspace(); break;
+                case SDLK_AC_BACK:
+                    in.back();
+                    break;
+                case SDLK_BACKSPACE:
+                    in.backspace();
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: in.enter(); break;
+                case SDLK_KP_ENTER:
+                    in.enter();
+                    break;
                 case SDLK_v:
                     if ((e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
                         char* t = SDL_GetClipboardText();
@@ -101,11 +112,15 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                         }
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        case SDL_TEXTINPUT: in.text(e.text.text); break;
-        default: break;
+        case SDL_TEXTINPUT:
+            in.text(e.text.text);
+            break;
+        default:
+            break;
     }
 }
 
