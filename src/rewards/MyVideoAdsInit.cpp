@@ -30,7 +30,7 @@ void MyVideoAdsInit::awake() {
 }
 
 void MyVideoAdsInit::onDestroy() {
-    if (AdServices::secondary) AdServices::secondary->forget(static_cast<VideoAdsInitListener*>(this));
+    if (instance == this && AdServices::secondary) AdServices::secondary->forget(static_cast<VideoAdsInitListener*>(this));
 }
 
 void MyVideoAdsInit::InitializeAds() {

@@ -20,7 +20,7 @@ void MyVideoAdsReward::awake() {
 }
 
 void MyVideoAdsReward::onDestroy() {
-    if (!AdServices::secondary) return;
+    if (instance != this || !AdServices::secondary) return;
     AdServices::secondary->forget(static_cast<VideoAdsLoadListener*>(this));
     AdServices::secondary->forget(static_cast<VideoAdsShowListener*>(this));
 }

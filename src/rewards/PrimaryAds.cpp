@@ -24,7 +24,8 @@ void PrimaryAds::start() {
 }
 
 void PrimaryAds::onDestroy() {
-    if (AdServices::primary) AdServices::primary->forgetCallbacks();
+    // A later copy that removed itself must not drop the callbacks of the one kept.
+    if (instance == this && AdServices::primary) AdServices::primary->forgetCallbacks();
 }
 
 bool PrimaryAds::isRewardVideoReady() const {

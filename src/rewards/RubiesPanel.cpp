@@ -41,11 +41,8 @@ void RubiesPanel::ClickFreeRuby() {
 
 void RubiesPanel::ClickCloseMe() {
     node().setActive(false);
-    if (rewardsScene::hasGameManager()) {
-        rewardsScene::gameUpdateRubyGUI();
-        // From the hint button play continues; from a save-me offer it stays paused behind it.
-        if (rewardsScene::gameBuyMoreFromMode() >= 2) rewardsScene::gameContinueGame();
-    }
+    // From the hint button play continues; from a save-me offer it stays paused behind it.
+    rewardsScene::gameRubiesPanelClosed();
 }
 
 bool RubiesPanel::isOpen() { return instance && instance->node().isVisible(); }

@@ -1,167 +1,89 @@
 #include "rewards/SceneCalls.h"
 
-// Controllers of other subsystems join here once they are built (header and source); until
-// then a scene with them is simply never the open one.
-#if __has_include("play/GameManager.h") && __has_include("play/GameManager.cpp")
-#include "play/GameManager.h"
-#define TW_HAS_GAME_MANAGER 1
-#endif
-#if __has_include("play/PlayCanvasHandler.h") && __has_include("play/PlayCanvasHandler.cpp")
-#include "play/PlayCanvasHandler.h"
-#define TW_HAS_PLAY_CANVAS 1
-#endif
-#if __has_include("play/PlaySound.h") && __has_include("play/PlaySound.cpp")
-#include "play/PlaySound.h"
-#define TW_HAS_PLAY_SOUND 1
-#endif
-#if __has_include("menus/GUISound.h") && __has_include("menus/GUISound.cpp")
 #include "menus/GUISound.h"
-#define TW_HAS_GUI_SOUND 1
-#endif
-#if __has_include("menus/TitleCanvasHandler.h") && __has_include("menus/TitleCanvasHandler.cpp")
+#include "menus/PlaySound.h"
 #include "menus/TitleCanvasHandler.h"
-#define TW_HAS_TITLE 1
-#endif
+#include "play/GameManager.h"
+#include "play/PlayCanvasHandler.h"
+
+// The battle lobby joins once it is built; until then it is never the open scene.
 #if __has_include("battle/BattleCanvasHandler.h") && __has_include("battle/BattleCanvasHandler.cpp")
 #include "battle/BattleCanvasHandler.h"
-#define TW_HAS_BATTLE 1
+#define TW_HAS_BATTLE_LOBBY 1
 #endif
 
 namespace tw::rewardsScene {
 
 bool playSceneSound(Sound s) {
-#ifdef TW_HAS_PLAY_SOUND
-    if (PlaySound* p = PlaySound::instance) {
-        if (s == Sound::Touch) p->playTouch();
-        else p->playCatchedDiamond();
-        return true;
-    }
-#endif
-    (void)s;
-    return false;
+    PlaySound* p = PlaySound::instance;
+    if (!p) return false;
+    if (s == Sound::Touch) p->playTouch();
+    else p->playCatchedDiamond();
+    return true;
 }
 
 bool menuSceneSound(Sound s) {
-#ifdef TW_HAS_GUI_SOUND
-    if (GUISound* g = GUISound::instance) {
-        if (s == Sound::Touch) g->playTouch();
-        else g->playCatchedDiamond();
-        return true;
-    }
-#endif
-    (void)s;
-    return false;
+    GUISound* g = GUISound::instance;
+    if (!g) return false;
+    if (s == Sound::Touch) g->playTouch();
+    else g->playCatchedDiamond();
+    return true;
 }
 
-bool hasGameManager() {
-#ifdef TW_HAS_GAME_MANAGER
-    return GameManager::instance != nullptr;
-#else
-    return false;
-#endif
-}
+bool hasGameManager() { return GameManager::instance != nullptr; }
 
-bool hasTitle() {
-#ifdef TW_HAS_TITLE
-    return TitleCanvasHandler::instance != nullptr;
-#else
-    return false;
-#endif
-}
-
-bool hasPlayCanvas() {
-#ifdef TW_HAS_PLAY_CANVAS
-    return PlayCanvasHandler::instance != nullptr;
-#else
-    return false;
-#endif
-}
+bool hasTitle() { return TitleCanvasHandler::instance != nullptr; }
 
 bool gameUpdateRubyGUI() {
-#ifdef TW_HAS_GAME_MANAGER
-    if (GameManager* g = GameManager::instance) {
-        g->updateRubyGUI();
-        return true;
-    }
-#endif
-    return false;
+    if (!GameManager::instance) return false;
+    GameManager::instance->updateRubyGUI();
+    return true;
 }
 
-int gameBuyMoreFromMode() {
-#ifdef TW_HAS_GAME_MANAGER
-    if (GameManager* g = GameManager::instance) return g->buyMoreFromMode;
-#endif
-    return 0;
-}
-
-bool gameContinueGame() {
-#ifdef TW_HAS_GAME_MANAGER
-    if (GameManager* g = GameManager::instance) {
-        g->continueGame();
-        return true;
-    }
-#endif
-    return false;
+bool gameRubiesPanelClosed() {
+    if (!GameManager::instance) return false;
+    GameManager::instance->onBuyMoreRubyClosed();
+    return true;
 }
 
 bool playProcessRewardedVideo() {
-#ifdef TW_HAS_PLAY_CANVAS
-    if (PlayCanvasHandler* p = PlayCanvasHandler::instance) {
-        p->processRewardedVideo();
-        return true;
-    }
-#endif
-    return false;
+    if (!PlayCanvasHandler::instance) return false;
+    PlayCanvasHandler::instance->processRewardedVideo();
+    return true;
 }
 
 bool playProcessReward15s() {
-#ifdef TW_HAS_PLAY_CANVAS
-    if (PlayCanvasHandler* p = PlayCanvasHandler::instance) {
-        p->processReward15s();
-        return true;
-    }
-#endif
-    return false;
+    if (!PlayCanvasHandler::instance) return false;
+    PlayCanvasHandler::instance->processReward15s();
+    return true;
 }
 
 bool battleRewardMe() {
-#ifdef TW_HAS_BATTLE
-    if (BattleCanvasHandler* b = BattleCanvasHandler::instance) {
-        b->RewardMe();
-        return true;
-    }
-#endif
+#ifdef TW_HAS_BATTLE_LOBBY
+    if (!BattleCanvasHandler::instance) return false;
+    BattleCanvasHandler::instance->RewardMe();
+    return true;
+#else
     return false;
+#endif
 }
 
 bool titleRewardMe() {
-#ifdef TW_HAS_TITLE
-    if (TitleCanvasHandler* t = TitleCanvasHandler::instance) {
-        t->RewardMe();
-        return true;
-    }
-#endif
-    return false;
+    if (!TitleCanvasHandler::instance) return false;
+    TitleCanvasHandler::instance->RewardMe();
+    return true;
 }
 
 bool titleUpdateUIRuby() {
-#ifdef TW_HAS_TITLE
-    if (TitleCanvasHandler* t = TitleCanvasHandler::instance) {
-        t->updateUIRuby();
-        return true;
-    }
-#endif
-    return false;
+    if (!TitleCanvasHandler::instance) return false;
+    TitleCanvasHandler::instance->updateUIRuby();
+    return true;
 }
 
 bool titleHideGiftButton() {
-#ifdef TW_HAS_TITLE
-    if (TitleCanvasHandler* t = TitleCanvasHandler::instance) {
-        t->hideGiftButton();
-        return true;
-    }
-#endif
-    return false;
+    if (!TitleCanvasHandler::instance) return false;
+    TitleCanvasHandler::instance->hideGiftButton();
+    return true;
 }
 
 }  // namespace tw::rewardsScene

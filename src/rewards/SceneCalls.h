@@ -2,8 +2,8 @@
 
 namespace tw::rewardsScene {
 
-// The rewards' calls into the scene controllers of other subsystems. Each is a no-op (false)
-// when the open scene has no such controller.
+// The rewards' calls into the scene controllers of other subsystems. Each does nothing and
+// answers false when the open scene has no such controller.
 
 enum class Sound { Touch, CatchedDiamond };
 
@@ -12,18 +12,16 @@ bool menuSceneSound(Sound s);  // the menu scenes' sound controller
 
 bool hasGameManager();
 bool hasTitle();
-bool hasPlayCanvas();
 
 // GameManager
 bool gameUpdateRubyGUI();
-int gameBuyMoreFromMode();  // 0 without a level controller
-bool gameContinueGame();
+bool gameRubiesPanelClosed();  // counters, and play continues when the hint opened the panel
 
 // PlayCanvasHandler
 bool playProcessRewardedVideo();
 bool playProcessReward15s();
 
-// BattleCanvasHandler / TitleCanvasHandler
+// BattleCanvasHandler, TitleCanvasHandler
 bool battleRewardMe();
 bool titleRewardMe();
 bool titleUpdateUIRuby();
