@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Load test of twinline-server with wrk: 1,000 players, keep-alive, the mix of bench/server_mix.lua,
-# the server (and PostgreSQL) pinned to 2 cores, wrk on others. Runs SQLite, then PostgreSQL.
+# the server (and PostgreSQL) pinned to 2 cores, wrk on others. Runs SQLite, then PostgreSQL, then
+# the ranking benchmark (bench/server_ranking: 1,000,000 players in one week) on both.
 #   bench/server_load.sh [BUILD_DIR] [SECONDS]
 # BUILD_DIR defaults to build/default; it must hold server/twinline-server.
 set -euo pipefail
@@ -59,4 +60,10 @@ if [ -x "$pgbin/pg_ctl" ]; then
   as_pg taskset -c "$cores_server" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
     -o "-c listen_addresses='' -c unix_socket_directories='$work/pg' -c max_connections=200" start >/dev/null
   run "PostgreSQL" --storage postgres --pg "host=$work/pg user=twinline dbname=postgres" --pg-pool 32
+  as_pg "$pgbin/createdb" -h "$work/pg" -U twinline ranking
+  export TWINLINE_BENCH_PG="host=$work/pg user=twinline dbname=ranking"
+fi
+if [ -x "$build/bench/server_ranking" ]; then
+  echo "== ranking with 1,000,000 players in one week"
+  "$build/bench/server_ranking" 2>/dev/null | grep "^BM_"
 fi
