@@ -281,7 +281,8 @@ void Engine::_dispatchInput() {
         }
         if (_hasPending) break;
     }
-    markDirty();  // the caret and pressed looks may change
+    // No blanket redraw: focus changes and typed text mark the screen themselves, and a mouse
+    // moving over an idle screen must not cost a frame.
 }
 
 void Engine::requestDestroy(Node* node) {

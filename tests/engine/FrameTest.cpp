@@ -154,3 +154,21 @@ TEST_F(EngineFixture, AudioSourcesPlayBySlotAndStopWithTheirObject) {
 }
 
 }  // namespace tw
+
+namespace tw {
+
+TEST_F(EngineFixture, PointerMovesOverAnIdleScreenDrawNothing) {
+    load("Basic");
+    frames(2);
+    engine->render();
+    for (int i = 0; i < 20; ++i) {
+        engine->input().pointerMove({float(100 + i * 10), 300});
+        frames(1);
+        EXPECT_FALSE(engine->render()) << i;
+    }
+    // Focusing an input shows its caret: that is a change.
+    tap(find("nameInput")->screenRect().center());
+    EXPECT_TRUE(engine->render());
+}
+
+}  // namespace tw
