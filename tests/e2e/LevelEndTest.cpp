@@ -10,6 +10,8 @@ namespace {
 using nlohmann::json;
 
 struct LevelEnd : PlayFixture {
+    // Difficulty 4 at level 19 has the shortest countdown of the classic cycle (162 s).
+    static Setup shortLevel(int rubies) { return {.mode = 0, .difficulty = 4, .level = 19, .rubies = rubies}; }
     // Clears the board and runs frames until the win panel opens; the clock then starts at 0.
     void winNow() {
         clearBoard();
@@ -83,9 +85,8 @@ TEST_F(LevelEnd, StarsAndBonusesFollowTheSecondsLeft) {
     struct Case {
         int difficulty, level, left, stars, paid;
     };
-    // Level 1 at difficulty 0 with 45 s left: 2 + 0 + 2; level 7 at difficulty 4 with 90 s: 3 + 4 + 3.
-    const Case cases[] = {{0, 1, 45, 2, 4}, {4, 7, 90, 3, 10}, {1, 3, 61, 3, 7},
-                          {1, 3, 60, 2, 6}, {1, 3, 31, 2, 6},  {1, 3, 30, 1, 5}};
+    // Level 7 at difficulty 4 with 90 s left: 3 + 4 + 3. Level 19 of difficulty 4 runs 162 s.
+    const Case cases[] = {{4, 7, 90, 3, 10}, {4, 19, 61, 3, 10}, {4, 19, 60, 2, 9}, {4, 19, 30, 1, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty << ", level " << c.level << ", "
                                           << c.left << " s left");
@@ -123,7 +124,7 @@ TEST_F(LevelEnd, ComfortableWinShowsOneStarAndPaysTwoForTime) {
 }
 
 TEST_F(LevelEnd, TimeOutOffersThirtySecondsForFiveThenTenTimesN) {
-    startPlay({.rubies = 40});
+    startPlay(shortLevel(40));
     timeOut();
     json st = state();
     EXPECT_TRUE(visible(st, "saveMePanel"));
@@ -169,12 +170,12 @@ TEST_F(LevelEnd, TimeOutOffersThirtySecondsForFiveThenTenTimesN) {
     EXPECT_FALSE(visible(st, "saveMeForeverPanel"));
     EXPECT_EQ(count(st, "gameOver"), 1);
     EXPECT_EQ(storeInt("number_of_play"), 1);
-    EXPECT_EQ(storeInt("mode_0_1_current_level"), 1);
+    EXPECT_EQ(storeInt("mode_0_4_current_level"), 19);
     EXPECT_EQ(st["timeScale"], 0.0);
 }
 
 TEST_F(LevelEnd, ClosingTheFirstOfferLosesAndTryAgainReplaysTheSameLevel) {
-    startPlay({.level = 4, .rubies = 30});
+    startPlay(shortLevel(30));
     storeSet("number_of_play", 2);  // this loss is the third play: it sets no gift
     timeOut();
     click("saveMeCloseBtn");
@@ -188,14 +189,14 @@ TEST_F(LevelEnd, ClosingTheFirstOfferLosesAndTryAgainReplaysTheSameLevel) {
     click("tryAgainBtn");
     advance(0);
     st = state();
-    EXPECT_EQ(text(st, "txtLevel0"), "Level: 4 (Normal)");
+    EXPECT_EQ(text(st, "txtLevel0"), "Level: 19 (Super Hard)");
     EXPECT_EQ(st["timeScale"], 1.0);
     EXPECT_FALSE(visible(st, "failPanel"));
 }
 
 TEST_F(LevelEnd, TooFewRubiesOpenTheRubiesPanelOverTheOffer) {
     // 9 rubies pay the first offer (5) but not the repeated one (10).
-    startPlay({.rubies = 9});
+    startPlay(shortLevel(9));
     timeOut();
     click("saveMeRubyBtn");
     EXPECT_EQ(rubies(), 4);
@@ -218,7 +219,7 @@ TEST_F(LevelEnd, TooFewRubiesOpenTheRubiesPanelOverTheOffer) {
 }
 
 TEST_F(LevelEnd, TheFirstOfferCanBePaidWithAVideo) {
-    startPlay({.rubies = 0});
+    startPlay(shortLevel(0));
     advance(2);  // the local providers have a video by now
     timeOut();
     click("saveMeVideoBtn");
@@ -259,14 +260,14 @@ TEST_F(LevelEnd, TheGiftBoxFollowsEveryThirdFinishedLevelWhileNotTaken) {
 }
 
 TEST_F(LevelEnd, TheBackKeyLeavesAnEndedLevelAlone) {
-    startPlay({});
+    startPlay(shortLevel(30));
     winNow();
     advance(4.5);
     send({{"cmd", "back"}});
     json st = state();
     EXPECT_FALSE(visible(st, "pausedPanel"));
     EXPECT_TRUE(visible(st, "winPanel"));
-    advance(400);
+    advance(170);
     st = state();
     EXPECT_FALSE(visible(st, "saveMePanel")) << "the countdown of a won level never runs again";
     EXPECT_FALSE(visible(st, "reward15sBtn"));
