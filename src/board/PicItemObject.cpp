@@ -23,7 +23,11 @@ void PicItemObject::showPicture(const std::string& resourcePath) {
 }
 
 void PicItemObject::playAnimation(const std::string& state) {
-    if (Node* n = node()) n->playState(state);
+    Node* n = node();
+    if (!n) return;
+    n->playState(state);
+    // The selected tile is drawn larger; above its neighbours its outline shows whole.
+    n->setOrder(state == "PicSelected" ? _baseOrder + 5 : _baseOrder);
 }
 
 void PicItemObject::setVisible(bool visible) {

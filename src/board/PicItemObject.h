@@ -10,7 +10,7 @@ namespace tw {
 // destroys the object.
 class PicItemObject : public PicItemLook {
 public:
-    explicit PicItemObject(Node& node) : _node(&node), _id(node.id()) {}
+    explicit PicItemObject(Node& node) : _node(&node), _id(node.id()), _baseOrder(node.order()) {}
     ~PicItemObject() override;
 
     void showPicture(const std::string& resourcePath) override;
@@ -25,6 +25,7 @@ private:
 
     Node* _node;
     NodeId _id;
+    int _baseOrder;
 };
 
 // One connection-line object over a line node.

@@ -79,7 +79,9 @@ TEST_F(MainScreenshot, TilesSelectionAndLineAsAPlayerSeesThem) {
             const Color bg = p.at(emptyCell);
             idleFace = p.at(faceCorner);
             idleBeside = p.at(beside);
-            EXPECT_GT(distance(idleFace, bg), 150) << "the tile face stands out from the background";
+            // The mode's background may be pale: the dark edge under the face sets the tile off.
+            EXPECT_GT(distance(p.at({a.x, a.y + hs.y * 1.05f}), bg), 150) << "the tile's edge is drawn";
+            EXPECT_GT(distance(idleFace, bg), 30) << "the face is drawn";
             int differing = 0;
             for (float dx = -0.4f; dx <= 0.4f; dx += 0.1f)
                 for (float dy = -0.4f; dy <= 0.4f; dy += 0.1f)
