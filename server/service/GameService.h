@@ -28,7 +28,7 @@ struct ServiceSettings {
     RewardTable rewards = *RewardTable::parse(RewardTable::kDefault);
     int64_t minRankCups = 50;
     int topCount = 20;
-    int legendCount = 50;
+    int legendCount = 1000;  // every finished week, in practice
     std::chrono::milliseconds rankRefresh{10'000};
     int maxBoard = 22;
     int maxBattleCups = 10'000;
