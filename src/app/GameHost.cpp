@@ -24,7 +24,6 @@ GameHost::GameHost() = default;
 GameHost::~GameHost() { close(); }
 
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error) {
-    registerPlaceholderControllers();
     for (const char* name : {"Title", "Main", "Battle"}) {
         bool exists =
             std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
@@ -41,7 +40,6 @@ bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std:
 
 bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error) {
     close();
-    registerPlaceholderControllers();
     if (config.memoryStore) {
         _store = std::make_unique<MemoryStore>();
         _dataDir = (std::filesystem::temp_directory_path() / "twinline-memory").string();

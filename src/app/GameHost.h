@@ -55,7 +55,5 @@ private:
 // exist in sceneDir; `first` must exist. False with a message naming the file and fault.
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error);
 
-// Controllers of the stand-in scenes the app ships until the game's own replace them.
-void registerPlaceholderControllers();
 
 }  // namespace tw
