@@ -55,5 +55,4 @@ private:
 // exist in sceneDir; `first` must exist. False with a message naming the file and fault.
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error);
 
-
 }  // namespace tw
