@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "LevelEndFixture.h"
+#include "play/BattleHooks.h"
 
 namespace tw {
 namespace {
@@ -271,6 +272,32 @@ TEST_F(LevelEnd, TheBackKeyLeavesAnEndedLevelAlone) {
     st = state();
     EXPECT_FALSE(visible(st, "saveMePanel")) << "the countdown of a won level never runs again";
     EXPECT_FALSE(visible(st, "reward15sBtn"));
+}
+
+TEST_F(LevelEnd, ChallengeRecordEndsOnlyForALevelPlayedStraightThrough) {
+    struct Case {
+        bool pause;
+        int ends;
+    };
+    for (Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.pause ? "paused" : "straight");
+        startPlay({.mode = 2, .difficulty = 1, .level = 3});
+        // The recorder's end, counted in place of the battle part's.
+        int ends = 0;
+        struct Restore {
+            decltype(BattleHooks::endRecord) saved = BattleHooks::endRecord;
+            ~Restore() { BattleHooks::endRecord = saved; }
+        } restore;
+        BattleHooks::endRecord = [&ends] { ++ends; };
+        if (c.pause) {
+            click("pauseBtn");
+            click("pausedContinueBtn");
+        }
+        winNow();
+        advance(5);
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(storeInt("mode_2_1_current_level"), 4);
+    }
 }
 
 }  // namespace
