@@ -5,12 +5,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <pqxx/pqxx>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <pqxx/pqxx>
 #include <random>
 
 #include "protocol/Week.h"
@@ -26,7 +25,8 @@ namespace {
 constexpr int kPlayers = 1'000'000;
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -36,13 +36,15 @@ void fillSqlite(const std::string& file) {
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* user = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO users(uid, user_id, username, name_key, email, password_hash, account_type, "
-                       "platform, created_at) VALUES(?1, 'p' || ?1, 'player' || ?1, 'player' || ?1, '', '!', '0', "
-                       "'other', 0)",
-                       -1, &user, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO users(uid, user_id, username, name_key, email, password_hash, account_type, "
+        "platform, created_at) VALUES(?1, 'p' || ?1, 'player' || ?1, 'player' || ?1, '', '!', '0', "
+        "'other', 0)",
+        -1, &user, nullptr);
     sqlite3_stmt* cups = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?)", -1, &cups, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?)", -1, &cups,
+                       nullptr);
     std::mt19937_64 rng(1);
     const int64_t week = weekIndexAt(nowSeconds());
     for (int64_t uid = 1; uid <= kPlayers; ++uid) {
@@ -72,8 +74,10 @@ void fillPostgres(const std::string& conninfo) {
     pqxx::work t(conn);
     const int64_t week = weekIndexAt(nowSeconds());
     t.exec_params(
-        "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, created_at) "
-        "SELECT 'p' || g, 'player' || g, 'player' || g, '', '!', '0', 'other', 0 FROM generate_series(1, $1) g",
+        "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, "
+        "created_at) "
+        "SELECT 'p' || g, 'player' || g, 'player' || g, '', '!', '0', 'other', 0 FROM generate_series(1, $1) "
+        "g",
         kPlayers);
     for (int64_t w : {week, week - 1}) {
         t.exec_params(
@@ -112,7 +116,8 @@ struct World {
         service = std::make_unique<GameService>(*storage, settings);
         caller.bearerToken = crypto::newSessionToken();
         auto me = storage->userById(userId);
-        storage->addSession(crypto::tokenDigest(caller.bearerToken), me->uid, nowSeconds() + 86400, nowSeconds(), 20);
+        storage->addSession(crypto::tokenDigest(caller.bearerToken), me->uid, nowSeconds() + 86400,
+                            nowSeconds(), 20);
     }
     ~World() {
         service.reset();
@@ -156,7 +161,8 @@ void BM_SumUpWeek(benchmark::State& state) {
     World& w = world(state.range(0) == 1);
     const int64_t week = weekIndexAt(nowSeconds()) - 1;
     for (auto _ : state) {
-        bool done = w.storage->finalizeWeek(week, 50, *RewardTable::parse(RewardTable::kDefault), 20, nowSeconds());
+        bool done =
+            w.storage->finalizeWeek(week, 50, *RewardTable::parse(RewardTable::kDefault), 20, nowSeconds());
         if (!done) state.SkipWithError("week summed up already");
     }
 }

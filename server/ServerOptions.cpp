@@ -1,7 +1,6 @@
 #include "ServerOptions.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -28,18 +27,22 @@ std::string defaultDataDir() {
 
 void addServerOptions(CLI::App& app, ServerOptions& o) {
     o.service.hashConcurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    app.add_option("--data-dir", o.dataDir, "Directory of the SQLite database (default $XDG_DATA_HOME/twinline-server)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Directory of the SQLite database (default $XDG_DATA_HOME/twinline-server)");
     app.add_option("--listen", o.listen, "Address and port to serve, HOST:PORT (port 0: any free port)")
         ->capture_default_str();
     app.add_option("--storage", o.storage, "Storage: sqlite or postgres")
         ->check(CLI::IsMember({"sqlite", "postgres"}))
         ->capture_default_str();
-    app.add_option("--pg", o.pg, "PostgreSQL connection string, e.g. \"host=/run/postgresql dbname=twinline\"");
+    app.add_option("--pg", o.pg,
+                   "PostgreSQL connection string, e.g. \"host=/run/postgresql dbname=twinline\"");
     app.add_option("--pg-pool", o.pgPool, "PostgreSQL connections of this process")->capture_default_str();
     app.add_option("--threads", o.http.threads, "HTTP worker threads (one per keep-alive connection served)")
         ->capture_default_str();
-    app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
-    app.add_option("--rewards", o.rewards, "Weekly rubies by rank band, LASTRANK:RUBIES,...")->capture_default_str();
+    app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+        ->capture_default_str();
+    app.add_option("--rewards", o.rewards, "Weekly rubies by rank band, LASTRANK:RUBIES,...")
+        ->capture_default_str();
     app.add_option("--min-rank-cups", o.service.minRankCups, "Weekly cups a player needs for a rank")
         ->capture_default_str();
     app.add_option("--rank-refresh-ms", o.rankRefreshMs, "How old a weekly ranking list may be, in ms")
@@ -82,7 +85,8 @@ std::string finishServerOptions(ServerOptions& o) {
     std::size_t start = 0;
     while (start <= o.gameIds.size()) {
         auto comma = o.gameIds.find(',', start);
-        std::string id = o.gameIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string id =
+            o.gameIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!isSimpleToken(id, 32)) return "--game-ids needs ids of letters, digits, '-' and '_'";
         o.service.gameIds.push_back(id);
         if (comma == std::string::npos) break;

@@ -1,10 +1,10 @@
 // twinline-server: the reference game server. Serves by default; `seed` fills a fresh server
 // with bot players and their recorded plays.
-#include <CLI/CLI.hpp>
 #include <pthread.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     int bots = 0;
     uint64_t seed = 0;
     auto* seedCmd = app.add_subcommand("seed", "Create bot players with recorded plays of every board");
-    seedCmd->add_option("--bots", bots, "Number of bot players to create")->required()->check(CLI::Range(1, 100000));
+    seedCmd->add_option("--bots", bots, "Number of bot players to create")
+        ->required()
+        ->check(CLI::Range(1, 100000));
     seedCmd->add_option("--seed", seed, "Random seed (0: a random one)");
     CLI11_PARSE(app, argc, argv);
 

@@ -62,15 +62,24 @@ struct Route {
 
 const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
-        {"login", 1, "POST", [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.login(a[0], f, c); }},
+        {"login", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.login(a[0], f, c); }},
         {"register", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.registerUser(a[0], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.registerUser(a[0], f, c);
+         }},
         {"savedata", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.saveData(a[0], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.saveData(a[0], f, c);
+         }},
         {"getuserdata", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.getUserData(a[0], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.getUserData(a[0], f, c);
+         }},
         {"getrecord", 2, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.getRecord(a[0], a[1], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.getRecord(a[0], a[1], f, c);
+         }},
         {"getweeklycups", 2, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return s.getWeeklyCups(a[0], a[1], f, c);
@@ -80,7 +89,9 @@ const std::vector<Route>& routes() {
              return s.getWeeklyBattleResult(a[0], a[1], f, c);
          }},
         {"saverecord", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.saveRecord(a[0], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return s.saveRecord(a[0], f, c);
+         }},
         {"health", 0, "GET",
          [](GameService& s, const Args&, const Form&, const Caller&) {
              s.checkHealth();
@@ -95,7 +106,9 @@ const std::vector<Route>& routes() {
 HttpServer::HttpServer(GameService& service, HttpSettings settings)
     : _service(service), _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
     const int threads = std::max(1, _settings.threads);
-    _server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    _server->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
     _server->set_tcp_nodelay(true);
     _server->set_payload_max_length(_settings.maxBodyBytes);
     _server->set_keep_alive_timeout(_settings.keepAliveTimeoutSeconds);
@@ -121,7 +134,8 @@ void HttpServer::_routes() {
         for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
         if (!wellFormed) {
             answer(res, 404, failEnvelope("Not found"));
-        } else if (req.method != route->method && !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
+        } else if (req.method != route->method &&
+                   !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
             res.set_header("Allow", route->method);
             answer(res, 405, failEnvelope("Method not allowed"));
         } else {
@@ -144,9 +158,9 @@ void HttpServer::_routes() {
             }
         }
         if (spdlog::should_log(spdlog::level::debug)) {
-            const auto us =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-                    .count();
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - started)
+                                .count();
             spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
         }
     };
@@ -176,7 +190,9 @@ void HttpServer::_routes() {
         }
         dispatch(req, res, body);
     };
-    auto withoutBody = [dispatch](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, {}); };
+    auto withoutBody = [dispatch](const httplib::Request& req, httplib::Response& res) {
+        dispatch(req, res, {});
+    };
     _server->Get(".*", withoutBody);
     _server->Options(".*", withoutBody);
     _server->Post(".*", withBody);

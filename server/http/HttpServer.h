@@ -13,8 +13,8 @@ class GameService;
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
-    int port = 8088;  // 0: any free port
-    int threads = 64; // one per keep-alive connection that is served at once
+    int port = 8088;   // 0: any free port
+    int threads = 64;  // one per keep-alive connection that is served at once
     std::size_t maxBodyBytes = 1024 * 1024;
     int keepAliveTimeoutSeconds = 2;
     int keepAliveMaxRequests = 1000;

@@ -8,9 +8,9 @@ namespace tw::server {
 
 // What a well-formed replay string says about the play it records.
 struct ReplaySummary {
-    int samples = 0;       // score samples, the end mark not counted
-    int score = 0;         // score of the last sample: the pairs removed
-    int32_t endTenths = 0; // time of the end mark in tenths of a second
+    int samples = 0;        // score samples, the end mark not counted
+    int score = 0;          // score of the last sample: the pairs removed
+    int32_t endTenths = 0;  // time of the end mark in tenths of a second
 };
 
 inline constexpr std::size_t kMaxReplaySamples = 5000;

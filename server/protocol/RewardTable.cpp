@@ -9,7 +9,8 @@ std::optional<RewardTable> RewardTable::parse(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         auto comma = text.find(',', start);
-        auto item = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        auto item =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         auto colon = item.find(':');
         if (colon == std::string_view::npos) return std::nullopt;
         auto rank = parseInt32(item.substr(0, colon));

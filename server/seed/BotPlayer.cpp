@@ -21,7 +21,8 @@ std::string tenths(int t) { return fmt::format("{}.{}", t / 10, t % 10); }
 
 }  // namespace
 
-BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style, std::mt19937_64& rng) {
+BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
+                             std::mt19937_64& rng) {
     NullBoardHost host;
     host.gameMode = kBattleMode;
     host.currentLevel = board;

@@ -25,6 +25,7 @@ struct BotRecord {
 // connection search, reshuffles) on the first board layout, at a human pace drawn from the
 // style, until the board is empty or its time line runs out. The record has the recorder's
 // format: "0.0,0,R", one sample per pair, "T,END,END".
-BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style, std::mt19937_64& rng);
+BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
+                             std::mt19937_64& rng);
 
 }  // namespace tw::server

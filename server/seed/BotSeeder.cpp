@@ -17,9 +17,9 @@ namespace tw::server {
 namespace {
 
 constexpr std::array<const char*, 24> kNames = {
-    "Panda",  "Otter",  "Falcon", "Koala",  "Lynx",    "Heron",  "Badger", "Tiger",
-    "Marten", "Gecko",  "Raven",  "Bison",  "Dingo",   "Ibis",   "Puffin", "Quokka",
-    "Wombat", "Yak",    "Zebra",  "Moose",  "Pelican", "Walrus", "Newt",   "Lemur",
+    "Panda",  "Otter", "Falcon", "Koala", "Lynx",    "Heron",  "Badger", "Tiger",
+    "Marten", "Gecko", "Raven",  "Bison", "Dingo",   "Ibis",   "Puffin", "Quokka",
+    "Wombat", "Yak",   "Zebra",  "Moose", "Pelican", "Walrus", "Newt",   "Lemur",
 };
 
 // A well-known marker in the hash column: no password verifies against it, so nobody logs in
@@ -89,7 +89,8 @@ bool seedBots(Storage& storage, int bots, uint64_t seed) {
         if ((i + 1) % 100 == 0) spdlog::info("seed: {} of {} bots", i + 1, bots);
     }
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     spdlog::info("seed: {} bots with {} records in {} ms", bots, records, ms);
     return true;
 }

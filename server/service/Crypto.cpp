@@ -51,7 +51,8 @@ std::string newSessionToken() {
     std::array<unsigned char, 32> raw{};
     randombytes_buf(raw.data(), raw.size());
     std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-    sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(),
+                      sodium_base64_VARIANT_URLSAFE_NO_PADDING);
     out.resize(std::char_traits<char>::length(out.c_str()));
     return out;
 }
@@ -59,15 +60,15 @@ std::string newSessionToken() {
 std::string digestHex(std::string_view text, std::size_t bytes) {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> out{};
     bytes = std::clamp<std::size_t>(bytes, crypto_generichash_BYTES_MIN, crypto_generichash_BYTES_MAX);
-    crypto_generichash(out.data(), bytes, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
-                       0);
+    crypto_generichash(out.data(), bytes, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       nullptr, 0);
     return toHex(out.data(), bytes);
 }
 
 int64_t digest64(std::string_view text) {
     std::array<unsigned char, crypto_generichash_BYTES_MIN> out{};
-    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                       nullptr, 0);
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), nullptr, 0);
     uint64_t v = 0;
     for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | out[i];
     return static_cast<int64_t>(v);

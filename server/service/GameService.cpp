@@ -31,7 +31,7 @@ const std::string* field(const Form& form, const char* name) {
 }
 
 json userJson(const UserRow& u) {
-    json data = {{"user_id", u.userId},         {"username", u.username},     {"user_email", u.email},
+    json data = {{"user_id", u.userId},           {"username", u.username},    {"user_email", u.email},
                  {"account_type", u.accountType}, {"avatar_url", u.avatarUrl}, {"user_exp", u.userExp}};
     if (u.totalRuby) {
         data["user_data"] = {{"total_ruby", *u.totalRuby}};
@@ -139,7 +139,8 @@ json GameService::_startSession(const UserRow& user) {
 
 json GameService::login(const std::string& gameId, const Form& form, const Caller& caller) {
     return guarded("login", [&]() -> json {
-        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) == _settings.gameIds.end()) {
+        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) ==
+            _settings.gameIds.end()) {
             return failEnvelope(msg::kUnknownGame);
         }
         const std::string* name = field(form, "username");
@@ -178,7 +179,8 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
 
 json GameService::registerUser(const std::string& gameId, const Form& form, const Caller&) {
     return guarded("register", [&]() -> json {
-        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) == _settings.gameIds.end()) {
+        if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) ==
+            _settings.gameIds.end()) {
             return failEnvelope(msg::kUnknownGame);
         }
         const std::string* name = field(form, "username");
@@ -239,7 +241,8 @@ json GameService::saveData(const std::string& userId, const Form& form, const Ca
         }
         std::optional<std::string> avatar;
         if (const std::string* a = field(form, "avatar_url")) {
-            if (a->empty() || a->size() > kMaxAvatarBytes || !isPlainText(*a)) return failEnvelope(msg::kInvalidData);
+            if (a->empty() || a->size() > kMaxAvatarBytes || !isPlainText(*a))
+                return failEnvelope(msg::kInvalidData);
             avatar = *a;
         }
         _storage.saveUserData(*uid, ruby, exp, avatar);
@@ -274,12 +277,15 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
         }
         // Similar experience first, with some spread so that a player meets different opponents.
         const int64_t spread = std::max<int64_t>(20, std::abs(static_cast<int64_t>(me->userExp)) / 10);
-        const int64_t target = std::clamp<int64_t>(me->userExp + _random(-spread, spread), INT32_MIN, INT32_MAX);
+        const int64_t target =
+            std::clamp<int64_t>(me->userExp + _random(-spread, spread), INT32_MIN, INT32_MAX);
         for (int32_t board : boards) {
             auto candidates = _storage.opponentCandidates(board, *uid, static_cast<int32_t>(target),
                                                           _random(0, kShuffleRange - 1), 4);
             if (candidates.empty()) continue;
-            auto distance = [&](const OpponentCandidate& c) { return std::abs(int64_t{c.ownerExp} - target); };
+            auto distance = [&](const OpponentCandidate& c) {
+                return std::abs(int64_t{c.ownerExp} - target);
+            };
             std::sort(candidates.begin(), candidates.end(),
                       [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
             // A random one of the nearest few, never one much farther than the nearest.
@@ -327,7 +333,8 @@ json GameService::getWeeklyCups(const std::string& cups, const std::string& user
 
 void GameService::_finalizeFinishedWeeks(int64_t currentWeek) {
     for (int64_t week : _storage.weeksToFinalize(currentWeek)) {
-        if (_storage.finalizeWeek(week, _settings.minRankCups, _settings.rewards, _settings.topCount, now())) {
+        if (_storage.finalizeWeek(week, _settings.minRankCups, _settings.rewards, _settings.topCount,
+                                  now())) {
             spdlog::info("summed up week {}", weekIdText(week));
         }
     }
@@ -350,8 +357,9 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
         if (!awards.empty()) {
             json rewards = json::array();
             for (const Award& a : awards) {
-                rewards.push_back(
-                    {{"reward_rubies", a.rubies}, {"reward_rank", a.rank}, {"weekly_cups_id", weekIdText(a.week)}});
+                rewards.push_back({{"reward_rubies", a.rubies},
+                                   {"reward_rank", a.rank},
+                                   {"weekly_cups_id", weekIdText(a.week)}});
             }
             data["rewards"] = std::move(rewards);
         }
@@ -397,7 +405,8 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             int32_t cups = 0;
             int64_t opponentId = 0;
             if (!result || (*result != "win" && *result != "lose") || !readInt32(cupsText, cups) ||
-                std::abs(cups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) || opponentId < 1) {
+                std::abs(cups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) ||
+                opponentId < 1) {
                 return failEnvelope(msg::kInvalidRecord);
             }
             // The battle belongs to the account in the path and nobody else.
@@ -407,10 +416,9 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             rec.battle = BattleUpload{*result, cups, opponentId};
         }
         // 64 bits tell one owner's uploads apart; an integer key keeps the unique index small.
-        rec.digest = crypto::digest64(fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay,
-                                                  rec.battle ? rec.battle->result : "",
-                                                  rec.battle ? rec.battle->cups : 0,
-                                                  rec.battle ? rec.battle->opponentRecordId : 0));
+        rec.digest = crypto::digest64(
+            fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
+                        rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0));
         SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
         json data = {{"record_id", std::to_string(saved.recordId)}};
         if (rec.battle) {

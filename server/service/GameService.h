@@ -4,13 +4,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <semaphore>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "protocol/FormBody.h"
 #include "protocol/RewardTable.h"
@@ -58,8 +57,8 @@ public:
                              const Caller& caller);
     nlohmann::json getWeeklyCups(const std::string& cups, const std::string& userId, const Form& form,
                                  const Caller& caller);
-    nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId, const Form& form,
-                                         const Caller& caller);
+    nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId,
+                                         const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
 
     // Throws StorageError when the database does not answer.

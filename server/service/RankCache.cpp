@@ -23,7 +23,8 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::_build(int64_t week) {
     for (std::size_t i = 0; i < snap->ranked.size(); ++i) snap->byUid.emplace_back(snap->ranked[i].uid, i);
     std::sort(snap->byUid.begin(), snap->byUid.end());
     const auto topCount = std::min(snap->ranked.size(), static_cast<std::size_t>(std::max(0, _topCount)));
-    snap->top = _storage.rankRows(std::vector<Standing>(snap->ranked.begin(), snap->ranked.begin() + static_cast<long>(topCount)));
+    snap->top = _storage.rankRows(
+        std::vector<Standing>(snap->ranked.begin(), snap->ranked.begin() + static_cast<long>(topCount)));
     return snap;
 }
 
@@ -54,8 +55,8 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::get(int64_t week) {
     lock.lock();
     _current = snap;
     // A large week is rebuilt less often, so that rebuilding never takes more than a small share of the time.
-    _freshUntil = std::chrono::steady_clock::now() +
-                  std::max<std::chrono::steady_clock::duration>(_refresh, took * 20);
+    _freshUntil =
+        std::chrono::steady_clock::now() + std::max<std::chrono::steady_clock::duration>(_refresh, took * 20);
     _building = false;
     _built.notify_all();
     return snap;
@@ -69,7 +70,8 @@ int32_t RankCache::rankOf(const Snapshot& snap, const Standing& live, int64_t mi
                          [](const Standing& s, const auto& k) { return rankKey(s) < k; }) -
         snap.ranked.begin());
     // The player's own older entry may sit ahead of the live one; it is no other player.
-    auto own = std::lower_bound(snap.byUid.begin(), snap.byUid.end(), std::make_pair(live.uid, std::size_t{0}));
+    auto own =
+        std::lower_bound(snap.byUid.begin(), snap.byUid.end(), std::make_pair(live.uid, std::size_t{0}));
     if (own != snap.byUid.end() && own->first == live.uid && own->second < ahead) --ahead;
     return static_cast<int32_t>(ahead + 1);
 }

@@ -17,8 +17,8 @@ class RankCache {
 public:
     struct Snapshot {
         int64_t week = 0;
-        std::vector<Standing> ranked;                      // rank order
-        std::vector<std::pair<int64_t, std::size_t>> byUid; // uid -> index in ranked, sorted by uid
+        std::vector<Standing> ranked;                        // rank order
+        std::vector<std::pair<int64_t, std::size_t>> byUid;  // uid -> index in ranked, sorted by uid
         std::vector<RankRow> top;
     };
 

@@ -82,13 +82,16 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"ping", "SELECT 1"},
         {"name_taken", "SELECT 1 FROM users WHERE name_key=$1"},
         {"insert_user",
-         "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, is_bot, "
+         "INSERT INTO users(user_id, username, name_key, email, password_hash, account_type, platform, "
+         "is_bot, "
          "created_at) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9) ON CONFLICT DO NOTHING RETURNING uid"},
         {"user_by_name",
-         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
+         "total_ruby, "
          "lifetime_cups FROM users WHERE name_key=$1"},
         {"user_by_id",
-         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+         "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
+         "total_ruby, "
          "lifetime_cups FROM users WHERE user_id=$1"},
         {"set_password", "UPDATE users SET password_hash=$2 WHERE uid=$1"},
         {"save_user_data",
@@ -104,7 +107,8 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"extend_session", "UPDATE sessions SET expires_at=$1 WHERE token_digest=$2 AND expires_at<$1"},
         {"record_by_digest", "SELECT id FROM records WHERE uid=$1 AND digest=$2"},
         {"insert_record",
-         "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, battle_result, "
+         "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
+         "battle_result, "
          "battle_cups, opponent_record_id, week) "
          "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10 "
          "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) DO NOTHING RETURNING id"},
@@ -114,7 +118,8 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"add_weekly_cups",
          "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES($1,$2,$3,$4) ON CONFLICT (week, uid) "
          "DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, reached_at=EXCLUDED.reached_at RETURNING cups"},
-        {"add_lifetime_cups", "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1 RETURNING lifetime_cups"},
+        {"add_lifetime_cups",
+         "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1 RETURNING lifetime_cups"},
         {"weekly_cups_of", "SELECT cups FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"lifetime_cups_of", "SELECT lifetime_cups FROM users WHERE uid=$1"},
         {"candidates_up",

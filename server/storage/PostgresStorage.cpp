@@ -145,7 +145,7 @@ CreateUserResult PostgresStorage::createUser(const NewUser& u) {
         }
         // Lost a race, or the id is taken: which one decides what the caller does next.
         out.status = t.exec_prepared("name_taken", u.nameKey).empty() ? CreateUserStatus::IdTaken
-                                                                       : CreateUserStatus::NameTaken;
+                                                                      : CreateUserStatus::NameTaken;
         return out;
     });
 }
@@ -230,15 +230,17 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
             return out;
         }
-        out.weeklyCups = t.exec_prepared("add_weekly_cups", out.week, rec.uid, b->cups, nowMicros)[0][0].as<int64_t>();
+        out.weeklyCups =
+            t.exec_prepared("add_weekly_cups", out.week, rec.uid, b->cups, nowMicros)[0][0].as<int64_t>();
         auto l = t.exec_prepared("add_lifetime_cups", rec.uid, b->cups);
         out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
         return out;
     });
 }
 
-std::vector<OpponentCandidate> PostgresStorage::opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
-                                                                   int64_t tieStart, int perSide) {
+std::vector<OpponentCandidate> PostgresStorage::opponentCandidates(int32_t board, int64_t excludeUid,
+                                                                   int32_t exp, int64_t tieStart,
+                                                                   int perSide) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
         std::vector<OpponentCandidate> out;
         for (const char* stmt : {"candidates_up", "candidates_down"}) {
@@ -284,7 +286,8 @@ std::vector<Standing> PostgresStorage::rankedStandings(int64_t week, int64_t min
         std::vector<Standing> standings;
         auto res = t.exec_prepared("ranked_standings", week, minCups);
         standings.reserve(res.size());
-        for (const auto& r : res) standings.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
+        for (const auto& r : res)
+            standings.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
         return standings;
     });
     sortByRank(out);
@@ -297,8 +300,8 @@ std::vector<RankRow> PostgresStorage::rankRows(const std::vector<Standing>& stan
         for (const Standing& s : standings) {
             auto r = t.exec_prepared("user_brief", s.uid);
             if (r.empty()) continue;
-            rows.push_back({static_cast<int32_t>(rows.size() + 1), r[0][0].c_str(), r[0][1].c_str(), r[0][2].c_str(),
-                            s.cups});
+            rows.push_back({static_cast<int32_t>(rows.size() + 1), r[0][0].c_str(), r[0][1].c_str(),
+                            r[0][2].c_str(), s.cups});
         }
         return rows;
     });
@@ -356,8 +359,7 @@ std::vector<LegendRow> PostgresStorage::legends(int limit) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
         std::vector<LegendRow> out;
         for (const auto& r : t.exec_prepared("legends", limit)) {
-            out.push_back({r[0].as<int64_t>(), r[2].c_str(), r[3].c_str(), r[4].c_str(),
-                           r[1].as<int64_t>()});
+            out.push_back({r[0].as<int64_t>(), r[2].c_str(), r[3].c_str(), r[4].c_str(), r[1].as<int64_t>()});
         }
         return out;
     });

@@ -1,7 +1,6 @@
 #pragma once
-#include <pqxx/pqxx>
-
 #include <memory>
+#include <pqxx/pqxx>
 #include <string>
 
 #include "storage/ConnectionPool.h"

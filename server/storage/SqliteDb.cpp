@@ -96,7 +96,8 @@ void SqliteDb::checkpoint(int mode, int& logFrames, int& copiedFrames) {
 }
 
 void SqliteDb::fail(const char* what) const {
-    throw StorageError(fmt::format("sqlite {}: {} ({})", what, sqlite3_errmsg(_db), sqlite3_extended_errcode(_db)));
+    throw StorageError(
+        fmt::format("sqlite {}: {} ({})", what, sqlite3_errmsg(_db), sqlite3_extended_errcode(_db)));
 }
 
 }  // namespace tw::server

@@ -1,8 +1,8 @@
 #include "storage/SqliteStorage.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include "protocol/Week.h"
 #include "storage/SqliteSchema.h"
@@ -186,14 +186,16 @@ std::optional<UserRow> SqliteStorage::_userWhere(const char* sql, const std::str
 
 std::optional<UserRow> SqliteStorage::userByNameKey(const std::string& nameKey) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
+        "total_ruby, "
         "lifetime_cups FROM users WHERE name_key=?",
         nameKey);
 }
 
 std::optional<UserRow> SqliteStorage::userById(const std::string& userId) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, total_ruby, "
+        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
+        "total_ruby, "
         "lifetime_cups FROM users WHERE user_id=?",
         userId);
 }
@@ -207,7 +209,8 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                                  const std::optional<std::string>& avatarUrl) {
     _writer->run([&](SqliteDb& db) {
-        auto q = db.query("UPDATE users SET total_ruby=?, user_exp=?, avatar_url=COALESCE(?, avatar_url) WHERE uid=?");
+        auto q = db.query(
+            "UPDATE users SET total_ruby=?, user_exp=?, avatar_url=COALESCE(?, avatar_url) WHERE uid=?");
         q.bind(int64_t{totalRuby}).bind(int64_t{userExp});
         if (avatarUrl) {
             q.bind(*avatarUrl);
@@ -266,11 +269,19 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
             auto q = db.query(
                 "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
                 "battle_result, battle_cups, opponent_record_id, week) "
-                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users WHERE uid=? "
+                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users "
+                "WHERE uid=? "
                 "ON CONFLICT(uid, digest) DO NOTHING RETURNING id");
-            q.bind(int64_t{r.board}).bind(int64_t{r.score}).bind(r.replay).bind(r.digest).bind(nowMicros / 1'000'000);
+            q.bind(int64_t{r.board})
+                .bind(int64_t{r.score})
+                .bind(r.replay)
+                .bind(r.digest)
+                .bind(nowMicros / 1'000'000);
             if (r.battle) {
-                q.bind(r.battle->result).bind(int64_t{r.battle->cups}).bind(r.battle->opponentRecordId).bind(out.week);
+                q.bind(r.battle->result)
+                    .bind(int64_t{r.battle->cups})
+                    .bind(r.battle->opponentRecordId)
+                    .bind(out.week);
             } else {
                 q.bindNull().bindNull().bindNull().bindNull();
             }
@@ -293,13 +304,15 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         {
             auto q = db.query(
                 "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
-                "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, reached_at=excluded.reached_at "
+                "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, "
+                "reached_at=excluded.reached_at "
                 "RETURNING cups");
             q.bind(out.week).bind(r.uid).bind(int64_t{r.battle->cups}).bind(nowMicros);
             if (q.step()) out.weeklyCups = q.i64(0);
         }
         {
-            auto q = db.query("UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
+            auto q = db.query(
+                "UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
             q.bind(int64_t{r.battle->cups}).bind(r.uid);
             if (q.step()) out.lifetimeCups = q.i64(0);
         }
@@ -324,8 +337,8 @@ int64_t SqliteStorage::_openWeek(SqliteDb& db, int64_t nowMicros) {
     return week;
 }
 
-std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
-                                                                 int64_t tieStart, int perSide) {
+std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, int64_t excludeUid,
+                                                                 int32_t exp, int64_t tieStart, int perSide) {
     const int64_t shuffle = tieStart;
     std::vector<OpponentCandidate> out;
     auto db = _readers.acquire();
@@ -456,7 +469,8 @@ std::vector<Award> SqliteStorage::takeAwards(int64_t uid) {
     std::vector<Award> out;
     _writer->run([&](SqliteDb& db) {
         out.clear();
-        auto q = db.query("UPDATE awards SET delivered=1 WHERE uid=? AND delivered=0 RETURNING week, rank, rubies");
+        auto q = db.query(
+            "UPDATE awards SET delivered=1 WHERE uid=? AND delivered=0 RETURNING week, rank, rubies");
         q.bind(uid);
         while (q.step()) {
             out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1)), static_cast<int32_t>(q.i64(2))});

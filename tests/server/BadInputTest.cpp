@@ -42,8 +42,9 @@ const std::vector<std::pair<std::string, std::string>>& hostileValues() {
 TEST_P(BadInput, EveryFieldMissingEmptyOversizedBrokenOrSqlLooking) {
     Account a = server->registerUser("field_a");
     Account b = server->registerUser("field_b");
-    ASSERT_TRUE(server->post("/savedata/" + b.userId, {{"total_ruby", "77"}, {"user_exp", "88"}, {"avatar_url", "3"}},
-                             b.token)
+    ASSERT_TRUE(server
+                    ->post("/savedata/" + b.userId,
+                           {{"total_ruby", "77"}, {"user_exp", "88"}, {"avatar_url", "3"}}, b.token)
                     .ok());
     const std::string bRecord =
         server->post("/saverecord/" + b.userId, {{"replay_data", replayOf(3)}, {"chall_index", "4"}}, b.token)
@@ -98,7 +99,8 @@ TEST_P(BadInput, EveryFieldMissingEmptyOversizedBrokenOrSqlLooking) {
             expectSane(server->post(ep.path, twice, token), ep.path + " twice " + ep.form[f].first);
         }
         expectSane(server->postRaw(ep.path, "%%%&&&===%zz\xff", token), ep.path + " broken body");
-        expectSane(server->postRaw(ep.path, "{\"username\":\"x\"}", token, "application/json"), ep.path + " json");
+        expectSane(server->postRaw(ep.path, "{\"username\":\"x\"}", token, "application/json"),
+                   ep.path + " json");
     }
 
     // Still up, and b's account untouched by everything a sent.
@@ -117,12 +119,15 @@ TEST_P(BadInput, EveryFieldMissingEmptyOversizedBrokenOrSqlLooking) {
 TEST_P(BadInput, SqlLookingTextIsKeptAsText) {
     const std::string name = "Robert'); DROP TABLE users;--";
     const std::string password = "' OR '1'='1";
-    Answer reg = server->post("/register/1", {{"username", name}, {"user_pass", password}, {"user_email", "bobby@tables.org"}});
+    Answer reg = server->post(
+        "/register/1", {{"username", name}, {"user_pass", password}, {"user_email", "bobby@tables.org"}});
     ASSERT_TRUE(reg.ok()) << reg.text;
     const std::string id = reg.data()["user_id"];
     const std::string token = reg.data()["token"];
     Account other = server->registerUser("bystander");
-    ASSERT_TRUE(server->post("/savedata/" + other.userId, {{"total_ruby", "10"}, {"user_exp", "1"}}, other.token).ok());
+    ASSERT_TRUE(
+        server->post("/savedata/" + other.userId, {{"total_ruby", "10"}, {"user_exp", "1"}}, other.token)
+            .ok());
 
     Answer login = server->post("/login/1", {{"username", name}, {"user_pass", password}});
     ASSERT_TRUE(login.ok()) << login.text;
@@ -133,31 +138,58 @@ TEST_P(BadInput, SqlLookingTextIsKeptAsText) {
                     .refused("Wrong user name or password"));
 
     const std::string avatar = "0'; UPDATE users SET total_ruby=999999; --";
-    ASSERT_TRUE(server->post("/savedata/" + id, {{"total_ruby", "1"}, {"user_exp", "2"}, {"avatar_url", avatar}}, token)
-                    .ok());
+    ASSERT_TRUE(
+        server
+            ->post("/savedata/" + id, {{"total_ruby", "1"}, {"user_exp", "2"}, {"avatar_url", avatar}}, token)
+            .ok());
     EXPECT_EQ(server->post("/getuserdata/" + id, {}, token).data()["avatar_url"], avatar);
-    EXPECT_EQ(server->post("/getuserdata/" + other.userId, {}, other.token).data()["user_data"]["total_ruby"], 10);
+    EXPECT_EQ(server->post("/getuserdata/" + other.userId, {}, other.token).data()["user_data"]["total_ruby"],
+              10);
 }
 
 TEST_P(BadInput, HostilePathElements) {
     Account a = server->registerUser("path_owner");
     const std::vector<std::string> ids = {
-        "",      "..",     ".",         "%2F",       "a%2Fb",    "%2E%2E",           "..%2F..%2Fetc",
-        "a%20b", "%00",    "%FF%FE",    "x'%20OR%20'1'%3D'1",    std::string(10000, 'x'),
-        a.userId + "%2F..", "%2e%2e%2f" + a.userId,
+        "",
+        "..",
+        ".",
+        "%2F",
+        "a%2Fb",
+        "%2E%2E",
+        "..%2F..%2Fetc",
+        "a%20b",
+        "%00",
+        "%FF%FE",
+        "x'%20OR%20'1'%3D'1",
+        std::string(10000, 'x'),
+        a.userId + "%2F..",
+        "%2e%2e%2f" + a.userId,
     };
     const std::vector<std::string> templates = {
-        "/savedata/{}", "/getuserdata/{}", "/getrecord/{}/22", "/getrecord/" + a.userId + "/{}",
-        "/getweeklycups/{}/" + a.userId, "/getweeklycups/0/{}", "/getweekly_battle_result/{}/0",
-        "/getweekly_battle_result/" + a.userId + "/{}", "/saverecord/{}", "/login/{}", "/register/{}",
+        "/savedata/{}",
+        "/getuserdata/{}",
+        "/getrecord/{}/22",
+        "/getrecord/" + a.userId + "/{}",
+        "/getweeklycups/{}/" + a.userId,
+        "/getweeklycups/0/{}",
+        "/getweekly_battle_result/{}/0",
+        "/getweekly_battle_result/" + a.userId + "/{}",
+        "/saverecord/{}",
+        "/login/{}",
+        "/register/{}",
     };
     for (const auto& t : templates) {
         for (const auto& id : ids) {
             std::string path = t;
             path.replace(path.find("{}"), 2, id);
-            Answer ans = server->post(path, {{"total_ruby", "1"}, {"user_exp", "1"}, {"replay_data", replayOf(1)},
-                                             {"chall_index", "1"}, {"username", "path_owner"},
-                                             {"user_pass", "secret-pass"}, {"user_email", "p@example.com"}},
+            Answer ans = server->post(path,
+                                      {{"total_ruby", "1"},
+                                       {"user_exp", "1"},
+                                       {"replay_data", replayOf(1)},
+                                       {"chall_index", "1"},
+                                       {"username", "path_owner"},
+                                       {"user_pass", "secret-pass"},
+                                       {"user_email", "p@example.com"}},
                                       a.token);
             ASSERT_NE(ans.status, 0) << path.substr(0, 100);
             if (ans.status == 200) {
@@ -179,8 +211,9 @@ TEST_P(BadInput, UnknownPathsAndOtherMethods) {
                                    "/getrecord/u1", "/getrecord/u1/22/3", "/health/x", "/login//1"}) {
         EXPECT_EQ(server->request("POST", path).status, 404) << path;
     }
-    for (const std::string path : {"/login/1", "/register/1", "/savedata/u1", "/getuserdata/u1", "/getrecord/u1/22",
-                                   "/getweeklycups/0/u1", "/getweekly_battle_result/u1/0", "/saverecord/u1"}) {
+    for (const std::string path :
+         {"/login/1", "/register/1", "/savedata/u1", "/getuserdata/u1", "/getrecord/u1/22",
+          "/getweeklycups/0/u1", "/getweekly_battle_result/u1/0", "/saverecord/u1"}) {
         for (const std::string method : {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
             EXPECT_EQ(server->request(method, path).status, 405) << method << " " << path;
         }
@@ -192,7 +225,8 @@ TEST_P(BadInput, UnknownPathsAndOtherMethods) {
 }
 
 TEST_P(BadInput, BodyOverOneMebibyteIsRefused) {
-    Answer big = server->postRaw("/login/1", "username=" + std::string(1024 * 1024 + 10, 'a') + "&user_pass=x");
+    Answer big =
+        server->postRaw("/login/1", "username=" + std::string(1024 * 1024 + 10, 'a') + "&user_pass=x");
     EXPECT_EQ(big.status, 413);
     Answer fits = server->postRaw("/login/1", "username=" + std::string(1000 * 1000, 'a') + "&user_pass=x");
     EXPECT_TRUE(fits.refused("Wrong user name or password")) << fits.status << " " << fits.text;

@@ -37,12 +37,9 @@ TEST(ServerCommandLine, HelpVersionAndBadFlags) {
     EXPECT_EQ(status, 0);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--storage", "mysql"},
-        {"--storage", "postgres"},  // without --pg
-        {"--listen", "nonsense"},
-        {"--listen", "127.0.0.1:70000"},
-        {"--rewards", "3:50,1:100"},
-        {"--no-such-flag"},
+        {"--storage", "mysql"},      {"--storage", "postgres"},  // without --pg
+        {"--listen", "nonsense"},    {"--listen", "127.0.0.1:70000"},
+        {"--rewards", "3:50,1:100"}, {"--no-such-flag"},
     };
     for (const auto& args : bad) {
         runServer(args, status);
@@ -62,9 +59,9 @@ TEST_P(Lifecycle, SigtermFinishesTheRequestsInFlight) {
         clients.emplace_back([&, t] {
             for (int i = 0; go; ++i) {
                 const std::string name = "leaver_" + std::to_string(t) + "_" + std::to_string(i);
-                Answer a = server->post("/register/1", {{"username", name},
-                                                        {"user_pass", "secret-pass"},
-                                                        {"user_email", "x@example.com"}});
+                Answer a = server->post(
+                    "/register/1",
+                    {{"username", name}, {"user_pass", "secret-pass"}, {"user_email", "x@example.com"}});
                 if (a.status == 0) return;  // the server no longer accepts connections
                 std::lock_guard lock(m);
                 // An answer is whole or not there: never a broken one.
@@ -90,12 +87,14 @@ TEST_P(Lifecycle, SigtermFinishesTheRequestsInFlight) {
 
 TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
     Account owner = server->registerUser("rec_owner");
-    const std::string opp =
-        server->post("/saverecord/" + owner.userId, {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
-            .data()["record_id"];
+    const std::string opp = server
+                                ->post("/saverecord/" + owner.userId,
+                                       {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
+                                .data()["record_id"];
     constexpr int kClients = 8;
     std::vector<Account> players;
-    for (int i = 0; i < kClients; ++i) players.push_back(server->registerUser("durable_" + std::to_string(i)));
+    for (int i = 0; i < kClients; ++i)
+        players.push_back(server->registerUser("durable_" + std::to_string(i)));
 
     struct Progress {
         int lastSavedRuby = -1;  // the last savedata answered with success

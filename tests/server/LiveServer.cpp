@@ -25,8 +25,8 @@ std::string Answer::message() const {
 std::string urlEncode(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += fmt::format("%{:02X}", c);
@@ -37,7 +37,8 @@ std::string urlEncode(const std::string& s) {
 
 std::string replayOf(int pairs, int rubies) {
     std::string out = fmt::format("0.0,0,{}", rubies);
-    for (int i = 1; i <= pairs; ++i) out += fmt::format("|{}.{},{},{}", (i * 15) / 10, (i * 15) % 10, i, rubies);
+    for (int i = 1; i <= pairs; ++i)
+        out += fmt::format("|{}.{},{},{}", (i * 15) / 10, (i * 15) % 10, i, rubies);
     const int end = pairs * 15 + 10;
     out += fmt::format("|{}.{},END,END", end / 10, end % 10);
     return out;

@@ -59,8 +59,8 @@ bool ensureTemplate(const fs::path& tmpl, std::string& whyNot) {
         const std::string log = (tmpl / "initdb.log").string();
         if (!giveToPostgres(tmpl.string())) {
             whyNot = "no postgres user to run PostgreSQL as";
-        } else if (runPg({std::string(kBin) + "/initdb", "-D", (tmpl / "data").string(), "-U", "twinline", "-A",
-                          "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+        } else if (runPg({std::string(kBin) + "/initdb", "-D", (tmpl / "data").string(), "-U", "twinline",
+                          "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
                          log) != 0) {
             whyNot = "initdb failed: " + readFile(log);
         } else {
@@ -101,8 +101,8 @@ std::unique_ptr<PgCluster> PgCluster::start(std::string& whyNot) {
     }
     const std::string opts = "-c listen_addresses='' -c unix_socket_directories='" + pg->_dir +
                              "' -c fsync=off -c max_connections=100 -c shared_buffers=16MB -p 5432";
-    if (runPg({std::string(kBin) + "/pg_ctl", "-D", pg->_dir + "/data", "-l", pg->_dir + "/postgres.log", "-w",
-               "-t", "30", "-o", opts, "start"},
+    if (runPg({std::string(kBin) + "/pg_ctl", "-D", pg->_dir + "/data", "-l", pg->_dir + "/postgres.log",
+               "-w", "-t", "30", "-o", opts, "start"},
               log) != 0) {
         whyNot = "pg_ctl start failed: " + readFile(log) + readFile(pg->_dir + "/postgres.log");
         return nullptr;
@@ -122,6 +122,8 @@ PgCluster::~PgCluster() {
     }
 }
 
-std::string PgCluster::conninfo() const { return "host=" + _dir + " port=5432 user=twinline dbname=postgres"; }
+std::string PgCluster::conninfo() const {
+    return "host=" + _dir + " port=5432 user=twinline dbname=postgres";
+}
 
 }  // namespace tw::test

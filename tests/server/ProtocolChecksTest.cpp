@@ -1,6 +1,7 @@
 // The checks on request text that run before anything reaches storage.
 #include <gtest/gtest.h>
 
+#include "protocol/FormBody.h"
 #include "protocol/ReplayString.h"
 #include "protocol/RewardTable.h"
 #include "protocol/TextChecks.h"
@@ -60,10 +61,23 @@ TEST(ReplayString, LimitsTheNumberOfSamples) {
     EXPECT_FALSE(parseReplay(s, 9));
 }
 
+TEST(FormBody, DecodesFieldsAndKeepsBrokenEscapes) {
+    Form f = parseFormBody("a=1&b=x+y%21&c=%7C%2F%00z&d&=e&a=2&bad=%zz%4&&");
+    EXPECT_EQ(f.count("a"), 2u);
+    EXPECT_EQ(f.find("a")->second, "1");
+    EXPECT_EQ(f.find("b")->second, "x y!");
+    EXPECT_EQ(f.find("c")->second, std::string("|/\0z", 4));
+    EXPECT_EQ(f.find("d")->second, "");
+    EXPECT_EQ(f.find("")->second, "e");
+    EXPECT_EQ(f.find("bad")->second, "%zz%4");
+    EXPECT_TRUE(parseFormBody("").empty());
+}
+
 TEST(TextChecks, Utf8AndControls) {
     EXPECT_TRUE(isValidUtf8("plain ascii"));
     EXPECT_TRUE(isValidUtf8("김철수 jürgen 🙂"));
-    for (const char* bad : {"\xff", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ab\xe2\x82"}) {
+    for (const char* bad :
+         {"\xff", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ab\xe2\x82"}) {
         EXPECT_FALSE(isValidUtf8(bad)) << bad;
     }
     EXPECT_EQ(codePointCount("김철수ab"), 5u);
@@ -82,8 +96,8 @@ TEST(TextChecks, NumbersAndIds) {
     }
     EXPECT_TRUE(isWellFormedUserId("r1712345678abc-DEF_1.2"));
     EXPECT_TRUE(isWellFormedUserId(std::string(64, 'a')));
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "-._", std::string(65, 'a'), "a/b", "a b",
-                                                           "a%2F", "é"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "-._", std::string(65, 'a'), "a/b", "a b", "a%2F", "é"}) {
         EXPECT_FALSE(isWellFormedUserId(bad)) << bad;
     }
 }
@@ -112,20 +126,20 @@ TEST(Week, MondayToSundayUtcWithIsoNames) {
     // 2024-01-01 was a Monday: 1704067200.
     const int64_t monday = 1704067200;
     const int64_t w = weekIndexAt(monday);
-    EXPECT_EQ(weekIndexAt(monday - 1), w - 1);            // Sunday 23:59:59 is last week
-    EXPECT_EQ(weekIndexAt(monday + 7 * 86400 - 1), w);    // Sunday 23:59:59 of this week
+    EXPECT_EQ(weekIndexAt(monday - 1), w - 1);          // Sunday 23:59:59 is last week
+    EXPECT_EQ(weekIndexAt(monday + 7 * 86400 - 1), w);  // Sunday 23:59:59 of this week
     EXPECT_EQ(weekIndexAt(monday + 7 * 86400), w + 1);
     EXPECT_EQ(weekStartSeconds(w), monday);
     EXPECT_EQ(weekIdText(w), "2024-W01");
     EXPECT_EQ(weekIdText(weekIndexAt(1735516800)), "2025-W01");  // Monday 2024-12-30
     EXPECT_EQ(weekIdText(weekIndexAt(1609459200)), "2020-W53");  // Friday 2021-01-01
-    EXPECT_EQ(weekIndexAt(0), weekIndexAt(-3 * 86400));           // Thursday 1970-01-01 and its Monday
+    EXPECT_EQ(weekIndexAt(0), weekIndexAt(-3 * 86400));          // Thursday 1970-01-01 and its Monday
 }
 
 TEST(RewardTable, BandsByRank) {
     auto t = RewardTable::parse(RewardTable::kDefault);
     ASSERT_TRUE(t);
-    const std::vector<std::pair<int, int>> cases = {{0, 0},   {1, 100}, {2, 50},  {3, 50}, {4, 30}, {10, 30},
+    const std::vector<std::pair<int, int>> cases = {{0, 0},   {1, 100}, {2, 50},  {3, 50},  {4, 30}, {10, 30},
                                                     {11, 20}, {20, 20}, {21, 10}, {50, 10}, {51, 0}};
     for (auto [rank, rubies] : cases) EXPECT_EQ(t->rubiesFor(rank), rubies) << rank;
     EXPECT_EQ(t->lastRewardedRank(), 50);

@@ -18,8 +18,8 @@ protected:
         return server->post("/savedata/" + a.userId, f, a.token);
     }
     Answer record(const Account& a, int board, const std::string& replay) {
-        return server->post("/saverecord/" + a.userId, {{"replay_data", replay}, {"chall_index", std::to_string(board)}},
-                            a.token);
+        return server->post("/saverecord/" + a.userId,
+                            {{"replay_data", replay}, {"chall_index", std::to_string(board)}}, a.token);
     }
     Answer battle(const Account& a, int board, const std::string& replay, const std::string& result, int cups,
                   const std::string& opponentRecord) {
@@ -35,7 +35,8 @@ protected:
                             a.token);
     }
     Answer opponent(const Account& a, int boards = 22) {
-        return server->post("/getrecord/" + a.userId + "/" + std::to_string(boards), {{"ruby", "30"}}, a.token);
+        return server->post("/getrecord/" + a.userId + "/" + std::to_string(boards), {{"ruby", "30"}},
+                            a.token);
     }
     Answer weeklyList(const Account& a) {
         return server->post("/getweeklycups/0/" + a.userId, {{"user_id", a.userId}}, a.token);
@@ -103,12 +104,13 @@ TEST_P(Protocol, SavedRubiesExperienceAndAvatarComeBack) {
     EXPECT_EQ(login.data()["user_exp"], 310);
     EXPECT_EQ(login.data()["avatar_url"], "7");
 
-    for (const FormFields& bad : std::vector<FormFields>{{{"user_exp", "3"}},
-                                                         {{"total_ruby", "3"}},
-                                                         {{"total_ruby", "-1"}, {"user_exp", "3"}},
-                                                         {{"total_ruby", "1e3"}, {"user_exp", "3"}},
-                                                         {{"total_ruby", "99999999999"}, {"user_exp", "3"}},
-                                                         {{"total_ruby", "3"}, {"user_exp", "3"}, {"avatar_url", ""}}}) {
+    for (const FormFields& bad :
+         std::vector<FormFields>{{{"user_exp", "3"}},
+                                 {{"total_ruby", "3"}},
+                                 {{"total_ruby", "-1"}, {"user_exp", "3"}},
+                                 {{"total_ruby", "1e3"}, {"user_exp", "3"}},
+                                 {{"total_ruby", "99999999999"}, {"user_exp", "3"}},
+                                 {{"total_ruby", "3"}, {"user_exp", "3"}, {"avatar_url", ""}}}) {
         EXPECT_TRUE(server->post("/savedata/" + a.userId, bad, a.token).refused("Invalid data"));
     }
     got = server->post("/getuserdata/" + a.userId, {}, a.token);
@@ -132,7 +134,8 @@ TEST_P(Protocol, RegistrationChecksTheForm) {
         {"taken_NAME", "secret", "a@example.com", "This user name is taken"},
     };
     for (const Case& c : refused) {
-        Answer a = server->post("/register/1", {{"username", c.name}, {"user_pass", c.pass}, {"user_email", c.email}});
+        Answer a = server->post("/register/1",
+                                {{"username", c.name}, {"user_pass", c.pass}, {"user_email", c.email}});
         EXPECT_TRUE(a.refused(c.message)) << c.name << " " << c.email << ": " << a.text;
     }
     // Letters of any script count as characters and as word characters of an address.
@@ -165,7 +168,7 @@ TEST_P(Protocol, OpponentIsAnotherPlayersRecordOfTheAskedBoards) {
     ASSERT_TRUE(saved.ok()) << saved.text;
     EXPECT_FALSE(saved.data().contains("weekly_cups"));  // not a battle
 
-    EXPECT_TRUE(opponent(a).refused("No opponent found, try again later"));  // never one's own record
+    EXPECT_TRUE(opponent(a).refused("No opponent found, try again later"));     // never one's own record
     EXPECT_TRUE(opponent(b, 2).refused("No opponent found, try again later"));  // board 3 is not in 1..2
 
     Answer got = opponent(b);

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <pqxx/pqxx>
-
 #include <fstream>
+#include <pqxx/pqxx>
 #include <sstream>
 
 #include "server/ServerFixture.h"
@@ -33,7 +32,8 @@ protected:
 TEST_P(Security, EveryRequestNamingAUserNeedsThatUsersToken) {
     Account a = server->registerUser("victim_a");
     Account b = server->registerUser("intruder_b");
-    ASSERT_TRUE(server->post("/savedata/" + a.userId, {{"total_ruby", "45"}, {"user_exp", "300"}}, a.token).ok());
+    ASSERT_TRUE(
+        server->post("/savedata/" + a.userId, {{"total_ruby", "45"}, {"user_exp", "300"}}, a.token).ok());
     httplib::Client cli("127.0.0.1", server->process().port());
 
     for (const auto& [path, form] : userRequests(a)) {
@@ -52,7 +52,8 @@ TEST_P(Security, EveryRequestNamingAUserNeedsThatUsersToken) {
             auto res = cli.Post(path, headers, params);
             ASSERT_TRUE(res) << path;
             EXPECT_EQ(res->status, 200);
-            EXPECT_EQ(nlohmann::json::parse(res->body)["message"], "Please log in again") << path << " " << res->body;
+            EXPECT_EQ(nlohmann::json::parse(res->body)["message"], "Please log in again")
+                << path << " " << res->body;
         }
         // The owner's own token opens it (the header scheme in any case).
         auto res = cli.Post(path, {{"Authorization", "bearer " + a.token}}, params);
@@ -92,11 +93,13 @@ TEST_P(Security, FailedLoginsAreLimitedPerAccountAndPerAddress) {
     auto login = [&](const std::string& name, const std::string& pass, const std::string& from) {
         auto res = cli.Post("/login/1", {{"X-Forwarded-For", "203.0.113.9, " + from}},
                             httplib::Params{{"username", name}, {"user_pass", pass}});
-        return res ? nlohmann::json::parse(res->body)["message"].get<std::string>() : std::string("no answer");
+        return res ? nlohmann::json::parse(res->body)["message"].get<std::string>()
+                   : std::string("no answer");
     };
     // Ten wrong passwords for a, each from another address: a is locked, from anywhere.
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(login("guarded_a", "wrong-pass", "10.0.0." + std::to_string(i)), "Wrong user name or password");
+        EXPECT_EQ(login("guarded_a", "wrong-pass", "10.0.0." + std::to_string(i)),
+                  "Wrong user name or password");
     }
     EXPECT_EQ(login("guarded_a", a.password, "10.0.1.1"), "Too many attempts, try again later");
     EXPECT_EQ(login("GUARDED_A", a.password, "10.0.1.2"), "Too many attempts, try again later");
@@ -121,12 +124,14 @@ TEST_P(Security, DatabaseAndLogHoldNoPasswordOrToken) {
     std::vector<std::string> hashes, digests;
     if (GetParam() == "sqlite") {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((server->dataDir() + "/twinline.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_open_v2((server->dataDir() + "/twinline.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
         auto column = [&](const char* sql, std::vector<std::string>& out) {
             sqlite3_stmt* st = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
-            while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             sqlite3_finalize(st);
         };
         column("SELECT password_hash FROM users", hashes);

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <pqxx/pqxx>
-
 #include <set>
 
 #include "protocol/ReplayString.h"
@@ -24,7 +23,8 @@ protected:
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW) {
-                out.emplace_back(sqlite3_column_int(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                out.emplace_back(sqlite3_column_int(st, 0),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
             }
             sqlite3_finalize(st);
@@ -42,8 +42,8 @@ TEST_P(Seed, BotsGiveOpponentsOnEveryBoardAtAHumanPace) {
     ASSERT_EQ(server->seed(3, 42), 0);
     Account player = server->registerUser("first_player");
     for (int boards = 1; boards <= 22; ++boards) {
-        Answer got = server->post("/getrecord/" + player.userId + "/" + std::to_string(boards), {{"ruby", "30"}},
-                                  player.token);
+        Answer got = server->post("/getrecord/" + player.userId + "/" + std::to_string(boards),
+                                  {{"ruby", "30"}}, player.token);
         ASSERT_TRUE(got.ok()) << boards << ": " << got.text;
         EXPECT_LE(std::stoi(got.data()["chall_index"].get<std::string>()), boards);
         EXPECT_TRUE(server::parseReplay(got.data()["replay_data"].get<std::string>()));
