@@ -78,7 +78,8 @@ void GameManager::_showGUIEndGame(bool isWin) {
 
     const bool comfortable = Config::isComfortableMode();
     if (!comfortable) _starNum = levelEnd::starsForSecondsLeft(timeLineCurrent);
-    bonusNumers = levelEnd::bonuses(Config::getCurrentLevel(), Config::difficultyIndex(), comfortable, _starNum);
+    bonusNumers =
+        levelEnd::bonuses(Config::getCurrentLevel(), Config::difficultyIndex(), comfortable, _starNum);
     Config::addRuby(bonusNumers[0] + bonusNumers[1] + bonusNumers[2]);
     updateRubyGUI();
     if (PlayCanvasHandler::instance) PlayCanvasHandler::instance->updateRemainHelp();

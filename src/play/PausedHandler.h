@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 

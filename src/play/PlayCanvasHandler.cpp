@@ -73,8 +73,8 @@ void PlayCanvasHandler::_findObjects() {
         // The buttons already name their collection in their binding.
         for (Node* b : collectionBtns) {
             const auto& a = b->onClickArgs();
-            collectionStrings.push_back(a.is_array() && !a.empty() && a[0].is_string() ? a[0].get<std::string>()
-                                                                                        : "");
+            collectionStrings.push_back(
+                a.is_array() && !a.empty() && a[0].is_string() ? a[0].get<std::string>() : "");
         }
     }
 }
@@ -114,7 +114,8 @@ void PlayCanvasHandler::start() {
     show(pauseBtn, !battle);
     show(closeBtn, battle);
     if (battle || Config::isComfortableMode()) show(reward15sBtn, false);
-    _rewardCheck = invokeRepeating(kRewardCheckFirst, kRewardCheckPeriod, [this] { checkAvailable15sReward(); });
+    _rewardCheck =
+        invokeRepeating(kRewardCheckFirst, kRewardCheckPeriod, [this] { checkAvailable15sReward(); });
     updateRemainHelp();
 }
 
@@ -222,7 +223,9 @@ void PlayCanvasHandler::ClickCloseCollectionPanel() {
     show(collectionPanel, false);
 }
 
-void PlayCanvasHandler::_initCollection(const std::string& collectionName) { _markCollection(collectionName); }
+void PlayCanvasHandler::_initCollection(const std::string& collectionName) {
+    _markCollection(collectionName);
+}
 
 void PlayCanvasHandler::_markCollection(const std::string& collectionName) {
     for (Node* b : collectionBtns) b->setInteractable(true);

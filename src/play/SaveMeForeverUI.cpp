@@ -13,7 +13,7 @@ TW_REGISTER_CONTROLLER(SaveMeForeverUI);
 void SaveMeForeverUI::awake() {
     auto it = props().find("rubiesTxt");
     rubiesTxt = scene().find(it != props().end() && it->is_string() ? it->get<std::string>()
-                                                                      : std::string("saveMeForeverRubiesTxt"));
+                                                                    : std::string("saveMeForeverRubiesTxt"));
 }
 
 // update() runs only while the offer is visible: a gap in frames means it was shown again.
@@ -26,7 +26,8 @@ void SaveMeForeverUI::update(float) {
 
 void SaveMeForeverUI::updatePrice() {
     if (!rubiesTxt || !GameManager::instance) return;
-    rubiesTxt->setText(priceText(levelEnd::saveMeForeverPrice(GameManager::instance->getSaveMeForeverIndex())));
+    rubiesTxt->setText(
+        priceText(levelEnd::saveMeForeverPrice(GameManager::instance->getSaveMeForeverIndex())));
 }
 
 std::string SaveMeForeverUI::priceText(int rubies) {

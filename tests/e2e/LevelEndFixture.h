@@ -18,12 +18,17 @@ struct PlayFixture : DriverFixture {
 
     // Starts "Main" with the setup stored, then puts the one-pair board (1, 1)-(1, 2) on it.
     void startPlay(const Setup& s, int w = 1280, int h = 720) {
-        nlohmann::json a = send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Main"},
-                                 {"seed", 7}, {"width", w}, {"height", h}});
+        nlohmann::json a = send({{"cmd", "start"},
+                                 {"dataDir", dataDir.string()},
+                                 {"scene", "Main"},
+                                 {"seed", 7},
+                                 {"width", w},
+                                 {"height", h}});
         ASSERT_EQ(a["ok"], true) << a;
         storeSet("game_mode", s.mode);
         storeSet("game_difficulty", s.difficulty);
-        storeSet("mode_" + std::to_string(s.mode) + "_" + std::to_string(s.difficulty) + "_current_level", s.level);
+        storeSet("mode_" + std::to_string(s.mode) + "_" + std::to_string(s.difficulty) + "_current_level",
+                 s.level);
         storeSet("ruby_total", s.rubies);
         storeSet("number_of_play", s.plays);
         a = send({{"cmd", "load"}, {"scene", "Main"}});
@@ -33,7 +38,8 @@ struct PlayFixture : DriverFixture {
     }
 
     void onePairBoard() {
-        nlohmann::json a = send({{"cmd", "setBoard"}, {"picInfos", {{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}}});
+        nlohmann::json a =
+            send({{"cmd", "setBoard"}, {"picInfos", {{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}}});
         ASSERT_EQ(a["ok"], true) << a;
     }
 

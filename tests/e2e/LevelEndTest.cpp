@@ -12,7 +12,9 @@ using nlohmann::json;
 
 struct LevelEnd : PlayFixture {
     // Difficulty 4 at level 19 has the shortest countdown of the classic cycle (162 s).
-    static Setup shortLevel(int rubies) { return {.mode = 0, .difficulty = 4, .level = 19, .rubies = rubies}; }
+    static Setup shortLevel(int rubies) {
+        return {.mode = 0, .difficulty = 4, .level = 19, .rubies = rubies};
+    }
     // Clears the board and runs frames until the win panel opens; the clock then starts at 0.
     void winNow() {
         clearBoard();
@@ -64,7 +66,8 @@ TEST_F(LevelEnd, ThreeStarWinPaysTheBonusesRaisesTheLevelAndRevealsInTurn) {
         EXPECT_EQ(starsShown(st), s.stars) << "at " << s.at;
         const std::string expected[] = {"+2", "+1", "+3"};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(text(st, "txtBonus" + std::to_string(i)), i < s.bonuses ? expected[i] : "") << "at " << s.at;
+            EXPECT_EQ(text(st, "txtBonus" + std::to_string(i)), i < s.bonuses ? expected[i] : "")
+                << "at " << s.at;
         EXPECT_EQ(visible(st, "nextBtn"), s.buttons) << "at " << s.at;
         EXPECT_EQ(visible(st, "backBtn"), s.buttons) << "at " << s.at;
         EXPECT_EQ(victories, s.bonuses == 3 ? 1 : 0) << "victory with the third bonus, at " << s.at;

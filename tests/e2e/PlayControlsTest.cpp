@@ -13,7 +13,8 @@ using nlohmann::json;
 struct PlayControls : PlayFixture {
     // Two pairs, so a hint and a match leave a level running.
     void twoPairBoard() {
-        json a = send({{"cmd", "setBoard"}, {"picInfos", {{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 2, 2, 0}, {0, 0, 0, 0}}}});
+        json a = send(
+            {{"cmd", "setBoard"}, {"picInfos", {{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 2, 2, 0}, {0, 0, 0, 0}}}});
         ASSERT_EQ(a["ok"], true) << a;
     }
     // Runs frames until a condition on the state holds (at most `seconds`).

@@ -6,8 +6,10 @@ namespace tw {
 namespace {
 
 TEST(LevelEndRules, StarsFromSecondsLeft) {
-    const std::pair<int, int> cases[] = {{300, 3}, {61, 3}, {60, 2}, {31, 2}, {30, 1}, {1, 1}, {0, 1}, {-3, 1}};
-    for (auto [left, stars] : cases) EXPECT_EQ(levelEnd::starsForSecondsLeft(left), stars) << left << " s left";
+    const std::pair<int, int> cases[] = {{300, 3}, {61, 3}, {60, 2}, {31, 2},
+                                         {30, 1},  {1, 1},  {0, 1},  {-3, 1}};
+    for (auto [left, stars] : cases)
+        EXPECT_EQ(levelEnd::starsForSecondsLeft(left), stars) << left << " s left";
 }
 
 TEST(LevelEndRules, BonusesReadTheRaisedLevel) {
@@ -18,10 +20,10 @@ TEST(LevelEndRules, BonusesReadTheRaisedLevel) {
         std::array<int, 3> bonuses;
     };
     const Case cases[] = {
-        {2, 0, false, 2, {2, 0, 2}},   // level 1 won on difficulty 0 with 45 s left: 4 rubies
-        {8, 4, false, 3, {3, 4, 3}},   // level 7 on difficulty 4 with 90 s left: 10
-        {3, 1, false, 1, {3, 1, 1}},   // the level bonus stops at 3
-        {6, 2, true, 0, {3, 2, 2}},    // comfortable: no stars, 2 for time
+        {2, 0, false, 2, {2, 0, 2}},  // level 1 won on difficulty 0 with 45 s left: 4 rubies
+        {8, 4, false, 3, {3, 4, 3}},  // level 7 on difficulty 4 with 90 s left: 10
+        {3, 1, false, 1, {3, 1, 1}},  // the level bonus stops at 3
+        {6, 2, true, 0, {3, 2, 2}},   // comfortable: no stars, 2 for time
     };
     for (const Case& c : cases)
         EXPECT_EQ(levelEnd::bonuses(c.levelAfterRaise, c.difficulty, c.comfortable, c.stars), c.bonuses)
