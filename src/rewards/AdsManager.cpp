@@ -17,13 +17,14 @@ int s_videosRewarded = 0;
 // The driver's view of the video service and the reward panel's values.
 [[maybe_unused]] const bool s_registered = [] {
     Driver::addStateProvider("rewards", [] {
-        return nlohmann::json{{"primaryExists", PrimaryAds::instance != nullptr},
-                              {"primaryReady", PrimaryAds::instance && PrimaryAds::instance->isRewardVideoReady()},
-                              {"secondaryReady", AdsManager::isRewardVideoReady()},
-                              {"anyReady", AdsManager::isAnyRewardVideoReady()},
-                              {"videosRewarded", s_videosRewarded},
-                              {"rewardValue", NotificationRewardUI::rewardValue},
-                              {"rewardType", NotificationRewardUI::rewardType}};
+        return nlohmann::json{
+            {"primaryExists", PrimaryAds::instance != nullptr},
+            {"primaryReady", PrimaryAds::instance && PrimaryAds::instance->isRewardVideoReady()},
+            {"secondaryReady", AdsManager::isRewardVideoReady()},
+            {"anyReady", AdsManager::isAnyRewardVideoReady()},
+            {"videosRewarded", s_videosRewarded},
+            {"rewardValue", NotificationRewardUI::rewardValue},
+            {"rewardType", NotificationRewardUI::rewardType}};
     });
     return true;
 }();

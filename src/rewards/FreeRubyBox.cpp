@@ -29,7 +29,8 @@ Node* firstButtonBelow(Node& n) {
 void FreeRubyBox::awake() {
     const auto& p = props();
     if (p.is_object() && p.contains("saveKey") && p["saveKey"].is_string()) saveKey = p["saveKey"];
-    btnClick = p.is_object() && p.contains("btnClick") ? findPanelPart(*this, "btnClick", "") : firstButtonBelow(node());
+    btnClick = p.is_object() && p.contains("btnClick") ? findPanelPart(*this, "btnClick", "")
+                                                       : firstButtonBelow(node());
     if (!btnClick && node().kind() == NodeKind::Button) btnClick = &node();
     // One binding for every task: the pressed button tells which task it belongs to.
     scene().bindHandler("ClickFreeRubyTask", [](const ClickEvent& e) {
@@ -54,7 +55,9 @@ std::string FreeRubyBox::linkFor(const std::string& key) {
     return "";
 }
 
-bool FreeRubyBox::isDone(const std::string& key) { return !key.empty() && rewardsStore().getInt(key, 0) == 1; }
+bool FreeRubyBox::isDone(const std::string& key) {
+    return !key.empty() && rewardsStore().getInt(key, 0) == 1;
+}
 
 void FreeRubyBox::ClickAction() {
     // The disabled button cannot be pressed; code that calls this again pays nothing more.

@@ -13,10 +13,14 @@ TW_REGISTER_CONTROLLER(MyVideoAdsInit);
 namespace {
 const char* initErrorName(VideoAdsInitError e) {
     switch (e) {
-        case VideoAdsInitError::InternalError: return "internal error";
-        case VideoAdsInitError::InvalidArgument: return "invalid argument";
-        case VideoAdsInitError::AdBlockerDetected: return "ad blocker detected";
-        default: return "unknown";
+        case VideoAdsInitError::InternalError:
+            return "internal error";
+        case VideoAdsInitError::InvalidArgument:
+            return "invalid argument";
+        case VideoAdsInitError::AdBlockerDetected:
+            return "ad blocker detected";
+        default:
+            return "unknown";
     }
 }
 }  // namespace
@@ -30,7 +34,8 @@ void MyVideoAdsInit::awake() {
 }
 
 void MyVideoAdsInit::onDestroy() {
-    if (instance == this && AdServices::secondary) AdServices::secondary->forget(static_cast<VideoAdsInitListener*>(this));
+    if (instance == this && AdServices::secondary)
+        AdServices::secondary->forget(static_cast<VideoAdsInitListener*>(this));
 }
 
 void MyVideoAdsInit::InitializeAds() {

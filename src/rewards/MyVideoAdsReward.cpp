@@ -38,11 +38,13 @@ void MyVideoAdsReward::onAdsAdLoaded(const std::string& unitId) {
     _isAdsReady = true;
 }
 
-void MyVideoAdsReward::onAdsFailedToLoad(const std::string& unitId, VideoAdsLoadError, const std::string& message) {
+void MyVideoAdsReward::onAdsFailedToLoad(const std::string& unitId, VideoAdsLoadError,
+                                         const std::string& message) {
     spdlog::warn("ads: video of unit '{}' failed to load: {}", unitId, message);
 }
 
-void MyVideoAdsReward::onAdsShowFailure(const std::string& unitId, VideoAdsShowError, const std::string& message) {
+void MyVideoAdsReward::onAdsShowFailure(const std::string& unitId, VideoAdsShowError,
+                                        const std::string& message) {
     spdlog::warn("ads: video of unit '{}' failed to show: {}", unitId, message);
 }
 

@@ -17,7 +17,9 @@ Node* findPanelPart(const Controller& c, const char* prop, const char* def) {
         if (it != p.end() && it->is_string()) name = it->get<std::string>();
     }
     Node* n = c.scene().find(name);
-    if (!n) spdlog::warn("scene '{}': '{}' has no object '{}' ({})", c.scene().name(), c.node().name(), name, prop);
+    if (!n)
+        spdlog::warn("scene '{}': '{}' has no object '{}' ({})", c.scene().name(), c.node().name(), name,
+                     prop);
     return n;
 }
 

@@ -21,7 +21,8 @@ void RubiesPanel::start() {
     updateRubyGUI();
     // The way to the free tasks opens after the sixth finished level and closes for good
     // once the rating task is done, even while other tasks remain.
-    if (freeBtn && Config::getNumOfPlay() > 5 && !FreeRubyBox::isDone("free_rate_game")) freeBtn->setActive(true);
+    if (freeBtn && Config::getNumOfPlay() > 5 && !FreeRubyBox::isDone("free_rate_game"))
+        freeBtn->setActive(true);
 }
 
 void RubiesPanel::update(float) {
@@ -34,8 +35,10 @@ void RubiesPanel::updateRubyGUI() {
 }
 
 void RubiesPanel::ClickFreeRuby() {
-    if (rewardsScene::hasGameManager()) rewardsScene::playSceneSound(rewardsScene::Sound::Touch);
-    else if (rewardsScene::hasTitle()) rewardsScene::menuSceneSound(rewardsScene::Sound::Touch);
+    if (rewardsScene::hasGameManager())
+        rewardsScene::playSceneSound(rewardsScene::Sound::Touch);
+    else if (rewardsScene::hasTitle())
+        rewardsScene::menuSceneSound(rewardsScene::Sound::Touch);
     if (freeRubyPanel) freeRubyPanel->setActive(true);
 }
 

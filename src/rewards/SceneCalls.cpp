@@ -17,16 +17,20 @@ namespace tw::rewardsScene {
 bool playSceneSound(Sound s) {
     PlaySound* p = PlaySound::instance;
     if (!p) return false;
-    if (s == Sound::Touch) p->playTouch();
-    else p->playCatchedDiamond();
+    if (s == Sound::Touch)
+        p->playTouch();
+    else
+        p->playCatchedDiamond();
     return true;
 }
 
 bool menuSceneSound(Sound s) {
     GUISound* g = GUISound::instance;
     if (!g) return false;
-    if (s == Sound::Touch) g->playTouch();
-    else g->playCatchedDiamond();
+    if (s == Sound::Touch)
+        g->playTouch();
+    else
+        g->playCatchedDiamond();
     return true;
 }
 

@@ -44,8 +44,10 @@ struct RewardsFixture : DriverFixture {
         session.reset();
         device.reset();
         for (auto it = _savedEnv.rbegin(); it != _savedEnv.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else ::unsetenv(it->first.c_str());
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
         }
         DriverFixture::TearDown();
     }
@@ -57,12 +59,14 @@ struct RewardsFixture : DriverFixture {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
 
-    nlohmann::json start(const std::string& scene, const std::string& sceneDir = "", const std::string& lang = "en",
-                         int w = 1280, int h = 720) {
+    nlohmann::json start(const std::string& scene, const std::string& sceneDir = "",
+                         const std::string& lang = "en", int w = 1280, int h = 720) {
         // Each start on a fresh store.
         const auto dir = dataDir / ("run" + std::to_string(++_runs));
-        nlohmann::json cmd = {{"cmd", "start"}, {"dataDir", dir.string()}, {"scene", scene}, {"seed", 11},
-                              {"lang", lang}, {"width", w}, {"height", h}};
+        nlohmann::json cmd = {{"cmd", "start"}, {"dataDir", dir.string()},
+                              {"scene", scene}, {"seed", 11},
+                              {"lang", lang},   {"width", w},
+                              {"height", h}};
         if (!sceneDir.empty()) cmd["sceneDir"] = sceneDir;
         nlohmann::json r = send(cmd);
         device = std::make_unique<LinkRecordingDevice>(Services::device);

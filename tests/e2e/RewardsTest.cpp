@@ -102,12 +102,9 @@ TEST_F(Rewards, RubiesPanelOffersFreeRubiesFromTheSixthLevelUntilTheRatingTask) 
         const char* doneTask;  // nullptr: none
         bool freeButton;
     };
-    const Case cases[] = {{0, nullptr, false},
-                          {5, nullptr, false},
-                          {6, nullptr, true},
-                          {40, nullptr, true},
-                          {6, "free_rate_game", false},
-                          {6, "free_facebook_share", true}};
+    const Case cases[] = {{0, nullptr, false},          {5, nullptr, false},
+                          {6, nullptr, true},           {40, nullptr, true},
+                          {6, "free_rate_game", false}, {6, "free_facebook_share", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.plays) + (c.doneTask ? std::string(" ") + c.doneTask : ""));
         std::vector<std::pair<std::string, int>> stored = {{"number_of_play", c.plays}};

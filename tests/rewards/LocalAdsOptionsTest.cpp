@@ -23,20 +23,24 @@ TEST(LocalAdsOptions, SettingsThenEnvironment) {
         // Bad values are ignored one by one; the good ones still count.
         {R"({"adsPrimaryMode":"maybe","adsSecondaryMode":"fail","adsVideoSeconds":-1})", nullptr, nullptr,
          LocalAdMode::Ready, LocalAdMode::Fail, 5},
-        {R"({"adsPrimaryMode":7,"adsVideoSeconds":"long"})", nullptr, nullptr, LocalAdMode::Ready, LocalAdMode::Ready,
-         5},
+        {R"({"adsPrimaryMode":7,"adsVideoSeconds":"long"})", nullptr, nullptr, LocalAdMode::Ready,
+         LocalAdMode::Ready, 5},
         // The environment wins over the settings, unless its value is bad.
         {R"({"adsPrimaryMode":"none"})", "fail", "0.5", LocalAdMode::Fail, LocalAdMode::Ready, 0.5f},
-        {R"({"adsPrimaryMode":"none","adsVideoSeconds":3})", "sometimes", "3s", LocalAdMode::None, LocalAdMode::Ready,
-         3},
+        {R"({"adsPrimaryMode":"none","adsVideoSeconds":3})", "sometimes", "3s", LocalAdMode::None,
+         LocalAdMode::Ready, 3},
         {"[1,2]", "unsupported", nullptr, LocalAdMode::Unsupported, LocalAdMode::Ready, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        if (c.envPrimary) ::setenv("TWINLINE_ADS_PRIMARY", c.envPrimary, 1);
-        else ::unsetenv("TWINLINE_ADS_PRIMARY");
-        if (c.envSeconds) ::setenv("TWINLINE_ADS_VIDEO_SECONDS", c.envSeconds, 1);
-        else ::unsetenv("TWINLINE_ADS_VIDEO_SECONDS");
+        if (c.envPrimary)
+            ::setenv("TWINLINE_ADS_PRIMARY", c.envPrimary, 1);
+        else
+            ::unsetenv("TWINLINE_ADS_PRIMARY");
+        if (c.envSeconds)
+            ::setenv("TWINLINE_ADS_VIDEO_SECONDS", c.envSeconds, 1);
+        else
+            ::unsetenv("TWINLINE_ADS_VIDEO_SECONDS");
         auto o = LocalAdsOptions::fromSettings(nlohmann::json::parse(c.settings));
         EXPECT_EQ(o.primary, c.primary);
         EXPECT_EQ(o.secondary, c.secondary);

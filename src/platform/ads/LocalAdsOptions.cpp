@@ -13,8 +13,8 @@ constexpr float kMaxSeconds = 600;
 bool setMode(LocalAdMode& out, const std::string& text, const char* what, std::string& error) {
     auto m = parseLocalAdMode(text);
     if (!m) {
-        error = std::string(what) + ": unknown mode '" + text +
-                "' (ready, none, fail, initfail, unsupported)";
+        error =
+            std::string(what) + ": unknown mode '" + text + "' (ready, none, fail, initfail, unsupported)";
         return false;
     }
     out = *m;
@@ -43,11 +43,16 @@ std::optional<LocalAdMode> parseLocalAdMode(const std::string& t) {
 
 const char* localAdModeName(LocalAdMode m) {
     switch (m) {
-        case LocalAdMode::Ready: return "ready";
-        case LocalAdMode::None: return "none";
-        case LocalAdMode::Fail: return "fail";
-        case LocalAdMode::InitFail: return "initfail";
-        case LocalAdMode::Unsupported: return "unsupported";
+        case LocalAdMode::Ready:
+            return "ready";
+        case LocalAdMode::None:
+            return "none";
+        case LocalAdMode::Fail:
+            return "fail";
+        case LocalAdMode::InitFail:
+            return "initfail";
+        case LocalAdMode::Unsupported:
+            return "unsupported";
     }
     return "ready";
 }

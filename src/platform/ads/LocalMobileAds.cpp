@@ -25,19 +25,23 @@ void LocalMobileAds::_post(std::function<void()> fn) {
     });
 }
 
-void LocalMobileAds::initialize(const std::string& appId, const std::string&, std::function<void()> onInitialized) {
+void LocalMobileAds::initialize(const std::string& appId, const std::string&,
+                                std::function<void()> onInitialized) {
     Engine* e = Engine::current();
     if (_initializing || _initialized || !e) return;
     _initializing = true;
     spdlog::info("ads: local first provider starts (app id '{}', mode {})", appId, localAdModeName(_mode));
     std::weak_ptr<bool> alive = _alive;
     unsigned gen = _generation;
-    e->timers().after(_initSeconds, [this, alive, gen, done = std::move(onInitialized)] {
-        if (alive.expired()) return;
-        _initialized = true;
-        _loadSoon();
-        if (done && gen == _generation) done();
-    }, 0, true);
+    e->timers().after(
+        _initSeconds,
+        [this, alive, gen, done = std::move(onInitialized)] {
+            if (alive.expired()) return;
+            _initialized = true;
+            _loadSoon();
+            if (done && gen == _generation) done();
+        },
+        0, true);
 }
 
 void LocalMobileAds::_loadSoon() {
@@ -45,11 +49,14 @@ void LocalMobileAds::_loadSoon() {
     if (!_initialized || _loaded || _loading || _mode == LocalAdMode::None || !e) return;
     _loading = true;
     std::weak_ptr<bool> alive = _alive;
-    e->timers().after(_loadSeconds, [this, alive] {
-        if (alive.expired()) return;
-        _loading = false;
-        if (_mode != LocalAdMode::None) _loaded = true;
-    }, 0, true);
+    e->timers().after(
+        _loadSeconds,
+        [this, alive] {
+            if (alive.expired()) return;
+            _loading = false;
+            if (_mode != LocalAdMode::None) _loaded = true;
+        },
+        0, true);
 }
 
 bool LocalMobileAds::isRewardedVideoAvailable() {

@@ -24,8 +24,10 @@ void LocalVideoAds::_report(const void* listener, float delay, std::function<voi
         if (alive.expired() || _forgotten.count(listener)) return;
         fn();
     };
-    if (delay > 0) e->timers().after(delay, std::move(run), 0, /*unscaled=*/true);
-    else e->tasks().post(std::move(run));
+    if (delay > 0)
+        e->timers().after(delay, std::move(run), 0, /*unscaled=*/true);
+    else
+        e->tasks().post(std::move(run));
 }
 
 void LocalVideoAds::initialize(const std::string& gameId, bool testMode, VideoAdsInitListener* l) {
@@ -51,7 +53,9 @@ void LocalVideoAds::initialize(const std::string& gameId, bool testMode, VideoAd
 void LocalVideoAds::load(const std::string& unit, VideoAdsLoadListener* l) {
     _forgotten.erase(l);
     if (!_initialized) {
-        _report(l, 0, [l, unit] { l->onAdsFailedToLoad(unit, VideoAdsLoadError::Initialization, "not initialised"); });
+        _report(l, 0, [l, unit] {
+            l->onAdsFailedToLoad(unit, VideoAdsLoadError::Initialization, "not initialised");
+        });
         return;
     }
     if (_loading.count(unit)) return;
@@ -75,7 +79,8 @@ void LocalVideoAds::show(const std::string& unit, VideoAdsShowListener* l) {
     if (!_initialized) return fail(VideoAdsShowError::NotInitialized, "not initialised");
     if (!_loaded.count(unit)) return fail(VideoAdsShowError::NotReady, "no video loaded");
     if (_showing) return fail(VideoAdsShowError::AlreadyShowing, "a video is already showing");
-    if (_mode == LocalAdMode::Fail) return fail(VideoAdsShowError::VideoPlayerError, "the local provider is set to fail");
+    if (_mode == LocalAdMode::Fail)
+        return fail(VideoAdsShowError::VideoPlayerError, "the local provider is set to fail");
     std::weak_ptr<bool> alive = _alive;
     bool started = _card.play(
         _videoSeconds,

@@ -77,9 +77,12 @@ bool SponsorCard::play(float seconds, std::function<void(bool)> onEnd, std::func
     }
     _show(true);
     std::weak_ptr<bool> alive = _alive;
-    _timer = e->timers().every(1.0f, 1.0f, [this, alive] {
-        if (!alive.expired()) _tick();
-    }, 0, /*unscaled=*/true);
+    _timer = e->timers().every(
+        1.0f, 1.0f,
+        [this, alive] {
+            if (!alive.expired()) _tick();
+        },
+        0, /*unscaled=*/true);
     return true;
 }
 
