@@ -115,19 +115,19 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
         {"week_state_locked", "SELECT finalized FROM weeks WHERE week=$1 FOR SHARE"},
         {"week_state", "SELECT finalized FROM weeks WHERE week=$1"},
-        {"add_weekly_cups",
-         "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES($1,$2,$3,$4) ON CONFLICT (week, uid) "
-         "DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, reached_at=EXCLUDED.reached_at RETURNING cups"},
-        {"add_lifetime_cups",
-         "UPDATE users SET lifetime_cups=lifetime_cups+$2 WHERE uid=$1 RETURNING lifetime_cups"},
+        {"add_cups",
+         "WITH w AS (INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES($1,$2,$3,$4) "
+         "ON CONFLICT (week, uid) DO UPDATE SET cups=weekly_cups.cups+EXCLUDED.cups, "
+         "reached_at=EXCLUDED.reached_at RETURNING cups), "
+         "l AS (UPDATE users SET lifetime_cups=lifetime_cups+$3 WHERE uid=$2 RETURNING lifetime_cups) "
+         "SELECT (SELECT cups FROM w), (SELECT lifetime_cups FROM l)"},
         {"weekly_cups_of", "SELECT cups FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"lifetime_cups_of", "SELECT lifetime_cups FROM users WHERE uid=$1"},
-        {"candidates_up",
-         "SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) >= ($2, $3) "
-         "AND uid<>$4 ORDER BY owner_exp, shuffle LIMIT $5"},
-        {"candidates_down",
-         "SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) < ($2, $3) "
-         "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5"},
+        {"candidates",
+         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) >= ($2, $3) "
+         "AND uid<>$4 ORDER BY owner_exp, shuffle LIMIT $5) UNION ALL "
+         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) < ($2, $3) "
+         "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5)"},
         {"opponent_record",
          "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
          "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},

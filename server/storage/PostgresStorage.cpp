@@ -167,12 +167,13 @@ std::optional<UserRow> PostgresStorage::userById(const std::string& userId) {
 }
 
 void PostgresStorage::setPasswordHash(int64_t uid, const std::string& hash) {
-    _run<pqxx::work>([&](pqxx::work& t) { t.exec_prepared("set_password", uid, hash); });
+    _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) { t.exec_prepared("set_password", uid, hash); });
 }
 
 void PostgresStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                                    const std::optional<std::string>& avatarUrl) {
-    _run<pqxx::work>([&](pqxx::work& t) {
+    // One statement: atomic and durable on its own, without BEGIN and COMMIT round trips.
+    _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
         t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatarUrl ? avatarUrl->c_str() : nullptr);
     });
 }
@@ -196,7 +197,8 @@ std::optional<SessionRow> PostgresStorage::sessionFor(const std::string& digest,
 }
 
 void PostgresStorage::extendSession(const std::string& digest, int64_t expiresAt) {
-    _run<pqxx::work>([&](pqxx::work& t) { t.exec_prepared("extend_session", expiresAt, digest); });
+    _run<pqxx::nontransaction>(
+        [&](pqxx::nontransaction& t) { t.exec_prepared("extend_session", expiresAt, digest); });
 }
 
 SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros) {
@@ -230,10 +232,9 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
             return out;
         }
-        out.weeklyCups =
-            t.exec_prepared("add_weekly_cups", out.week, rec.uid, b->cups, nowMicros)[0][0].as<int64_t>();
-        auto l = t.exec_prepared("add_lifetime_cups", rec.uid, b->cups);
-        out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
+        auto totals = t.exec_prepared("add_cups", out.week, rec.uid, b->cups, nowMicros);
+        out.weeklyCups = totals[0][0].as<int64_t>();
+        out.lifetimeCups = totals[0][1].is_null() ? 0 : totals[0][1].as<int64_t>();
         return out;
     });
 }
@@ -243,10 +244,8 @@ std::vector<OpponentCandidate> PostgresStorage::opponentCandidates(int32_t board
                                                                    int perSide) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
         std::vector<OpponentCandidate> out;
-        for (const char* stmt : {"candidates_up", "candidates_down"}) {
-            for (const auto& r : t.exec_prepared(stmt, board, exp, tieStart, excludeUid, perSide)) {
-                out.push_back({r[0].as<int64_t>(), r[1].as<int32_t>()});
-            }
+        for (const auto& r : t.exec_prepared("candidates", board, exp, tieStart, excludeUid, perSide)) {
+            out.push_back({r[0].as<int64_t>(), r[1].as<int32_t>()});
         }
         return out;
     });
@@ -339,7 +338,7 @@ bool PostgresStorage::finalizeWeek(int64_t week, int64_t minCups, const RewardTa
 }
 
 std::vector<Award> PostgresStorage::takeAwards(int64_t uid) {
-    auto out = _run<pqxx::work>([&](pqxx::work& t) {
+    auto out = _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
         std::vector<Award> awards;
         for (const auto& r : t.exec_prepared("take_awards", uid)) {
             awards.push_back({r[0].as<int64_t>(), r[1].as<int32_t>(), r[2].as<int32_t>()});
