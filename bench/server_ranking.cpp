@@ -137,7 +137,8 @@ World& world(bool postgres) {
 
 void BM_WeeklyCupsAnswer(benchmark::State& state) {
     World& w = world(state.range(0) == 1);
-    auto first = w.service->getWeeklyCups("0", w.userId, {}, w.caller);  // builds the ranking once
+    // The first answer builds the ranking.
+    auto first = nlohmann::json::parse(w.service->getWeeklyCups("0", w.userId, {}, w.caller));
     if (first["errorcode"] != 1) state.SkipWithError("no answer");
     for (auto _ : state) {
         auto answer = w.service->getWeeklyCups("0", w.userId, {}, w.caller);

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <functional>
@@ -45,13 +46,15 @@ std::string bearerToken(const httplib::Request& req) {
     return token.substr(first, last - first + 1);
 }
 
-void answer(httplib::Response& res, int status, const json& body) {
+void answer(httplib::Response& res, int status, std::string body) {
     res.status = status;
-    res.set_content(dumpJson(body), "application/json; charset=utf-8");
+    res.set_content(std::move(body), "application/json; charset=utf-8");
 }
 
+void answer(httplib::Response& res, int status, const json& body) { answer(res, status, dumpJson(body)); }
+
 using Args = std::vector<std::string>;
-using Action = std::function<json(GameService&, const Args&, const Form&, const Caller&)>;
+using Action = std::function<std::string(GameService&, const Args&, const Form&, const Caller&)>;
 
 struct Route {
     std::string_view name;
@@ -63,22 +66,24 @@ struct Route {
 const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
         {"login", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) { return s.login(a[0], f, c); }},
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return dumpJson(s.login(a[0], f, c));
+         }},
         {"register", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.registerUser(a[0], f, c);
+             return dumpJson(s.registerUser(a[0], f, c));
          }},
         {"savedata", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.saveData(a[0], f, c);
+             return dumpJson(s.saveData(a[0], f, c));
          }},
         {"getuserdata", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.getUserData(a[0], f, c);
+             return dumpJson(s.getUserData(a[0], f, c));
          }},
         {"getrecord", 2, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.getRecord(a[0], a[1], f, c);
+             return dumpJson(s.getRecord(a[0], a[1], f, c));
          }},
         {"getweeklycups", 2, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
@@ -86,16 +91,16 @@ const std::vector<Route>& routes() {
          }},
         {"getweekly_battle_result", 2, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.getWeeklyBattleResult(a[0], a[1], f, c);
+             return dumpJson(s.getWeeklyBattleResult(a[0], a[1], f, c));
          }},
         {"saverecord", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return s.saveRecord(a[0], f, c);
+             return dumpJson(s.saveRecord(a[0], f, c));
          }},
         {"health", 0, "GET",
          [](GameService& s, const Args&, const Form&, const Caller&) {
              s.checkHealth();
-             return json{{"status", "ok"}};
+             return std::string(R"({"status":"ok"})");
          }},
     };
     return table;
@@ -113,6 +118,10 @@ HttpServer::HttpServer(GameService& service, HttpSettings settings)
     _server->set_payload_max_length(_settings.maxBodyBytes);
     _server->set_keep_alive_timeout(_settings.keepAliveTimeoutSeconds);
     _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, _settings.keepAliveMaxRequests)));
+    _server->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        _listenSocket = sock;
+    });
     _server->set_read_timeout(10);
     _server->set_write_timeout(10);
     _routes();
@@ -207,10 +216,13 @@ void HttpServer::_routes() {
 bool HttpServer::bind() {
     if (_settings.port == 0) {
         _port = _server->bind_to_any_port(_settings.host);
-        return _port > 0;
+    } else if (_server->bind_to_port(_settings.host, _settings.port)) {
+        _port = _settings.port;
     }
-    if (!_server->bind_to_port(_settings.host, _settings.port)) return false;
-    _port = _settings.port;
+    if (_port <= 0) return false;
+    // httplib listens with a backlog of 5: a burst of new connections would wait for SYN
+    // retransmits. Listening again on the bound socket raises it.
+    if (_listenSocket >= 0) ::listen(_listenSocket, SOMAXCONN);
     return true;
 }
 

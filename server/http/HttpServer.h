@@ -43,6 +43,7 @@ private:
     HttpSettings _settings;
     std::unique_ptr<httplib::Server> _server;
     int _port = 0;
+    int _listenSocket = -1;
 };
 
 }  // namespace tw::server

@@ -41,14 +41,6 @@ json userJson(const UserRow& u) {
     return data;
 }
 
-json rankRowJson(const RankRow& r) {
-    return {{"rank", r.rank},
-            {"avatar_url", r.avatarUrl},
-            {"username", r.username},
-            {"weekly_cups", r.cups},
-            {"user_id", r.userId}};
-}
-
 std::size_t charCount(const std::string& s) { return isValidUtf8(s) ? codePointCount(s) : s.size(); }
 
 // Runs a request body; a failing database becomes the envelope's server error, never a crash.
@@ -309,9 +301,10 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
     });
 }
 
-json GameService::getWeeklyCups(const std::string& cups, const std::string& userId, const Form&,
-                                const Caller& caller) {
-    return guarded("getweeklycups", [&]() -> json {
+std::string GameService::getWeeklyCups(const std::string& cups, const std::string& userId, const Form&,
+                                       const Caller& caller) {
+    std::string text;
+    json failure = guarded("getweeklycups", [&]() -> json {
         auto uid = _authorize(userId, caller);
         if (!uid) return failEnvelope(msg::kLoginAgain);
         // The game sends its own count; the server's own is the one that counts.
@@ -319,16 +312,16 @@ json GameService::getWeeklyCups(const std::string& cups, const std::string& user
         const int64_t week = weekIndexAt(now());
         const Standing mine = _storage.standing(week, *uid);
         auto snap = _ranks.get(week);
-        json rows = json::array();
-        for (const RankRow& r : snap->top) rows.push_back(rankRowJson(r));
-        return okEnvelope(
-            {{"me",
-              {{"rank", RankCache::rankOf(*snap, mine, _settings.minRankCups)},
-               {"min_top_cups", RankCache::minTopCups(*snap, _settings.topCount, _settings.minRankCups)},
-               {"weekly_cups", mine.cups}}},
-             {"rows", std::move(rows)},
-             {"weekly_cups_id", weekIdText(week)}});
+        // The busiest answer: the list is serialised once per ranking, only "me" for each request.
+        text = fmt::format(
+            R"({{"data":{{"me":{{"min_top_cups":{},"rank":{},"weekly_cups":{}}},"rows":{},"weekly_cups_id":"{}"}},)"
+            R"("errorcode":1,"message":""}})",
+            RankCache::minTopCups(*snap, _settings.topCount, _settings.minRankCups),
+            RankCache::rankOf(*snap, mine, _settings.minRankCups), mine.cups, snap->topJson,
+            weekIdText(week));
+        return nullptr;
     });
+    return failure.is_null() ? text : dumpJson(failure);
 }
 
 void GameService::_finalizeFinishedWeeks(int64_t currentWeek) {
@@ -374,7 +367,7 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
         }
         data["legends"] = std::move(legends);
         json ranks = json::array();
-        for (const RankRow& r : _storage.weekResults(last)) ranks.push_back(rankRowJson(r));
+        for (const RankRow& r : _storage.weekResults(last)) ranks.push_back(RankCache::rowJson(r));
         data["weekly_ranks"] = std::move(ranks);
         return okEnvelope(std::move(data));
     });

@@ -55,8 +55,9 @@ public:
     nlohmann::json getUserData(const std::string& userId, const Form& form, const Caller& caller);
     nlohmann::json getRecord(const std::string& userId, const std::string& boardCount, const Form& form,
                              const Caller& caller);
-    nlohmann::json getWeeklyCups(const std::string& cups, const std::string& userId, const Form& form,
-                                 const Caller& caller);
+    // The answer text itself: it is the most frequent answer, and mostly the same for everyone.
+    std::string getWeeklyCups(const std::string& cups, const std::string& userId, const Form& form,
+                              const Caller& caller);
     nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId,
                                          const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);

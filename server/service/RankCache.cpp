@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "protocol/Envelope.h"
+
 namespace tw::server {
 
 namespace {
@@ -25,6 +27,9 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::_build(int64_t week) {
     const auto topCount = std::min(snap->ranked.size(), static_cast<std::size_t>(std::max(0, _topCount)));
     snap->top = _storage.rankRows(
         std::vector<Standing>(snap->ranked.begin(), snap->ranked.begin() + static_cast<long>(topCount)));
+    nlohmann::json rows = nlohmann::json::array();
+    for (const RankRow& r : snap->top) rows.push_back(rowJson(r));
+    snap->topJson = dumpJson(rows);
     return snap;
 }
 
@@ -74,6 +79,14 @@ int32_t RankCache::rankOf(const Snapshot& snap, const Standing& live, int64_t mi
         std::lower_bound(snap.byUid.begin(), snap.byUid.end(), std::make_pair(live.uid, std::size_t{0}));
     if (own != snap.byUid.end() && own->first == live.uid && own->second < ahead) --ahead;
     return static_cast<int32_t>(ahead + 1);
+}
+
+nlohmann::json RankCache::rowJson(const RankRow& r) {
+    return {{"rank", r.rank},
+            {"avatar_url", r.avatarUrl},
+            {"username", r.username},
+            {"weekly_cups", r.cups},
+            {"user_id", r.userId}};
 }
 
 int64_t RankCache::minTopCups(const Snapshot& snap, int topCount, int64_t minCups) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "storage/Storage.h"
@@ -20,6 +22,7 @@ public:
         std::vector<Standing> ranked;                        // rank order
         std::vector<std::pair<int64_t, std::size_t>> byUid;  // uid -> index in ranked, sorted by uid
         std::vector<RankRow> top;
+        std::string topJson;  // `top` as the JSON array of the weekly list answer
     };
 
     // refresh 0: rebuilt for every request (tests and small servers).
@@ -31,6 +34,8 @@ public:
     static int32_t rankOf(const Snapshot& snapshot, const Standing& live, int64_t minCups);
     // Cups of the last place of the top list, or minCups while the list is not full.
     static int64_t minTopCups(const Snapshot& snapshot, int topCount, int64_t minCups);
+    // One row of a ranking list in the answers: rank, avatar_url, username, weekly_cups, user_id.
+    static nlohmann::json rowJson(const RankRow& row);
 
 private:
     std::shared_ptr<const Snapshot> _build(int64_t week);
