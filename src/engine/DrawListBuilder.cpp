@@ -106,13 +106,6 @@ struct WorldItem {
     DrawList cmds;  // the node's own commands
 };
 
-Vec2 rotate(Vec2 v, float degrees) {
-    if (degrees == 0) return v;
-    float r = degrees * 3.14159265f / 180.0f;
-    float c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
 void collectWorld(Node& n, Vec2 P, Vec2 S, float R, int order, const Inherit& up, const Camera& cam,
                   Renderer& renderer, std::vector<WorldItem>& items) {
     if (!n.activeSelf() || n.isDestroyed()) return;

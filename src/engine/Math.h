@@ -21,6 +21,14 @@ struct Vec2 {
     float length() const { return std::sqrt(x * x + y * y); }
 };
 
+// v turned counter-clockwise by the angle (degrees).
+inline Vec2 rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;
+    float r = degrees * 3.14159265f / 180.0f;
+    float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 // The engine's positions are 2-D; this alias marks places where the game speaks of a 3-D point
 // whose depth is always 0.
 using Vec3 = Vec2;

@@ -15,12 +15,6 @@ namespace tw {
 namespace {
 uint64_t g_seq = 0;
 
-Vec2 rotate(Vec2 v, float degrees) {
-    if (degrees == 0) return v;
-    float r = degrees * 3.14159265f / 180.0f;
-    float c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
 }  // namespace
 
 Node::Node(Scene& scene, NodeId id, std::string name, NodeKind kind, Space space)

@@ -232,4 +232,10 @@ private:
     std::unique_ptr<Runtime> _rt;
 };
 
+// Null-safe helpers for objects a scene may lack.
+inline void showNode(Node* n, bool on) {
+    if (n) n->setActive(on);
+}
+inline bool nodeVisible(const Node* n) { return n && n->isVisible(); }
+
 }  // namespace tw

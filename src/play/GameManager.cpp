@@ -27,10 +27,6 @@ std::string propString(const nlohmann::json& props, const char* key, const char*
     return it != props.end() && it->is_string() ? it->get<std::string>() : std::string(def);
 }
 
-void show(Node* n, bool on) {
-    if (n) n->setActive(on);
-}
-
 }  // namespace
 
 // ---- formulas
@@ -147,10 +143,10 @@ void GameManager::start() {
         BattleHooks::startRecord)
         BattleHooks::startRecord(0);
     // 7.
-    show(battleUI, Config::isBattleMode());
+    showNode(battleUI, Config::isBattleMode());
     if (Config::isBattleMode()) {
-        show(battleStartUI, true);
-        show(txtLevel0, false);
+        showNode(battleStartUI, true);
+        showNode(txtLevel0, false);
     }
     // 8.
     _saveMeForeverIndex = 0;
@@ -172,7 +168,7 @@ void GameManager::_initGame() {
     if (!_board) spdlog::error("GameManager: board template '{}' gave no board", name);
 
     if (Config::isComfortableMode()) {
-        show(timeLineObjectUI, false);
+        showNode(timeLineObjectUI, false);
     } else {
         timeLineCurrent = timeLineMax;
         if (!Config::isBattleMode()) startCountingTime();
@@ -255,7 +251,7 @@ void GameManager::processEndBattle() {
 
 void GameManager::pauseGame() {
     _everPaused = true;
-    show(pausedPanel, true);
+    showNode(pausedPanel, true);
     std::string text = Lang::text("level") + " " + std::to_string(Config::getCurrentLevel());
     if (pausedTxtLevel0) pausedTxtLevel0->setText(text);
     if (pausedTxtLevel1) pausedTxtLevel1->setText(text);
@@ -269,7 +265,7 @@ void GameManager::processPauseGame() {
 }
 
 void GameManager::continueGame() {
-    show(pausedPanel, false);
+    showNode(pausedPanel, false);
     processContinueGame();
 }
 

@@ -24,12 +24,6 @@ namespace {
 PlaySound* sound() { return PlaySound::instance; }
 GameManager* game() { return GameManager::instance; }
 
-void show(Node* n, bool on) {
-    if (n) n->setActive(on);
-}
-
-bool visible(const Node* n) { return n && n->isVisible(); }
-
 bool primaryReady() { return PrimaryAds::instance && PrimaryAds::instance->isRewardVideoReady(); }
 
 std::string iconOf(const std::string& collection) { return "pics/" + collection + "/1"; }
@@ -111,9 +105,9 @@ void PlayCanvasHandler::_bindHandlers() {
 void PlayCanvasHandler::start() {
     _initCollection(Config::getCurrentCollection());
     const bool battle = Config::isBattleMode();
-    show(pauseBtn, !battle);
-    show(closeBtn, battle);
-    if (battle || Config::isComfortableMode()) show(reward15sBtn, false);
+    showNode(pauseBtn, !battle);
+    showNode(closeBtn, battle);
+    if (battle || Config::isComfortableMode()) showNode(reward15sBtn, false);
     _rewardCheck =
         invokeRepeating(kRewardCheckFirst, kRewardCheckPeriod, [this] { checkAvailable15sReward(); });
     updateRemainHelp();
@@ -171,13 +165,13 @@ void PlayCanvasHandler::ClickContinue() {
 
 void PlayCanvasHandler::checkAvailable15sReward() {
     if (Config::isBattleMode() || Config::isComfortableMode()) return;
-    show(reward15sBtn, AdsManager::isAnyRewardVideoReady());
+    showNode(reward15sBtn, AdsManager::isAnyRewardVideoReady());
 }
 
 void PlayCanvasHandler::stopReward15sCheck() {
     if (_rewardCheck) cancelInvoke(_rewardCheck);
     _rewardCheck = 0;
-    show(reward15sBtn, false);
+    showNode(reward15sBtn, false);
 }
 
 void PlayCanvasHandler::ClickReward15s() {
@@ -215,12 +209,12 @@ void PlayCanvasHandler::delayReward15s() {
 
 void PlayCanvasHandler::ClickShowCollectionPanel() {
     if (sound()) sound()->playTouch();
-    show(collectionPanel, true);
+    showNode(collectionPanel, true);
 }
 
 void PlayCanvasHandler::ClickCloseCollectionPanel() {
     if (sound()) sound()->playTouch();
-    show(collectionPanel, false);
+    showNode(collectionPanel, false);
 }
 
 void PlayCanvasHandler::_initCollection(const std::string& collectionName) {
@@ -243,7 +237,7 @@ void PlayCanvasHandler::ClickSetCollection(const std::string& collectionName) {
     if (sound()) sound()->playTouch();
     Config::setCurrentCollection(collectionName);
     _markCollection(collectionName);
-    show(collectionPanel, false);
+    showNode(collectionPanel, false);
     if (GameManager* gm = game())
         if (PicBoard* board = gm->board()) board->reloadPics();
 }
@@ -372,8 +366,8 @@ void PlayCanvasHandler::ClickRestart() {
 
 bool PlayCanvasHandler::_levelEndShowing() const {
     GameManager* gm = game();
-    return gm && (visible(gm->winPanel) || visible(gm->failPanel) || visible(gm->saveMePanel) ||
-                  visible(gm->saveMeForeverPanel));
+    return gm && (nodeVisible(gm->winPanel) || nodeVisible(gm->failPanel) || nodeVisible(gm->saveMePanel) ||
+                  nodeVisible(gm->saveMeForeverPanel));
 }
 
 void PlayCanvasHandler::_onBackKey() {
@@ -382,7 +376,7 @@ void PlayCanvasHandler::_onBackKey() {
         FreeRubyPanelHandler::instance->ClickCloseMe();
         return;
     }
-    if (gm && visible(gm->freeRubyPanel)) {
+    if (gm && nodeVisible(gm->freeRubyPanel)) {
         gm->freeRubyPanel->setActive(false);
         return;
     }
@@ -390,12 +384,12 @@ void PlayCanvasHandler::_onBackKey() {
         RubiesPanel::instance->ClickCloseMe();
         return;
     }
-    if (gm && visible(gm->buyMoreRubyPanel)) {
+    if (gm && nodeVisible(gm->buyMoreRubyPanel)) {
         gm->buyMoreRubyPanel->setActive(false);
         gm->onBuyMoreRubyClosed();
         return;
     }
-    if (gm && visible(gm->pausedPanel)) {
+    if (gm && nodeVisible(gm->pausedPanel)) {
         gm->continueGame();
         return;
     }

@@ -19,7 +19,7 @@ constexpr char kSoundMagic[8] = {'T', 'W', 'P', 'C', 'M', '1', 0, 0};
 constexpr char kPictureMagic[8] = {'T', 'W', 'I', 'M', 'G', '1', 0, 0};
 // Refuse absurd headers before allocating for them.
 constexpr uint64_t kMaxSamples = 44100ull * 2 * 600;
-constexpr uint32_t kMaxSide = 8192;
+constexpr uint32_t kMaxCachedSide = 8192;
 
 // File names keep only safe characters of a resource name ("bgSounds/0" -> "bgSounds_0").
 std::string safeName(const std::string& name) {
@@ -157,7 +157,7 @@ std::optional<std::vector<Image>> DiskCache::readPictures(const std::string& nam
     std::vector<Image> out(count);
     for (auto& img : out) {
         uint32_t w = 0, h = 0;
-        if (!r.get(w) || !r.get(h) || w > kMaxSide || h > kMaxSide) return std::nullopt;
+        if (!r.get(w) || !r.get(h) || w > kMaxCachedSide || h > kMaxCachedSide) return std::nullopt;
         img.width = static_cast<int>(w);
         img.height = static_cast<int>(h);
         img.rgba.resize(static_cast<size_t>(w) * h * 4);

@@ -10,7 +10,7 @@
 namespace tw {
 
 namespace {
-constexpr uint64_t kKeepFrames = 600;
+constexpr uint64_t kPictureKeepFrames = 600;
 }
 
 SdlPictures::~SdlPictures() {
@@ -71,7 +71,7 @@ void SdlPictures::endFrame() {
     ++_frame;
     if (_frame % 120 != 0) return;
     for (auto it = _cache.begin(); it != _cache.end();) {
-        if (_frame - it->second.lastUsed > kKeepFrames) {
+        if (_frame - it->second.lastUsed > kPictureKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             auto at = it->first.rfind('@');
             auto n = _sizesOf.find(it->first.substr(0, at));

@@ -7,7 +7,7 @@
 namespace tw {
 
 namespace {
-constexpr uint64_t kKeepFrames = 600;
+constexpr uint64_t kShapeKeepFrames = 600;
 constexpr int kMaxPixels = 2048 * 2048;
 
 // Signed distance from a pixel centre to the rounded rectangle's edge (negative inside).
@@ -66,7 +66,7 @@ void SdlShapes::endFrame() {
     ++_frame;
     if (_frame % 120 != 0) return;
     for (auto it = _cache.begin(); it != _cache.end();) {
-        if (_frame - it->second.lastUsed > kKeepFrames) {
+        if (_frame - it->second.lastUsed > kShapeKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = _cache.erase(it);
         } else {

@@ -9,7 +9,7 @@ namespace tw {
 
 namespace {
 constexpr int kEmojiStrike = 109;  // Noto Color Emoji has one bitmap strike
-constexpr uint64_t kKeepFrames = 240;
+constexpr uint64_t kTextKeepFrames = 240;
 
 std::string keyOf(const DrawCmd& c) {
     std::string k;
@@ -257,7 +257,7 @@ void SdlText::endFrame() {
     ++_frame;
     if (_frame % 60 != 0) return;
     for (auto it = _cache.begin(); it != _cache.end();) {
-        if (_frame - it->second.lastUsed > kKeepFrames) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = _cache.erase(it);
         } else {
