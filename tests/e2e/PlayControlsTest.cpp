@@ -4,6 +4,7 @@
 
 #include "LevelEndFixture.h"
 #include "engine/Engine.h"
+#include "state/Config.h"
 
 namespace tw {
 namespace {
@@ -184,6 +185,36 @@ TEST_F(PlayControls, ChoosingACollectionStoresItAndRedrawsTheSamePairs) {
     startPlay({});
     EXPECT_EQ(sprite("collectionIconBtn"), "pics/sea/1");
     EXPECT_FALSE(state()["controls"]["collectionBtn2"]["enabled"].get<bool>());
+}
+
+TEST_F(PlayControls, AnUnknownStoredCollectionLeavesBlankTilesThatStillPlay) {
+    startPlay({});
+    Config::setCurrentCollection("nosuch");  // through Config: it caches the collection
+    ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Main"}})["ok"], true);
+    advance(0);
+    twoPairBoard();
+    json st = state();
+    for (int i = 0; i < 4; ++i) {
+        const std::string b = "collectionBtn" + std::to_string(i);
+        EXPECT_TRUE(st["controls"][b]["enabled"].get<bool>()) << b << ": none is the current one";
+    }
+    EXPECT_EQ(sprite("collectionIconBtn"), "");
+    int blank = 0, other = 0;
+    Engine::get().scene().forEach([&](Node& n) {
+        if (!n.parent() || n.parent()->tag() != "picitem" || n.sprite().rfind("pics/", 0) != 0) return;
+        ++(n.sprite().rfind("pics/nosuch/", 0) == 0 ? blank : other);
+    });
+    EXPECT_GE(blank, 4) << "tiles name pictures that do not exist and are drawn blank";
+    EXPECT_EQ(other, 0);
+    ASSERT_EQ(send({{"cmd", "tapCell"}, {"row", 1}, {"col", 1}})["ok"], true);
+    ASSERT_EQ(send({{"cmd", "tapCell"}, {"row", 1}, {"col", 2}})["ok"], true);
+    EXPECT_EQ(state()["level"]["scoreCount"], 1) << "blank tiles still match";
+
+    click("collectionIconBtn");
+    click("collectionBtn0");
+    advance(1);
+    EXPECT_EQ(storeString("current_collection"), "animal2");
+    EXPECT_EQ(sprite("collectionIconBtn"), "pics/animal2/1");
 }
 
 TEST_F(PlayControls, PauseSwitchesFollowAndChangeTheSoundController) {
