@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/OneSendServer.h"
 #include "protocol/Envelope.h"
 #include "protocol/FormBody.h"
 #include "protocol/Messages.h"
@@ -109,7 +110,7 @@ const std::vector<Route>& routes() {
 }  // namespace
 
 HttpServer::HttpServer(GameService& service, HttpSettings settings)
-    : _service(service), _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
+    : _service(service), _settings(std::move(settings)), _server(std::make_unique<OneSendServer>()) {
     const int threads = std::max(1, _settings.threads);
     _server->new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
