@@ -1,5 +1,6 @@
 #include "lang/LangButton.h"
 
+#include "engine/LaunchOptions.h"
 #include "engine/Node.h"
 #include "lang/Lang.h"
 #include "lang/LanguagePanelGUI.h"
@@ -16,6 +17,8 @@ void LangButton::awake() {
 }
 
 void LangButton::ClickMe() {
+    // The player's choice replaces a language given at launch, or the tap would change nothing.
+    LaunchOptions::language.clear();
     if (Lang* lang = Lang::instance) {
         lang->setCurrentLanguageCode(languageCodeSelect);
         lang->_initLang();

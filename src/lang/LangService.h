@@ -34,7 +34,8 @@ public:
     void setLanguage(const std::string& langCode);
 
     // Start-up choice: the stored code, else the device language, else defaultLanguageCode;
-    // a launch language (LaunchOptions::language) overrides all three. Nothing is stored.
+    // a launch language (LaunchOptions::language) overrides all three until a language
+    // button is tapped. Nothing is stored.
     void _initLang();
     std::string _getLangCodeFromSystemLanguage() const;
 

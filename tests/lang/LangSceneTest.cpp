@@ -49,6 +49,7 @@ protected:
     void TearDown() override {
         tw::setLanguagePanelSound(nullptr);
         tw::setLanguageChosenHook(nullptr);
+        tw::LaunchOptions::language.clear();
         tw::Services::store = nullptr;
         tw::Services::device = nullptr;
     }
@@ -130,6 +131,21 @@ TEST_F(LangSceneTest, LanguageButtonSwitchesStoresAndClosesThePanel) {
     // The next scene starts in French whatever the device says.
     load();
     EXPECT_EQ(text("txtStart"), "COMMENCER");
+}
+
+// A language given at launch (--lang) shows first, but a tapped button still wins at once.
+TEST_F(LangSceneTest, LanguageButtonBeatsTheLaunchLanguage) {
+    tw::LaunchOptions::language = "es";
+    load();
+    EXPECT_EQ(text("txtStart"), "INICIAR");
+    engine.scene().find("langPanel")->setActive(true);
+    engine.step(1.f / 60);
+    engine.scene().find("btnFr")->click();
+    EXPECT_EQ(store.getString("lang_code"), "fr");
+    EXPECT_EQ(text("txtStart"), "COMMENCER");
+    EXPECT_EQ(tw::Lang::instance->getLangCode(), "fr");
+    load();
+    EXPECT_EQ(text("btnBattle"), "BATAILLE");
 }
 
 TEST_F(LangSceneTest, TextCommandOfTheDriverAnswersInTheSceneLanguage) {
