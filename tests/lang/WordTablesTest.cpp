@@ -222,6 +222,11 @@ TEST(WordTables, TranslationsKeepPlaceholdersLineBreaksAndEndings) {
             SCOPED_TRACE(std::string(lang.code) + " " + key);
             EXPECT_EQ(count(text, "{0}"), count(en, "{0}"));
             EXPECT_EQ(count(text, "\n"), count(en, "\n"));
+            // Only the two French rows checked word for word carry no-break spaces.
+            if (std::string(lang.code) != "fr" ||
+                (key != "gift_intro_text" && key != "thank_you_for_rubies")) {
+                EXPECT_EQ(count(text, "\u00A0"), 0u);
+            }
             if (endsWith(key, "_d") || endsWith(key, "_2dot"))
                 EXPECT_TRUE(endsWith(text, ": "));
             else if (endsWith(key, "_dot"))

@@ -91,6 +91,9 @@ TEST_F(ConfigTest, PlayerLevelFromExperience) {
         {36, 3, 64},
         {63, 3, 64},
         {400, 10, 484},
+        // The square root is taken in single precision: 399999999 becomes 4e8 as a float,
+        // so it already counts as level 10000 (exact arithmetic would say 9999).
+        {399'999'999, 10000, 400'080'004},
         {-50, 0, 4},
         // Top of the range: the next threshold no longer fits in 32 bits.
         {kMax, 23170, kMax},
