@@ -21,7 +21,10 @@ public:
     explicit LinkRecordingDevice(Device* real) : _real(real) {}
     void openUrl(const std::string& url) override { opened.push_back(url); }
     bool isConnectedInternet() override { return _real && _real->isConnectedInternet(); }
-    PlatformKind platform() override { return _real ? _real->platform() : PlatformKind::Desktop; }
+    PlatformKind platform() override {
+        if (platformOverride) return *platformOverride;
+        return _real ? _real->platform() : PlatformKind::Desktop;
+    }
     std::string language() override { return _real ? _real->language() : "en"; }
     std::string deviceId() override { return _real ? _real->deviceId() : "test"; }
     int64_t utcNowSeconds() override { return _real ? _real->utcNowSeconds() : 0; }
@@ -30,6 +33,8 @@ public:
         if (_real) _real->quit();
     }
     std::vector<std::string> opened;
+    // The platform the game sees, for the links that differ between stores.
+    std::optional<PlatformKind> platformOverride;
 
 private:
     Device* _real;

@@ -67,6 +67,19 @@ TEST_F(Rewards, TitleVideoPaysTwoRubiesWithTheRubyIconFromTheProviderInOrder) {
     }
 }
 
+TEST_F(Rewards, TheVideoButtonWaitsForTheFirstCheckOneSecondIn) {
+    startTitle();
+    advance(2.5);
+    ASSERT_TRUE(visible("rewardedVideoButton"));
+    // Both providers keep their videos across the scene change: only the check holds it back.
+    ASSERT_TRUE(send({{"cmd", "load"}, {"scene", "Title"}})["ok"]);
+    advance(0.9);
+    ASSERT_TRUE(rewards()["anyReady"]);
+    EXPECT_FALSE(visible("rewardedVideoButton"));
+    advance(0.2);
+    EXPECT_TRUE(visible("rewardedVideoButton"));
+}
+
 TEST_F(Rewards, AFailedShowingInTheTitleGrantsNothing) {
     setEnv("TWINLINE_ADS_PRIMARY", "none");
     setEnv("TWINLINE_ADS_SECONDARY", "fail");
@@ -159,6 +172,33 @@ TEST_F(Rewards, EachFreeTaskOpensItsLinkAndPaysTenOnce) {
     advance(0.1);
     for (const Task& t : tasks) EXPECT_FALSE(enabled(t.button)) << t.key;
     EXPECT_EQ(Config::getRuby(), 70);
+}
+
+TEST_F(Rewards, EveryRatingButtonOpensTheStoreOfThePlatform) {
+    struct Case {
+        PlatformKind platform;
+        std::string rateLink;
+    };
+    const Case cases[] = {{PlatformKind::IOS, Config::rateiOSURL()},
+                          {PlatformKind::Android, Config::rateAndroidURL()},
+                          {PlatformKind::Desktop, Config::rateWebURL()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.platform));
+        startTitle({{"number_of_play", 6}, {"rate_for_gift", 1}});
+        device->platformOverride = c.platform;
+        ASSERT_TRUE(click("settingButton")["ok"]);
+        ASSERT_TRUE(click("btnRate")["ok"]);
+        ASSERT_TRUE(click("btnShare")["ok"]);
+        ASSERT_TRUE(click("btnSettingClose")["ok"]);
+        openFreeRubies();
+        ASSERT_TRUE(click("freeRubyRateBtn")["ok"]);
+        ASSERT_TRUE(click("freeRubyCloseBtn")["ok"]);
+        ASSERT_TRUE(click("rubiesPanelCloseBtn")["ok"]);
+        ASSERT_TRUE(click("giftBoxButton")["ok"]);
+        ASSERT_TRUE(click("giftRateBtn")["ok"]);
+        EXPECT_EQ(device->opened,
+                  (std::vector<std::string>{c.rateLink, Config::facebookShareURL(), c.rateLink, c.rateLink}));
+    }
 }
 
 TEST_F(Rewards, TheRatingTaskShowsFromTheThirdFinishedLevel) {

@@ -2,6 +2,8 @@
 
 #include "TitleFixture.h"
 #include "engine/Node.h"
+#include "menus/GUISound.h"
+#include "menus/TitleCanvasHandler.h"
 
 namespace tw {
 
@@ -69,6 +71,72 @@ TEST_F(TitleFixture, DifficultyChosenInSettingsUpdatesTheLevelsOnClose) {
     click("settingButton");
     EXPECT_TRUE(on("toggle4"));
     EXPECT_FALSE(on("toggle1"));
+}
+
+TEST_F(TitleFixture, SoundAndMusicSwitchesOfTheSettingsAreStoredAndObeyed) {
+    startTitle();
+    ASSERT_NE(GUISound::instance, nullptr);
+    Node* music = GUISound::instance->bgMusic;
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+    click("settingButton");
+    click("tgSound");
+    EXPECT_FALSE(on("tgSound"));
+    EXPECT_EQ(storeString("sound_on"), "off");
+    sounds();
+    click("toggle2");
+    EXPECT_EQ(sounds(), json::array()) << "effects are off";
+    click("tgSound");
+    EXPECT_EQ(storeString("sound_on"), "on");
+    click("tgMusic");
+    EXPECT_EQ(storeString("music_on"), "off");
+    EXPECT_FALSE(music->isPlaying());
+    click("tgMusic");
+    EXPECT_EQ(storeString("music_on"), "on");
+    EXPECT_TRUE(music->isPlaying());
+    click("tgMusic");
+    // The next visit shows the stored switches and starts no music.
+    send({{"cmd", "load"}, {"scene", "Title"}});
+    advance(1);
+    EXPECT_TRUE(on("tgSound"));
+    EXPECT_FALSE(on("tgMusic"));
+    EXPECT_FALSE(GUISound::instance->bgMusic->isPlaying());
+}
+
+TEST_F(TitleFixture, MenuControlsPlayTheirSounds) {
+    startTitle();
+    storeSet("number_of_play", 6);
+    storeSet("rate_for_gift", 1);
+    send({{"cmd", "load"}, {"scene", "Title"}});
+    advance(1);
+    sounds();
+    const json touch = json::array({"touch"}), none = json::array();
+    const std::pair<const char*, json> steps[] = {
+        {"settingButton", touch},
+        {"toggle3", json::array({"timeTick"})},
+        {"btnSettingClose", touch},
+        {"helpButton", touch},
+        {"btnHelpNext", touch},
+        {"btnHelpClose", touch},
+        {"quitButton", json::array({"catchedRock"})},
+        {"btnQuitContinue", touch},
+        {"rubyBox", touch},
+        {"rubiesPanelFreeBtn", touch},
+        {"freeRubyCloseBtn", none},
+        {"rubiesPanelCloseBtn", none},
+        {"giftBoxButton", touch},
+        {"giftCloseBtn", touch},
+    };
+    for (const auto& [control, heard] : steps) {
+        click(control);
+        EXPECT_EQ(sounds(), heard) << control;
+    }
+    // A difficulty chosen while the settings are closed ticks nothing but still counts.
+    ASSERT_NE(TitleCanvasHandler::instance, nullptr);
+    TitleCanvasHandler::instance->ClickActivateToggle(0);
+    EXPECT_EQ(sounds(), none);
+    EXPECT_EQ(storeInt("game_difficulty"), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(on("toggle" + std::to_string(i)), i == 0) << i;
 }
 
 TEST_F(TitleFixture, BackKeyClosesSettingsThenAsksToQuitThenCloses) {
