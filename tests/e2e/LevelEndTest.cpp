@@ -4,6 +4,7 @@
 
 #include "LevelEndFixture.h"
 #include "play/BattleHooks.h"
+#include "play/PlayCanvasHandler.h"
 
 namespace tw {
 namespace {
@@ -196,6 +197,52 @@ TEST_F(LevelEnd, ClosingTheFirstOfferLosesAndTryAgainReplaysTheSameLevel) {
     EXPECT_EQ(text(st, "txtLevel0"), "Level: 19 (Super Hard)");
     EXPECT_EQ(st["timeScale"], 1.0);
     EXPECT_FALSE(visible(st, "failPanel"));
+}
+
+TEST_F(LevelEnd, TheButtonsOfALostLevel) {
+    // Only some of these handlers have a button in the scene; the rest are called directly.
+    struct Case {
+        const char* name;
+        int rubies;
+        void (PlayCanvasHandler::*click)();
+        const char* scene;  // the scene after the click
+        bool failShown;     // the fail panel of the lost level still shows
+        double timeScale;
+        int rubiesAfter;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"paid retry", 10, &PlayCanvasHandler::ClickTryAgainWithRuby, "Main", false, 1.0, 0, "touch"},
+        {"paid retry, too few", 9, &PlayCanvasHandler::ClickTryAgainWithRuby, "Main", true, 0.0, 9,
+         "catchedRock"},
+        {"try again", 10, &PlayCanvasHandler::ClickTryAgain, "Main", false, 1.0, 10, "touch"},
+        {"back", 10, &PlayCanvasHandler::ClickBack, "Title", false, 1.0, 10, "touch"},
+        {"reset and back", 10, &PlayCanvasHandler::ClickResetStageAndBack, "Title", false, 1.0, 10, nullptr},
+        {"restart", 10, &PlayCanvasHandler::ClickRestart, "Main", true, 1.0, 10, "touch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPlay(shortLevel(c.rubies));
+        timeOut();
+        click("saveMeCloseBtn");
+        ASSERT_TRUE(visible(state(), "failPanel"));
+        ASSERT_NE(PlayCanvasHandler::instance, nullptr);
+        (PlayCanvasHandler::instance->*c.click)();
+        json st = state();
+        const json sounds = st["sounds"];
+        advance(0);  // the scene load
+        advance(0);  // the new scene's first frame
+        st = state();
+        EXPECT_EQ(st["scene"], c.scene);
+        EXPECT_EQ(visible(st, "failPanel"), c.failShown);
+        EXPECT_EQ(st["timeScale"], c.timeScale);
+        EXPECT_EQ(rubies(), c.rubiesAfter);
+        EXPECT_EQ(sounds, c.sound ? json::array({c.sound}) : json::array());
+        EXPECT_EQ(storeInt("mode_0_4_current_level"), 19) << "a lost level is played again";
+        if (std::string(c.scene) == "Main" && !c.failShown) {
+            EXPECT_EQ(text(st, "txtLevel0"), "Level: 19 (Super Hard)");
+        }
+    }
 }
 
 TEST_F(LevelEnd, TooFewRubiesOpenTheRubiesPanelOverTheOffer) {

@@ -4,6 +4,7 @@
 
 #include "LevelEndFixture.h"
 #include "engine/Engine.h"
+#include "play/PlayCanvasHandler.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -148,6 +149,38 @@ TEST_F(PlayControls, PlusFifteenSecondsNeverInComfortableOrBattlePlay) {
     // The back key pauses battle play too.
     send({{"cmd", "back"}});
     EXPECT_TRUE(visible(state(), "pausedPanel"));
+    send({{"cmd", "back"}});
+    // The close button returns to the battle lobby.
+    click("closeBtn");
+    advance(0);
+    st = state();
+    EXPECT_EQ(st["scene"], "Battle");
+    EXPECT_EQ(st["timeScale"], 1.0);
+}
+
+TEST_F(PlayControls, WithoutAVideoTheVideoButtonsOnlyRefuse) {
+    startPlay({.mode = 0, .difficulty = 4, .level = 19, .rubies = 0});
+    ASSERT_EQ(send({{"cmd", "ads"}, {"primary", "none"}, {"secondary", "none"}})["ok"], true);
+    advance(40);
+    json st = state();
+    EXPECT_FALSE(visible(st, "reward15sBtn")) << "shown only while a video is ready";
+    const int left = st["level"]["timeLineCurrent"];
+    ASSERT_NE(PlayCanvasHandler::instance, nullptr);
+    PlayCanvasHandler::instance->ClickReward15s();
+    st = state();
+    EXPECT_EQ(st["sounds"], json::array({"catchedRock"}));
+    EXPECT_EQ(st["level"]["isPausingGame"], false);
+    EXPECT_EQ(st["level"]["timeLineCurrent"], left);
+
+    // The save-me offer stays open and play stays paused.
+    advance(left);
+    ASSERT_TRUE(visible(state(), "saveMePanel"));
+    click("saveMeVideoBtn");
+    st = state();
+    EXPECT_EQ(st["sounds"], json::array({"catchedRock"}));
+    EXPECT_TRUE(visible(st, "saveMePanel"));
+    EXPECT_EQ(st["level"]["isPausingGame"], true);
+    EXPECT_EQ(st["timeScale"], 0.0);
 }
 
 TEST_F(PlayControls, ChoosingACollectionStoresItAndRedrawsTheSamePairs) {
