@@ -139,7 +139,9 @@ void BoardObject::after(float seconds, std::function<void()> fn) { invoke(second
 
 std::optional<WorldPoint> BoardObject::takeTap() {
     Input& in = engine().input();
-    if (!in.pointerWentDown()) return std::nullopt;
+    // On a phone a tap counts when the finger lifts; on a desktop when the button goes down.
+    const bool phone = Config::isAndroid() || Config::isIOS();
+    if (!(phone ? in.pointerWentUp() : in.pointerWentDown())) return std::nullopt;
     Vec2 w = scene().camera().screenToWorld(in.pointerScreen());
     return WorldPoint{w.x, w.y, 0};
 }

@@ -1,5 +1,8 @@
 // Tile selection, the connection line and the effects in the real play scene, through the
 // driver's pointer path, on a fixture board.
+#include <cstdlib>
+#include <optional>
+
 #include "MainLevelFixture.h"
 #include "board/PicItemObject.h"
 
@@ -149,6 +152,45 @@ TEST_F(MainSelection, SoundOffSilencesTheBoardButItStillPlays) {
     json s = state();
     EXPECT_EQ(s["level"]["scoreCount"], 1);
     EXPECT_EQ(countOf(s["sounds"], "touch") + countOf(s["sounds"], "catchedGold"), 0);
+}
+
+// A phone takes a tap when the finger lifts, a desktop when the button goes down; either way
+// one press selects once.
+TEST_F(MainSelection, PhonesSelectWhenTheFingerLiftsDesktopsWhenTheButtonGoesDown) {
+    struct Platform {
+        const char* name;
+        bool selectsOnDown;
+    };
+    // Puts the variable back however the test ends.
+    struct SavedEnv {
+        std::optional<std::string> value;
+        SavedEnv() {
+            if (const char* v = std::getenv("TWINLINE_PLATFORM")) value = v;
+        }
+        ~SavedEnv() {
+            if (value)
+                ::setenv("TWINLINE_PLATFORM", value->c_str(), 1);
+            else
+                ::unsetenv("TWINLINE_PLATFORM");
+        }
+    } savedEnv;
+    for (const Platform& p :
+         {Platform{"desktop", true}, Platform{"android", false}, Platform{"ios", false}}) {
+        SCOPED_TRACE(p.name);
+        ::setenv("TWINLINE_PLATFORM", p.name, 1);
+        startMain(0, 1, 1);  // the device reads the platform when the run starts
+        ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", fixture()}})["ok"], true);
+        sounds();
+        const WorldPoint w = board()._convertXYtoPos(1, 1);
+        const Vec2 px = engine().camera().worldToScreen({w.x, w.y});
+        engine().input().pointerDown(px);
+        advance(1);
+        EXPECT_EQ(look(1, 1), p.selectsOnDown ? "PicSelected" : "PicIdle") << "after the press";
+        engine().input().pointerUp(px);
+        advance(1);
+        EXPECT_EQ(look(1, 1), "PicSelected") << "after the release";
+        EXPECT_EQ(sounds(), json::array({"touch"}));
+    }
 }
 
 }  // namespace
