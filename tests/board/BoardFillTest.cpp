@@ -84,6 +84,39 @@ TEST(BoardFill, ChallengeShapeWithAnOddCountTakesTheFirstEmptyInnerCell) {
     EXPECT_TRUE(findJoinablePair(board._picInfos));
 }
 
+// On a 2 x 2 inner area a third of all deals ("1 2 / 2 1" and "2 1 / 1 2") have no move, so a
+// kept moveless deal would show within a few seeds.
+TEST(BoardFill, ADealWithoutAMoveIsDealtAgain) {
+    struct CountingHost : NullBoardHost {
+        int shapes = 0;
+        BoardGrid generateChallengePicInfos(int rows, int cols) override {
+            ++shapes;
+            return NullBoardHost::generateChallengePicInfos(rows, cols);
+        }
+    };
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        int dealtAgain = 0;
+        for (uint64_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(seed);
+            CountingHost host;
+            host.gameMode = mode;
+            host.maxPic = 2;
+            Random rng(seed);
+            PicBoard board(testTemplate(4, 4), host, rng);
+            board.start();
+            EXPECT_EQ(kindCounts(board._picInfos), (std::map<int, int>{{1, 2}, {2, 2}}));
+            EXPECT_TRUE(findJoinablePair(board._picInfos));
+            EXPECT_EQ(board._availableMatch.size(), 2u);
+            dealtAgain += host.shapes > 1;
+        }
+        // Challenge play asks for the shape again with every new deal.
+        if (mode == 2) {
+            EXPECT_GT(dealtAgain, 0);
+        }
+    }
+}
+
 TEST(BoardFill, AnyMoveSearchOnAnEmptyBoardKeepsTheStoredPair) {
     NullBoardHost host;
     Random rng(1);
@@ -122,6 +155,26 @@ TEST(BoardFill, HintChargesAPairOnceAndANewSearchRenewsIt) {
     EXPECT_FALSE(board._isLastHelpSearchShown);
     ASSERT_EQ(board._availableMatch.size(), 2u);
     EXPECT_NE(board._picInfos(int(board._availableMatch[0].x), int(board._availableMatch[0].y)), 0);
+}
+
+TEST(BoardFill, AMatchStoresThePairAfreshEvenWhenItIsTheSameOne) {
+    FakeBoardHost host;
+    Random rng(3);
+    PicBoard board(testTemplate(10, 16), host, rng);
+    board.start();
+    BoardGrid g(10, 16);
+    g(1, 1) = g(1, 2) = 1;  // found first: kind 1 has the first cell
+    g(3, 1) = g(3, 2) = 2;
+    board.loadPicInfos(g);
+    const std::vector<GridPoint> pair = {{1, 1}, {1, 2}};
+    ASSERT_EQ(board._availableMatch, pair);
+    EXPECT_TRUE(board.showHelpSearch());
+    EXPECT_FALSE(board.showHelpSearch());
+
+    ASSERT_TRUE(board.tryMatch(3, 1, 3, 2));
+    EXPECT_EQ(board._availableMatch, pair);
+    EXPECT_FALSE(board._isLastHelpSearchShown);
+    EXPECT_TRUE(board.showHelpSearch()) << "a new search is a new hint";
 }
 
 TEST(BoardFill, ReshuffleMovesOnlyKindsAndEndsWithAMove) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeBoardHost.h"
 #include "board/BoardSolver.h"
 #include "board/PicBoard.h"
@@ -153,10 +155,15 @@ TEST_F(Selection, TheLastPairEndsTheLevelOnceOrTheBattle) {
         host.events.clear();
         tap(2, 2);
         tap(2, 5);
+        const std::string end = mode == 3 ? "processEndBattle" : "outOfTime(1,1)";
         const Events tail(host.events.end() - 2, host.events.end());
-        EXPECT_EQ(tail, (Events{"scoreUp", mode == 3 ? "processEndBattle" : "outOfTime(1,1)"}));
+        EXPECT_EQ(tail, (Events{"scoreUp", end}));
         tap(2, 5);  // nothing is left to tap
-        EXPECT_EQ(host.events.back(), mode == 3 ? "processEndBattle" : "outOfTime(1,1)");
+        EXPECT_EQ(host.events.back(), end);
+        EXPECT_EQ(std::count(host.events.begin(), host.events.end(), end), 1);
+        EXPECT_EQ(std::count(host.events.begin(), host.events.end(),
+                             mode == 3 ? "outOfTime(1,1)" : "processEndBattle"),
+                  0);
     }
 }
 
