@@ -141,6 +141,33 @@ TEST_F(MainSelection, ATwoCornerMatchLightsAllThreeLines) {
     EXPECT_EQ(linesShown(), (std::vector<bool>{false, false, false}));
 }
 
+TEST_F(MainSelection, AMatchLeavingNoMoveReshufflesAtOnceAndStillScores) {
+    // The straight pair of kind 1 and the block "8 9 / 9 8", in which nothing can be joined.
+    json rows = json::array();
+    for (int x = 0; x < 10; ++x) rows.push_back(json(std::vector<int>(16, 0)));
+    rows[1][1] = 1, rows[1][2] = 1;
+    rows[6][11] = 8, rows[6][12] = 9, rows[7][11] = 9, rows[7][12] = 8;
+    ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", rows}})["ok"], true);
+    sounds();
+    tapCell(1, 1);
+    tapCell(1, 2);
+    json s = state();
+    EXPECT_EQ(s["sounds"], json::array({"touch", "catchedGold", "collectDiamond"}));
+    EXPECT_EQ(s["level"]["scoreCount"], 1);
+    EXPECT_FALSE(s["level"]["isPausingGame"].get<bool>()) << "the level goes on";
+    ASSERT_EQ(s["board"]["availableMatch"].size(), 2u);
+    int eights = 0;
+    for (auto [x, y] : {std::pair{6, 11}, {6, 12}, {7, 11}, {7, 12}}) {
+        const int kind = s["board"]["picInfos"][x][y];
+        eights += kind == 8;
+        EXPECT_TRUE(tile(x, y)->isVisible());
+        EXPECT_EQ(tile(x, y)->child("pic")->sprite(), "pics/animal2/" + std::to_string(kind));
+    }
+    EXPECT_EQ(eights, 2) << "only the kinds moved";
+    EXPECT_TRUE(tapAvailablePair()) << "the reshuffled board has a move";
+    EXPECT_EQ(state()["level"]["scoreCount"], 2);
+}
+
 TEST_F(MainSelection, SoundOffSilencesTheBoardButItStillPlays) {
     storeSet("sound_on", "off");
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Main"}})["ok"], true);
