@@ -29,16 +29,14 @@ void SqliteWriter::runBetweenBatches(const Job& job) {
 }
 
 void SqliteWriter::_submit(Pending& p) {
+    std::future<void> done = p.done.get_future();
     {
         std::lock_guard lock(_mutex);
         if (_stop) throw StorageError("storage is closing");
         _queue.push_back(&p);
     }
     _work.notify_one();
-    {
-        std::unique_lock lock(_mutex);
-        _finished.wait(lock, [&] { return p.done; });
-    }
+    done.wait();
     if (p.error) std::rethrow_exception(p.error);
 }
 
@@ -52,11 +50,7 @@ void SqliteWriter::_loop() {
             batch.swap(_queue);
         }
         _runBatch(batch);
-        {
-            std::lock_guard lock(_mutex);
-            for (Pending* p : batch) p->done = true;
-        }
-        _finished.notify_all();
+        for (Pending* p : batch) p->done.set_value();
         batch.clear();
     }
 }

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,8 +34,8 @@ private:
     struct Pending {
         const Job* job = nullptr;
         std::exception_ptr error;
-        bool done = false;
-        bool bare = false;  // outside the batch's transaction
+        std::promise<void> done;  // its own wake-up: a batch wakes only its own callers
+        bool bare = false;        // outside the batch's transaction
     };
     void _submit(Pending& p);
 
@@ -45,7 +46,6 @@ private:
     std::unique_ptr<SqliteDb> _db;
     std::mutex _mutex;
     std::condition_variable _work;
-    std::condition_variable _finished;
     std::vector<Pending*> _queue;
     bool _stop = false;
     std::thread _thread;
