@@ -59,7 +59,9 @@ if [ -x "$pgbin/pg_ctl" ]; then
   as_pg "$pgbin/initdb" -D "$work/pg/data" -U twinline -A trust -E UTF8 --locale=C >/dev/null
   as_pg taskset -c "$cores_server" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
     -o "-c listen_addresses='' -c unix_socket_directories='$work/pg' -c max_connections=200" start >/dev/null
-  run "PostgreSQL" --storage postgres --pg "host=$work/pg user=twinline dbname=postgres" --pg-pool 32
+  # 8 connections: with more backends than about four per server core, PostgreSQL only queues them
+  # (pool 32: p99 about 130 ms; pool 8: about 55 ms, the same throughput).
+  run "PostgreSQL" --storage postgres --pg "host=$work/pg user=twinline dbname=postgres" --pg-pool 8
   as_pg "$pgbin/createdb" -h "$work/pg" -U twinline ranking
   export TWINLINE_BENCH_PG="host=$work/pg user=twinline dbname=ranking"
 fi
