@@ -32,21 +32,16 @@ public:
     }
     // Reads until `count` answers have fully arrived (by Content-Length) or 5 s pass.
     std::string readAnswers(int count) {
-        std::string in;
-        for (int waited = 0; waited < 5000 && answersIn(in) < count; waited += 50) {
-            pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buf[4096];
-            ssize_t n = ::recv(_fd, buf, sizeof(buf), 0);
-            if (n <= 0) break;
-            in.append(buf, static_cast<std::size_t>(n));
-        }
-        return in;
+        return readWhile([&](const std::string& in) { return answersIn(in) < count; });
     }
-    // Whatever arrives until `text` is in it, for at most 3 s.
+    // Whatever arrives until `text` is in it, for at most 5 s.
     std::string readUntil(const std::string& text) {
+        return readWhile([&](const std::string& in) { return in.find(text) == std::string::npos; });
+    }
+    template <class More>
+    std::string readWhile(More more) {
         std::string in;
-        for (int waited = 0; waited < 3000 && in.find(text) == std::string::npos; waited += 50) {
+        for (int waited = 0; waited < 5000 && more(in); waited += 50) {
             pollfd p{_fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
             char buf[4096];
