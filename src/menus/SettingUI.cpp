@@ -33,15 +33,13 @@ void SettingUI::awake() {
     scene().bindHandler("SettingUI.ClickShowLangPanel", [this](const ClickEvent&) { ClickShowLangPanel(); });
 }
 
-// update() runs only while the panel is visible: a gap in frames means it was shown again.
 void SettingUI::update(float) {
-    const uint64_t frame = engine().time().frameCount();
-    if (_lastFrame == 0 || frame != _lastFrame + 1) {
+    const bool reopened = _shown.ranBefore();
+    if (_shown.shownNow(engine().time().frameCount())) {
         // The language list belongs to this panel: it starts closed each time the panel opens.
-        if (langOptionPanel && _lastFrame != 0) langOptionPanel->setActive(false);
+        if (langOptionPanel && reopened) langOptionPanel->setActive(false);
         updateCurrentLangCode();
     }
-    _lastFrame = frame;
 }
 
 void SettingUI::updateCurrentLangCode() {

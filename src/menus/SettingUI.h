@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -28,7 +29,7 @@ public:
     Node* txtLang = nullptr;
 
 private:
-    uint64_t _lastFrame = 0;
+    ShowWatch _shown;
 };
 
 }  // namespace tw

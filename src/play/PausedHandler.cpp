@@ -38,11 +38,8 @@ void PausedHandler::awake() {
     s.bindHandler("ClickRateUs", [this](const ClickEvent&) { ClickRateUs(); });
 }
 
-// update() runs only while the panel is visible: a gap in frames means it was shown again.
 void PausedHandler::update(float) {
-    const uint64_t frame = engine().time().frameCount();
-    if (_lastFrame == 0 || frame != _lastFrame + 1) syncSwitches();
-    _lastFrame = frame;
+    if (_shown.shownNow(engine().time().frameCount())) syncSwitches();
 }
 
 void PausedHandler::syncSwitches() {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/Node.h"
+#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -26,7 +27,7 @@ public:
     Node* tgMusic = nullptr;
 
 private:
-    uint64_t _lastFrame = 0;
+    ShowWatch _shown;
 };
 
 }  // namespace tw

@@ -16,12 +16,9 @@ void SaveMeForeverUI::awake() {
                                                                     : std::string("saveMeForeverRubiesTxt"));
 }
 
-// update() runs only while the offer is visible: a gap in frames means it was shown again.
-// It runs in the frame the offer opens, while game time stands still.
+// Runs in the frame the offer opens, while game time stands still.
 void SaveMeForeverUI::update(float) {
-    const uint64_t frame = engine().time().frameCount();
-    if (_lastFrame == 0 || frame != _lastFrame + 1) updatePrice();
-    _lastFrame = frame;
+    if (_shown.shownNow(engine().time().frameCount())) updatePrice();
 }
 
 void SaveMeForeverUI::updatePrice() {

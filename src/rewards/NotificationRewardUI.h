@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 #include "rewards/PanelParts.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Node.h"
+#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 #include "rewards/PanelParts.h"
 
