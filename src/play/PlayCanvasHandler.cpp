@@ -245,9 +245,13 @@ void PlayCanvasHandler::ClickSetCollection(const std::string& collectionName) {
 // ---- save-me offers
 
 void PlayCanvasHandler::ClickUseRuby() {
+    if (game()) _buySaveMe(kSaveMePrice, &GameManager::closeSaveMePanel);
+}
+
+// Both paid offers: refused with the rubies panel when too few, else 30 s more and play on.
+void PlayCanvasHandler::_buySaveMe(int price, void (GameManager::*closePanel)()) {
     GameManager* gm = game();
-    if (!gm) return;
-    if (!Config::removeRuby(kSaveMePrice)) {
+    if (!Config::removeRuby(price)) {
         if (sound()) sound()->playCatchedRock();
         gm->showBuyMoreRuby(1);
         return;
@@ -255,7 +259,7 @@ void PlayCanvasHandler::ClickUseRuby() {
     if (sound()) sound()->playCatchedDiamond();
     gm->addMoreTime(kSaveMeSeconds);
     gm->processContinueGame();
-    gm->closeSaveMePanel();
+    (gm->*closePanel)();
     gm->setEverPause(true);
     updateRemainHelp();
     gm->updateRubyGUI();
@@ -300,20 +304,8 @@ void PlayCanvasHandler::ClickCloseSaveMe() {
 }
 
 void PlayCanvasHandler::ClickUseRubyForever() {
-    GameManager* gm = game();
-    if (!gm) return;
-    if (!Config::removeRuby(kSaveMeForeverStep * gm->getSaveMeForeverIndex())) {
-        if (sound()) sound()->playCatchedRock();
-        gm->showBuyMoreRuby(1);
-        return;
-    }
-    if (sound()) sound()->playCatchedDiamond();
-    gm->addMoreTime(kSaveMeSeconds);
-    gm->processContinueGame();
-    gm->closeSaveMeForeverPanel();
-    gm->setEverPause(true);
-    updateRemainHelp();
-    gm->updateRubyGUI();
+    if (GameManager* gm = game())
+        _buySaveMe(kSaveMeForeverStep * gm->getSaveMeForeverIndex(), &GameManager::closeSaveMeForeverPanel);
 }
 
 void PlayCanvasHandler::ClickCloseSaveMeForever() {

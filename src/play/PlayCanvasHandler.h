@@ -8,6 +8,8 @@
 
 namespace tw {
 
+class GameManager;
+
 // The play screen's controls around the board (PlayCanvasHandler::instance): pause and close,
 // the hint paid with rubies, the +15 s rewarded video, the picture collections, the back key,
 // and the handlers of the save-me offers and of the end panels. Scene objects are found by
@@ -95,6 +97,7 @@ private:
     void _bindHandlers();
     void _markCollection(const std::string& collectionName);
     bool _levelEndShowing() const;
+    void _buySaveMe(int price, void (GameManager::*closePanel)());
 
     TimerId _rewardCheck = 0;
 };
