@@ -19,16 +19,6 @@
 namespace tw {
 namespace {
 
-bool isOpen(const Node* panel) { return panel && panel->isVisible(); }
-
-void open(Node* panel) {
-    if (panel) panel->setActive(true);
-}
-
-void close(Node* panel) {
-    if (panel) panel->setActive(false);
-}
-
 void openLink(const std::string& url) {
     if (Services::device) Services::device->openUrl(url);
 }
@@ -119,7 +109,7 @@ void TitleCanvasHandler::_checkRewardedVideo() {
 void TitleCanvasHandler::update(float) {
     if (engine().input().backPressed()) _onBackKey();
     // The free-ruby tasks pay behind the rubies panel; its closing refreshes nothing here.
-    const bool rubiesOpen = isOpen(buyMoreRubyPanel);
+    const bool rubiesOpen = nodeVisible(buyMoreRubyPanel);
     if (_rubiesPanelWasOpen && !rubiesOpen) updateUIRuby();
     _rubiesPanelWasOpen = rubiesOpen;
 }
@@ -133,23 +123,23 @@ void TitleCanvasHandler::_onBackKey() {
         RubiesPanel::instance->ClickCloseMe();
         return;
     }
-    if (isOpen(settingPanel)) {
-        close(settingPanel);
+    if (nodeVisible(settingPanel)) {
+        showNode(settingPanel, false);
         menuSound::touch();
         return;
     }
-    if (isOpen(quitPanel)) {
+    if (nodeVisible(quitPanel)) {
         if (QuitUI::instance)
             QuitUI::instance->ClickContinueGame();
         else
-            close(quitPanel);
+            showNode(quitPanel, false);
         return;
     }
     ClickShowQuit();
 }
 
 void TitleCanvasHandler::ClickShowQuit() {
-    open(quitPanel);
+    showNode(quitPanel, true);
     menuSound::catchedRock();
 }
 
@@ -165,7 +155,7 @@ void TitleCanvasHandler::ClickStart(int assignGameMode) {
 }
 
 void TitleCanvasHandler::ClickActivateToggle(int num) {
-    if (isOpen(settingPanel)) menuSound::timeTick();
+    if (nodeVisible(settingPanel)) menuSound::timeTick();
     for (size_t i = 0; i < toggles.size(); ++i) {
         if (static_cast<int>(i) == num) {
             Config::setGameDifficulty(num);
@@ -183,13 +173,13 @@ void TitleCanvasHandler::_setDifficultyToggles() {
 
 void TitleCanvasHandler::ClickShowSetting() {
     menuSound::touch();
-    open(settingPanel);
+    showNode(settingPanel, true);
     _setDifficultyToggles();
     if (SettingUI::instance) SettingUI::instance->updateCurrentLangCode();
 }
 
 void TitleCanvasHandler::ClickCloseSetting() {
-    close(settingPanel);
+    showNode(settingPanel, false);
     updateUIScoreLevel();
     menuSound::touch();
 }
@@ -216,17 +206,17 @@ void TitleCanvasHandler::ClickChooseLevel(int level) { Config::setCurrentLevel(l
 
 void TitleCanvasHandler::ClickShowHelp() {
     menuSound::touch();
-    open(helpPanel);
+    showNode(helpPanel, true);
 }
 
 void TitleCanvasHandler::ClickShowAccountPanel() {
     menuSound::touch();
-    open(accountPanel);
+    showNode(accountPanel, true);
 }
 
 void TitleCanvasHandler::ClickShowBuyRubyPanel() {
     menuSound::touch();
-    open(buyMoreRubyPanel);
+    showNode(buyMoreRubyPanel, true);
 }
 
 void TitleCanvasHandler::ClickShowGift() {
@@ -235,7 +225,7 @@ void TitleCanvasHandler::ClickShowGift() {
         return;
     }
     menuSound::touch();
-    open(giftBoxPanel);
+    showNode(giftBoxPanel, true);
 }
 
 void TitleCanvasHandler::hideGiftButton() {
@@ -258,7 +248,7 @@ void TitleCanvasHandler::RewardMe() {
 }
 
 void TitleCanvasHandler::showRewardNotificationPanel() {
-    open(rewardNotificationPanel);
+    showNode(rewardNotificationPanel, true);
     updateUIRuby();
     menuSound::catchedDiamond();
 }
