@@ -26,7 +26,8 @@ std::string defaultDataDir() {
 }  // namespace
 
 void addServerOptions(CLI::App& app, ServerOptions& o) {
-    o.service.hashConcurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Half the processors at most: the other half keeps answering everything else.
+    o.service.hashConcurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the SQLite database (default $XDG_DATA_HOME/twinline-server)");
     app.add_option("--listen", o.listen, "Address and port to serve, HOST:PORT (port 0: any free port)")
@@ -50,8 +51,22 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--session-days", o.sessionDays, "Days a login stays valid after its last use")
         ->capture_default_str();
     app.add_option("--login-limit", o.service.loginFailuresPerMinute,
-                   "Failed logins per account and per address in a minute")
+                   "Failed logins in a minute for one account from one address")
         ->capture_default_str();
+    app.add_option("--login-limit-address", o.service.loginFailuresPerAddress,
+                   "Failed logins in a minute from one address, all accounts together")
+        ->capture_default_str();
+    app.add_option("--login-limit-account", o.service.loginFailuresPerAccount,
+                   "Failed logins in 15 minutes for one account, all addresses together")
+        ->capture_default_str();
+    app.add_option("--register-limit", o.service.registrationsPerAddress,
+                   "New accounts in an hour from one address")
+        ->capture_default_str();
+    app.add_option("--hash-queue", o.service.hashQueue,
+                   "Password hashes that may wait for a slot; more are refused at once")
+        ->capture_default_str();
+    app.add_flag("--fresh-database", o.freshDatabase,
+                 "Start on a new empty database even though the data directory shows that it held one");
     app.add_option("--game-ids", o.gameIds, "Game ids accepted by login and register, comma separated")
         ->capture_default_str();
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
@@ -108,6 +123,9 @@ std::unique_ptr<Storage> openStorage(const ServerOptions& o) {
         return std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
     }
     const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
+    if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
+        throw StorageError(problem);
+    }
     return std::make_unique<SqliteStorage>(file, static_cast<std::size_t>(std::max(4, o.http.threads)));
 }
 

@@ -97,6 +97,10 @@ const std::vector<Route>& routes() {
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.saveRecord(a[0], f, c));
          }},
+        {"logout", 1, "POST",
+         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+             return dumpJson(s.logout(a[0], f, c));
+         }},
         {"health", 0, "GET",
          [](GameService& s, const Args&, const Form&, const Caller&) {
              s.checkHealth();
@@ -163,7 +167,11 @@ void HttpServer::_routes() {
                 answer(res, 200, route->action(_service, args, parseFormBody(body), caller));
             } catch (const std::exception& e) {
                 spdlog::error("{} {}: {}", req.method, route->name, e.what());
-                answer(res, route->name == "health" ? 503 : 200, failEnvelope(msg::kServerError));
+                if (route->name == "health") {
+                    answer(res, 503, nlohmann::json{{"status", "unavailable"}, {"reason", e.what()}});
+                } else {
+                    answer(res, 200, failEnvelope(msg::kServerError));
+                }
             }
         }
         if (spdlog::should_log(spdlog::level::debug)) {

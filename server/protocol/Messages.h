@@ -18,6 +18,7 @@ inline constexpr const char* kInvalidRecord = "Invalid record";
 inline constexpr const char* kInvalidBoard = "Invalid board number";
 inline constexpr const char* kNoOpponent = "No opponent found, try again later";
 inline constexpr const char* kUnknownGame = "Unknown game";
+inline constexpr const char* kUnknownBattle = "This battle is unknown to the server";
 inline constexpr const char* kServerError = "Server error, try again later";
 
 }  // namespace tw::server::msg

@@ -2,6 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -38,6 +39,19 @@ bool isValidEmail(std::string_view email) {
     m->setTimeLimit(50, status);  // in ICU's own steps: a guard, never reached by real addresses
     bool ok = m->matches(status);
     return U_SUCCESS(status) && ok;
+}
+
+bool isAcceptableUserName(std::string_view name) {
+    if (name.empty() || !isPlainText(name)) return false;
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
+    auto isSpace = [](UChar32 c) { return u_isUWhiteSpace(c) || u_charType(c) == U_SPACE_SEPARATOR; };
+    const int32_t n = text.length();
+    for (int32_t i = 0; i < n;) {
+        const UChar32 c = text.char32At(i);
+        if (c == '<' || c == '>' || u_charType(c) == U_FORMAT_CHAR) return false;
+        i += U16_LENGTH(c);
+    }
+    return !isSpace(text.char32At(0)) && !isSpace(text.char32At(text.moveIndex32(n, -1)));
 }
 
 std::string userNameKey(std::string_view name) {

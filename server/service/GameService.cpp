@@ -7,10 +7,12 @@
 #include <numeric>
 
 #include "protocol/Wire.h"
+#include "protocol/AvatarValue.h"
 #include "protocol/Messages.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "service/Crypto.h"
+#include "service/ReplayCheck.h"
 
 namespace tw::server {
 
@@ -21,7 +23,6 @@ namespace {
 constexpr std::size_t kMaxNameChars = 32;
 constexpr std::size_t kMinChars = 5;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr std::size_t kMaxAvatarBytes = 512;
 
 const std::string* field(const Form& form, const char* name) {
     auto it = form.find(name);
@@ -29,14 +30,22 @@ const std::string* field(const Form& form, const char* name) {
 }
 
 json userJson(const UserRow& u) {
-    json data = {{"user_id", u.userId},           {"username", u.username},    {"user_email", u.email},
-                 {"account_type", u.accountType}, {"avatar_url", u.avatarUrl}, {"user_exp", u.userExp}};
+    json data = {{"user_id", u.userId},           {"username", u.username},
+                 {"user_email", u.email},         {"account_type", u.accountType},
+                 {"avatar_url", avatarForAnswer(u.avatarUrl)}, {"user_exp", u.userExp}};
     if (u.totalRuby) {
         data["user_data"] = {{"total_ruby", *u.totalRuby}};
     } else {
         data["user_data"] = nullptr;  // the account never saved: the game asks no question
     }
     return data;
+}
+
+BoardLimits loadBoardLimits() {
+    std::string error;
+    auto limits = BoardLimits::load(error);
+    if (!limits) throw std::runtime_error("board rules: " + error);
+    return *limits;
 }
 
 std::size_t charCount(const std::string& s) { return isValidUtf8(s) ? codePointCount(s) : s.size(); }
@@ -57,7 +66,11 @@ json guarded(const char* what, F&& f) {
 GameService::GameService(Storage& storage, ServiceSettings settings)
     : _storage(storage),
       _settings(std::move(settings)),
-      _limiter(_settings.loginFailuresPerMinute, std::chrono::seconds(60)),
+      _boards(loadBoardLimits()),
+      _pairLimiter(_settings.loginFailuresPerMinute, std::chrono::seconds(60)),
+      _addressLimiter(_settings.loginFailuresPerAddress, std::chrono::seconds(60)),
+      _accountLimiter(_settings.loginFailuresPerAccount, std::chrono::seconds(15 * 60)),
+      _registrations(_settings.registrationsPerAddress, std::chrono::seconds(3600)),
       _ranks(storage, _settings.minRankCups, _settings.topCount, _settings.rankRefresh),
       _hashSlots(std::max(1, _settings.hashConcurrency)),
       _rng(std::random_device{}()) {}
@@ -75,11 +88,42 @@ int64_t GameService::_random(int64_t lo, int64_t hi) {
     return std::uniform_int_distribution<int64_t>(lo, hi)(_rng);
 }
 
-std::optional<std::string> GameService::_hash(const std::string& password) {
+bool GameService::_enterHash() {
+    const int limit = std::max(1, _settings.hashConcurrency) + std::max(0, _settings.hashQueue);
+    if (_hashesWanted.fetch_add(1) >= limit) {
+        _hashesWanted.fetch_sub(1);
+        return false;
+    }
     _hashSlots.acquire();
-    auto hash = crypto::hashPassword(password);
+    return true;
+}
+
+void GameService::_leaveHash() {
     _hashSlots.release();
+    _hashesWanted.fetch_sub(1);
+}
+
+std::optional<std::string> GameService::_hash(const std::string& password) {
+    auto hash = crypto::hashPassword(password);
     return hash;
+}
+
+void GameService::checkHealth() {
+    constexpr auto kProbeEvery = std::chrono::seconds(2);
+    std::lock_guard lock(_healthMutex);
+    const auto t = std::chrono::steady_clock::now();
+    if (_healthCheckedAt == std::chrono::steady_clock::time_point{} || t - _healthCheckedAt >= kProbeEvery) {
+        try {
+            _storage.probe(_nowMicros());
+            _healthProblem.clear();
+        } catch (const std::exception& e) {
+            _healthProblem = e.what();
+            if (_healthProblem.empty()) _healthProblem = "storage failed";
+            spdlog::error("health: {}", _healthProblem);
+        }
+        _healthCheckedAt = std::chrono::steady_clock::now();
+    }
+    if (!_healthProblem.empty()) throw StorageError(_healthProblem);
 }
 
 std::optional<int64_t> GameService::_authorize(const std::string& userId, const Caller& caller) {
@@ -121,7 +165,7 @@ json GameService::_startSession(const UserRow& user) {
     const std::string token = crypto::newSessionToken();
     const int64_t t = now();
     _storage.addSession(crypto::tokenDigest(token), user.uid, t + _settings.sessionSeconds, t,
-                        _settings.sessionsPerUser);
+                        _settings.sessionsPerUser, _nowMicros());
     json data = userJson(user);
     data["token"] = token;
     return okEnvelope(std::move(data));
@@ -139,35 +183,40 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             pass->size() > kMaxPasswordBytes || !isPlainText(*name)) {
             return failEnvelope(msg::kWrongLogin);
         }
-        const std::string accountKey = "account:" + userNameKey(*name);
-        const std::string addressKey = "address:" + caller.address;
-        if (_limiter.blocked(accountKey) || _limiter.blocked(addressKey)) {
+        // The owner at another address is not locked out by someone guessing elsewhere: the
+        // tight limit is per account and address; the per-address and per-account ones are
+        // far higher (an address may be a proxy of many players).
+        const std::string nameKey = userNameKey(*name);
+        const std::string pairKey = nameKey + '\n' + caller.address;
+        if (_pairLimiter.blocked(pairKey) || _addressLimiter.blocked(caller.address) ||
+            _accountLimiter.blocked(nameKey)) {
             return failEnvelope(msg::kTooManyAttempts);
         }
-        auto user = _storage.userByNameKey(userNameKey(*name));
+        auto user = _storage.userByNameKey(nameKey);
+        if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         bool ok = false;
+        std::optional<std::string> rehash;
         if (user) {
-            _hashSlots.acquire();
             ok = crypto::verifyPassword(user->passwordHash, *pass);
-            _hashSlots.release();
+            if (ok && crypto::needsRehash(user->passwordHash)) rehash = _hash(*pass);
         } else {
-            _hashSlots.acquire();
             crypto::verifyAgainstDummy(*pass);
-            _hashSlots.release();
         }
+        _leaveHash();
         if (!ok) {
-            _limiter.recordFailure(accountKey);
-            _limiter.recordFailure(addressKey);
+            _pairLimiter.recordFailure(pairKey);
+            _addressLimiter.recordFailure(caller.address);
+            _accountLimiter.recordFailure(nameKey);
             return failEnvelope(msg::kWrongLogin);
         }
-        if (crypto::needsRehash(user->passwordHash)) {
-            if (auto hash = _hash(*pass)) _storage.setPasswordHash(user->uid, *hash);
-        }
+        _pairLimiter.clear(pairKey);
+        _accountLimiter.clear(nameKey);
+        if (rehash) _storage.setPasswordHash(user->uid, *rehash);
         return _startSession(*user);
     });
 }
 
-json GameService::registerUser(const std::string& gameId, const Form& form, const Caller&) {
+json GameService::registerUser(const std::string& gameId, const Form& form, const Caller& caller) {
     return guarded("register", [&]() -> json {
         if (std::find(_settings.gameIds.begin(), _settings.gameIds.end(), gameId) ==
             _settings.gameIds.end()) {
@@ -176,7 +225,8 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
         const std::string* name = field(form, "username");
         const std::string* pass = field(form, "user_pass");
         const std::string* email = field(form, "user_email");
-        if (!name || !isPlainText(*name)) return failEnvelope(name ? msg::kNameInvalid : msg::kNameTooShort);
+        if (!name) return failEnvelope(msg::kNameTooShort);
+        if (!isAcceptableUserName(*name)) return failEnvelope(msg::kNameInvalid);
         if (codePointCount(*name) < kMinChars) return failEnvelope(msg::kNameTooShort);
         if (codePointCount(*name) > kMaxNameChars) return failEnvelope(msg::kNameTooLong);
         if (!pass || charCount(*pass) < kMinChars) return failEnvelope(msg::kPasswordTooShort);
@@ -196,7 +246,12 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
         const std::string* platform = field(form, "platform");
         u.platform = (platform && (*platform == "ios" || *platform == "android")) ? *platform : "other";
         u.createdAt = now();
+        // Every attempt that would cost a hash counts, so parallel requests cannot slip past.
+        if (_registrations.blocked(caller.address)) return failEnvelope(msg::kTooManyAttempts);
+        _registrations.recordFailure(caller.address);
+        if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         auto hash = _hash(*pass);
+        _leaveHash();
         if (!hash) return failEnvelope(msg::kServerError);
         u.passwordHash = *hash;
 
@@ -231,8 +286,9 @@ json GameService::saveData(const std::string& userId, const Form& form, const Ca
         }
         std::optional<std::string> avatar;
         if (const std::string* a = field(form, "avatar_url")) {
-            if (a->empty() || a->size() > kMaxAvatarBytes || !isPlainText(*a))
-                return failEnvelope(msg::kInvalidData);
+            // Only the game's own built-in avatars: the value goes to every opponent and viewer
+            // of the rankings, and an address there would be loaded by all of them.
+            if (!isBuiltInAvatar(*a)) return failEnvelope(msg::kInvalidData);
             avatar = *a;
         }
         _storage.saveUserData(*uid, ruby, exp, avatar);
@@ -285,15 +341,29 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
                 ++near;
             }
             const auto pick = static_cast<std::size_t>(_random(0, static_cast<int64_t>(near) - 1));
-            auto rec = _storage.opponentRecord(candidates[pick].recordId);
-            if (!rec) continue;
-            return okEnvelope({{"record_id", std::to_string(rec->recordId)},
-                               {"replay_data", rec->replay},
-                               {"user_id", rec->userId},
-                               {"chall_index", std::to_string(rec->board)},
-                               {"username", rec->username},
-                               {"avatar_url", rec->avatarUrl},
-                               {"user_exp", rec->userExp}});
+            std::rotate(candidates.begin(), candidates.begin() + static_cast<long>(pick),
+                        candidates.begin() + static_cast<long>(near));
+            for (const OpponentCandidate& candidate : candidates) {
+                auto rec = _storage.opponentRecord(candidate.recordId);
+                if (!rec) continue;
+                // Stored before today's checks: a record nobody could have played is never served.
+                const BoardLimit* limit = _boards.of(rec->board);
+                const std::string wrong = limit ? implausibility(*limit, rec->replay) : "no such board";
+                if (!wrong.empty()) {
+                    spdlog::warn("getrecord: record {} hidden from matching: {}", rec->recordId, wrong);
+                    _storage.hideRecord(rec->recordId);
+                    continue;
+                }
+                const int64_t t = now();
+                _storage.issueTicket(*uid, rec->recordId, rec->board, t, t - _settings.ticketSeconds);
+                return okEnvelope({{"record_id", std::to_string(rec->recordId)},
+                                   {"replay_data", rec->replay},
+                                   {"user_id", rec->userId},
+                                   {"chall_index", std::to_string(rec->board)},
+                                   {"username", rec->username},
+                                   {"avatar_url", avatarForAnswer(rec->avatarUrl)},
+                                   {"user_exp", rec->userExp}});
+            }
         }
         return failEnvelope(msg::kNoOpponent);
     });
@@ -319,7 +389,10 @@ std::string GameService::getWeeklyCups(const std::string& cups, const std::strin
             weekIdText(week));
         return nullptr;
     });
-    return failure.is_null() ? text : dumpJson(failure);
+    if (failure.is_null()) return text;
+    // The game reads these two without looking at the error code.
+    failure["data"] = {{"me", {{"rank", 0}, {"weekly_cups", 0}}}, {"rows", json::array()}};
+    return dumpJson(failure);
 }
 
 void GameService::_finalizeFinishedWeeks(int64_t currentWeek) {
@@ -357,7 +430,7 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
         data["weekly_cups_id"] = weekIdText(last);
         json legends = json::array();
         for (const LegendRow& l : _storage.legends(_settings.legendCount)) {
-            legends.push_back({{"avatar_url", l.avatarUrl},
+            legends.push_back({{"avatar_url", avatarForAnswer(l.avatarUrl)},
                                {"username", l.username},
                                {"weekly_cups", l.cups},
                                {"user_id", l.userId},
@@ -383,6 +456,12 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
         if (!readInt32(boardText, board) || board < 1 || board > _settings.maxBoard) {
             return failEnvelope(msg::kInvalidBoard);
         }
+        const BoardLimit* limit = _boards.of(board);
+        if (!limit) return failEnvelope(msg::kInvalidBoard);
+        if (std::string wrong = implausibility(*limit, *replay); !wrong.empty()) {
+            spdlog::info("saverecord {} board {}: refused, {}", userId, board, wrong);
+            return failEnvelope(msg::kInvalidRecord);
+        }
 
         NewRecord rec;
         rec.uid = *uid;
@@ -393,10 +472,10 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
         const std::string* cupsText = field(form, "battle_cups");
         const std::string* opponent = field(form, "battle_opponent_record_id");
         if (result || cupsText || opponent) {
-            int32_t cups = 0;
+            int32_t sentCups = 0;
             int64_t opponentId = 0;
-            if (!result || (*result != "win" && *result != "lose") || !readInt32(cupsText, cups) ||
-                std::abs(cups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) ||
+            if (!result || (*result != "win" && *result != "lose") || !readInt32(cupsText, sentCups) ||
+                std::abs(sentCups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) ||
                 opponentId < 1) {
                 return failEnvelope(msg::kInvalidRecord);
             }
@@ -404,13 +483,30 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             if (const std::string* bu = field(form, "battle_user_id"); bu && *bu != userId) {
                 return failEnvelope(msg::kInvalidRecord);
             }
-            rec.battle = BattleUpload{*result, cups, opponentId};
+            auto opp = _storage.opponentRecord(opponentId);
+            if (!opp || opp->board != board) return failEnvelope(msg::kUnknownBattle);
+            // Decided here, by the game's own rule: the opponent's score as its replay showed it
+            // when this record ended; the margin for a win or a tie, -2 for a loss.
+            const int mine = summary->score;
+            const int theirs = scoreAt(opp->replay, summary->endTenths);
+            BattleUpload battle;
+            battle.result = mine >= theirs ? "win" : "lose";
+            battle.cups = mine >= theirs ? mine - theirs : -2;
+            battle.opponentRecordId = opponentId;
+            battle.ticketsIssuedFrom = now() - _settings.ticketSeconds;
+            // The game adds cups of uploads that failed earlier; those are not counted again.
+            if (sentCups != battle.cups || *result != battle.result) {
+                spdlog::info("saverecord {}: the game sent {} {}, the server counts {} {}", userId, *result,
+                             sentCups, battle.result, battle.cups);
+            }
+            rec.battle = std::move(battle);
         }
         // 64 bits tell one owner's uploads apart; an integer key keeps the unique index small.
         rec.digest = crypto::digest64(
             fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
                         rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0));
         SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
+        if (saved.noTicket) return failEnvelope(msg::kUnknownBattle);
         json data = {{"record_id", std::to_string(saved.recordId)}};
         if (rec.battle) {
             data["weekly_cups"] = saved.weeklyCups;
@@ -418,6 +514,20 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             data["weekly_cups_id"] = weekIdText(saved.week);
         }
         return okEnvelope(std::move(data));
+    });
+}
+
+json GameService::logout(const std::string& userId, const Form&, const Caller& caller) {
+    return guarded("logout", [&]() -> json {
+        auto uid = _authorize(userId, caller);
+        if (!uid) return failEnvelope(msg::kLoginAgain);
+        const std::string digest = crypto::tokenDigest(caller.bearerToken);
+        _storage.endSession(digest, *uid);
+        {
+            std::lock_guard lock(_sessionMutex);
+            _sessions.erase(digest);
+        }
+        return okEnvelope();
     });
 }
 

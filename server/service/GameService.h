@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
+#include "service/BoardLimits.h"
 #include "service/LoginLimiter.h"
 #include "service/RankCache.h"
 #include "storage/Storage.h"
@@ -23,7 +25,15 @@ struct ServiceSettings {
     std::vector<std::string> gameIds{"1"};
     int64_t sessionSeconds = 30 * 86400;
     int sessionsPerUser = 20;
+    // Failed logins in a minute for one account from one address; from one address for all
+    // accounts; and for one account from everywhere, in a quarter of an hour.
     int loginFailuresPerMinute = 10;
+    int loginFailuresPerAddress = 100;
+    int loginFailuresPerAccount = 100;
+    // New accounts from one address in an hour.
+    int registrationsPerAddress = 20;
+    // How long a battle ticket from getrecord stays good.
+    int64_t ticketSeconds = 86400;
     RewardTable rewards = *RewardTable::parse(RewardTable::kDefault);
     int64_t minRankCups = 50;
     int topCount = 20;
@@ -33,6 +43,9 @@ struct ServiceSettings {
     int maxBattleCups = 10'000;
     // Argon2id holds 19 MiB while it runs: at most this many at once.
     int hashConcurrency = 4;
+    // Hashes that may wait for a slot; more are refused at once, so that a flood of logins or
+    // registrations neither piles up nor takes the processors from everything else.
+    int hashQueue = 16;
     // Moves the server's clock; for trying week ends without waiting for them.
     int64_t clockOffsetSeconds = 0;
 };
@@ -61,9 +74,11 @@ public:
     nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId,
                                          const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
+    nlohmann::json logout(const std::string& userId, const Form& form, const Caller& caller);
 
-    // Throws StorageError when the database does not answer.
-    void checkHealth() { _storage.ping(); }
+    // Throws StorageError with the reason when storage cannot write or read. The real probe runs
+    // at most once every few seconds; between runs its last verdict stands.
+    void checkHealth();
 
     // Seconds since 1970 on the server's clock (offset included).
     int64_t now() const;
@@ -72,20 +87,32 @@ private:
     std::optional<int64_t> _authorize(const std::string& userId, const Caller& caller);
     nlohmann::json _startSession(const UserRow& user);
     std::optional<std::string> _hash(const std::string& password);
+    // A slot for one password hash, or false when too many wait already.
+    bool _enterHash();
+    void _leaveHash();
     void _finalizeFinishedWeeks(int64_t currentWeek);
     int64_t _nowMicros() const;
     int64_t _random(int64_t lo, int64_t hi);
 
     Storage& _storage;
     const ServiceSettings _settings;
-    LoginLimiter _limiter;
+    BoardLimits _boards;
+    LoginLimiter _pairLimiter;
+    LoginLimiter _addressLimiter;
+    LoginLimiter _accountLimiter;
+    LoginLimiter _registrations;
+    std::atomic<int> _hashesWanted{0};
     RankCache _ranks;
     std::counting_semaphore<> _hashSlots;
+    std::mutex _healthMutex;
+    std::chrono::steady_clock::time_point _healthCheckedAt{};
+    std::string _healthProblem;  // empty: healthy at the last probe
     std::mutex _rngMutex;
     std::mt19937_64 _rng;
 
     // Sessions confirmed by storage within the last minute: most requests need no session
-    // query. Sessions only ever end by expiry, which the cache checks itself.
+    // query. A logout drops its session here; in other processes it lives on for at most this
+    // long.
     struct CachedSession {
         int64_t uid = 0;
         std::string userId;

@@ -33,4 +33,9 @@ void LoginLimiter::recordFailure(const std::string& key, Clock::time_point now) 
     while (static_cast<int>(times.size()) > _max) times.pop_front();
 }
 
+void LoginLimiter::clear(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    _failures.erase(key);
+}
+
 }  // namespace tw::server

@@ -8,7 +8,7 @@
 
 namespace tw::server {
 
-// Counts failed logins per key (an account's name key, a client address) in a sliding window.
+// Counts events (failed logins, registrations) per key (an account's name key, a client address) in a sliding window.
 // Kept in this process: behind a load balancer each process counts its own share.
 class LoginLimiter {
 public:
@@ -19,6 +19,8 @@ public:
     // True while the key has had maxFailures failures within the window.
     bool blocked(const std::string& key, Clock::time_point now = Clock::now());
     void recordFailure(const std::string& key, Clock::time_point now = Clock::now());
+    // Forgets the key's failures (a success ends a run of them).
+    void clear(const std::string& key);
 
 private:
     void _prune(std::deque<Clock::time_point>& times, Clock::time_point now) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "protocol/AvatarValue.h"
 #include "protocol/Wire.h"
 
 namespace tw::server {
@@ -83,7 +84,7 @@ int32_t RankCache::rankOf(const Snapshot& snap, const Standing& live, int64_t mi
 
 nlohmann::json RankCache::rowJson(const RankRow& r) {
     return {{"rank", r.rank},
-            {"avatar_url", r.avatarUrl},
+            {"avatar_url", avatarForAnswer(r.avatarUrl)},
             {"username", r.username},
             {"weekly_cups", r.cups},
             {"user_id", r.userId}};

@@ -73,6 +73,20 @@ CREATE TABLE awards(
 );
 CREATE INDEX awards_pending ON awards(uid) WHERE NOT delivered;
 )sql",
+        R"sql(
+CREATE TABLE battle_tickets(
+    uid BIGINT NOT NULL,
+    record_id BIGINT NOT NULL,
+    board INTEGER NOT NULL,
+    issued_at BIGINT NOT NULL,
+    PRIMARY KEY(uid, record_id)
+);
+ALTER TABLE records ADD COLUMN hidden BOOLEAN NOT NULL DEFAULT FALSE;
+DROP INDEX records_for_matching;
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0 AND NOT hidden;
+ALTER TABLE sessions ADD COLUMN created_at BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE health_probe(id INTEGER PRIMARY KEY, at BIGINT NOT NULL);
+)sql",
     };
     return steps;
 }
@@ -97,10 +111,25 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"save_user_data",
          "UPDATE users SET total_ruby=$2, user_exp=$3, avatar_url=COALESCE($4, avatar_url) WHERE uid=$1"},
         {"drop_expired_sessions", "DELETE FROM sessions WHERE uid=$1 AND expires_at<=$2"},
-        {"insert_session", "INSERT INTO sessions(token_digest, uid, expires_at) VALUES($1,$2,$3)"},
+        {"insert_session",
+         "INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES($1,$2,$3,$4)"},
         {"trim_sessions",
          "DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
-         "(SELECT token_digest FROM sessions WHERE uid=$1 ORDER BY expires_at DESC LIMIT $2)"},
+         "(SELECT token_digest FROM sessions WHERE uid=$1 ORDER BY expires_at DESC, created_at DESC, "
+         "token_digest LIMIT $2)"},
+        {"end_session", "DELETE FROM sessions WHERE token_digest=$1 AND uid=$2"},
+        {"issue_ticket",
+         "INSERT INTO battle_tickets(uid, record_id, board, issued_at) VALUES($1,$2,$3,$4) "
+         "ON CONFLICT (uid, record_id) DO UPDATE SET board=EXCLUDED.board, issued_at=EXCLUDED.issued_at"},
+        {"drop_tickets", "DELETE FROM battle_tickets WHERE uid=$1 AND issued_at<$2"},
+        {"redeem_ticket",
+         "DELETE FROM battle_tickets WHERE uid=$1 AND record_id=$2 AND board=$3 AND issued_at>=$4"},
+        {"hide_record", "UPDATE records SET hidden=TRUE WHERE id=$1"},
+        {"probe_write",
+         "INSERT INTO health_probe(id, at) VALUES(1,$1) ON CONFLICT (id) DO UPDATE SET at=EXCLUDED.at"},
+        {"probe_read", "SELECT at FROM health_probe WHERE id=1"},
+        {"probe_users", "SELECT uid FROM users ORDER BY uid DESC LIMIT 1"},
+        {"probe_sessions", "SELECT uid FROM sessions LIMIT 1"},
         {"session_for",
          "SELECT s.uid, s.expires_at FROM sessions s JOIN users u ON u.uid=s.uid "
          "WHERE s.token_digest=$1 AND u.user_id=$2 AND s.expires_at>$3"},
@@ -124,9 +153,11 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"weekly_cups_of", "SELECT cups FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"lifetime_cups_of", "SELECT lifetime_cups FROM users WHERE uid=$1"},
         {"candidates",
-         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) >= ($2, $3) "
+         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND NOT hidden "
+         "AND (owner_exp, shuffle) >= ($2, $3) "
          "AND uid<>$4 ORDER BY owner_exp, shuffle LIMIT $5) UNION ALL "
-         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND (owner_exp, shuffle) < ($2, $3) "
+         "(SELECT id, owner_exp FROM records WHERE board=$1 AND score>0 AND NOT hidden "
+         "AND (owner_exp, shuffle) < ($2, $3) "
          "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5)"},
         {"opponent_record",
          "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "

@@ -179,11 +179,39 @@ void PostgresStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userE
 }
 
 void PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                                 int keepPerUser) {
+                                 int keepPerUser, int64_t createdMicros) {
     _run<pqxx::work>([&](pqxx::work& t) {
         t.exec_prepared("drop_expired_sessions", uid, now);
-        t.exec_prepared("insert_session", digest, uid, expiresAt);
+        t.exec_prepared("insert_session", digest, uid, expiresAt, createdMicros);
         t.exec_prepared("trim_sessions", uid, keepPerUser);
+    });
+}
+
+bool PostgresStorage::endSession(const std::string& digest, int64_t uid) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        return t.exec_prepared("end_session", digest, uid).affected_rows() > 0;
+    });
+}
+
+void PostgresStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
+                                  int64_t dropBefore) {
+    _run<pqxx::work>([&](pqxx::work& t) {
+        t.exec_prepared("drop_tickets", uid, dropBefore);
+        t.exec_prepared("issue_ticket", uid, recordId, board, now);
+    });
+}
+
+void PostgresStorage::hideRecord(int64_t recordId) {
+    _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) { t.exec_prepared("hide_record", recordId); });
+}
+
+void PostgresStorage::probe(int64_t now) {
+    _run<pqxx::work>([&](pqxx::work& t) {
+        t.exec_prepared("probe_write", now);
+        auto r = t.exec_prepared("probe_read");
+        if (r.empty() || r[0][0].as<int64_t>() != now) throw StorageError("the probe row did not read back");
+        t.exec_prepared("probe_users");
+        t.exec_prepared("probe_sessions");
     });
 }
 
@@ -207,6 +235,31 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
         // The week first: its row lock makes summing the week up wait for this upload.
         if (rec.battle) out.week = openWeek(t, nowMicros, true);
         const BattleUpload* b = rec.battle ? &*rec.battle : nullptr;
+        auto totalsSoFar = [&] {
+            auto w = t.exec_prepared("weekly_cups_of", out.week, rec.uid);
+            out.weeklyCups = w.empty() ? 0 : w[0][0].as<int64_t>();
+            auto l = t.exec_prepared("lifetime_cups_of", rec.uid);
+            out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
+        };
+        auto earlier = [&] {
+            auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
+            if (existing.empty()) return false;
+            out.recordId = existing[0][0].as<int64_t>();
+            out.duplicate = true;
+            if (b) totalsSoFar();
+            return true;
+        };
+        if (b) {
+            // A repeated upload answers as before; a new battle spends its ticket first (a racing
+            // twin waits here for the ticket's row and then finds the record saved).
+            if (earlier()) return out;
+            if (t.exec_prepared("redeem_ticket", rec.uid, b->opponentRecordId, rec.board, b->ticketsIssuedFrom)
+                    .affected_rows() != 1) {
+                if (earlier()) return out;
+                out.noTicket = true;
+                return out;
+            }
+        }
         // Null parameters go to libpq as null pointers.
         const std::string cups = b ? std::to_string(b->cups) : "";
         const std::string opponent = b ? std::to_string(b->opponentRecordId) : "";
@@ -215,23 +268,13 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
         auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
                                  nowMicros / 1'000'000, b ? b->result.c_str() : nullptr, orNull(cups),
                                  orNull(opponent), orNull(week));
-        if (!r.empty()) {
-            out.recordId = r[0][0].as<int64_t>();
-        } else {
+        if (r.empty()) {
             // The same upload was saved before (or by a request racing this one).
-            auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
-            if (existing.empty()) throw StorageError("record owner is missing");
-            out.recordId = existing[0][0].as<int64_t>();
-            out.duplicate = true;
-        }
-        if (!b) return out;
-        if (out.duplicate) {
-            auto w = t.exec_prepared("weekly_cups_of", out.week, rec.uid);
-            out.weeklyCups = w.empty() ? 0 : w[0][0].as<int64_t>();
-            auto l = t.exec_prepared("lifetime_cups_of", rec.uid);
-            out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
+            if (!earlier()) throw StorageError("record owner is missing");
             return out;
         }
+        out.recordId = r[0][0].as<int64_t>();
+        if (!b) return out;
         auto totals = t.exec_prepared("add_cups", out.week, rec.uid, b->cups, nowMicros);
         out.weeklyCups = totals[0][0].as<int64_t>();
         out.lifetimeCups = totals[0][1].is_null() ? 0 : totals[0][1].as<int64_t>();

@@ -18,6 +18,7 @@ public:
 
     std::string kind() const override { return "postgres"; }
     void ping() override;
+    void probe(int64_t now) override;
 
     CreateUserResult createUser(const NewUser& user) override;
     std::optional<UserRow> userByNameKey(const std::string& nameKey) override;
@@ -27,12 +28,15 @@ public:
                       const std::optional<std::string>& avatarUrl) override;
 
     void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                    int keepPerUser) override;
+                    int keepPerUser, int64_t createdMicros) override;
+    bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                          int64_t now) override;
     void extendSession(const std::string& digest, int64_t expiresAt) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
+    void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) override;
+    void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;
     std::optional<OpponentRecord> opponentRecord(int64_t recordId) override;

@@ -73,6 +73,20 @@ CREATE TABLE awards(
 ) WITHOUT ROWID;
 CREATE INDEX awards_pending ON awards(uid) WHERE delivered = 0;
 )sql",
+        R"sql(
+CREATE TABLE battle_tickets(
+    uid INTEGER NOT NULL,
+    record_id INTEGER NOT NULL,
+    board INTEGER NOT NULL,
+    issued_at INTEGER NOT NULL,
+    PRIMARY KEY(uid, record_id)
+) WITHOUT ROWID;
+ALTER TABLE records ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;
+DROP INDEX records_for_matching;
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0 AND hidden = 0;
+ALTER TABLE sessions ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE health_probe(id INTEGER PRIMARY KEY, at INTEGER NOT NULL);
+)sql",
     };
     return steps;
 }

@@ -2,7 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "protocol/Week.h"
 #include "storage/SqliteSchema.h"
@@ -76,6 +81,31 @@ std::vector<RankRow> readRankRows(SqliteQuery& q, bool rankInColumn0) {
 
 }  // namespace
 
+std::string accountsMarkerPath(const std::string& dbPath) { return dbPath + ".has-accounts"; }
+
+std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool exists = fs::exists(dbPath, ec);
+    const bool empty = !exists || fs::file_size(dbPath, ec) == 0;
+    if (!empty) return {};
+    const std::vector<std::string> traces = {accountsMarkerPath(dbPath), dbPath + "-wal", dbPath + "-shm"};
+    std::vector<std::string> found;
+    for (const auto& t : traces) {
+        if (fs::exists(t, ec)) found.push_back(t);
+    }
+    if (found.empty()) return {};
+    if (!freshDatabase) {
+        return fmt::format(
+            "{} is {} but {} shows that it held a database: restore it from a backup, or start "
+            "with --fresh-database to begin with no accounts",
+            dbPath, exists ? "empty" : "missing", found.front());
+    }
+    // A log of the lost file must not be replayed into the new one.
+    for (const auto& t : found) fs::remove(t, ec);
+    return {};
+}
+
 SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
     : _path(path), _readers(std::max<std::size_t>(1, readers), [path] {
           auto db = std::make_unique<SqliteDb>(path);
@@ -83,7 +113,16 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
           return db;
       }) {
     auto db = std::make_unique<SqliteDb>(path);
+    {
+        auto q = db->query("PRAGMA quick_check");
+        std::string verdict = q.step() ? q.text(0) : "no answer";
+        if (verdict != "ok") throw StorageError(fmt::format("{} is damaged: {}", path, verdict));
+    }
     migrate(*db);
+    {
+        auto q = db->query("SELECT 1 FROM users LIMIT 1");
+        if (q.step()) _markHoldsAccounts();
+    }
     db->exec("PRAGMA wal_autocheckpoint=0");
     db->exec("PRAGMA journal_size_limit=67108864");  // the log file shrinks back after it starts over
     _writer = std::make_unique<SqliteWriter>(std::move(db));
@@ -133,9 +172,31 @@ void SqliteStorage::_checkpointLoop() {
     }
 }
 
+void SqliteStorage::_markHoldsAccounts() {
+    _markedAccounts = true;
+    const std::string marker = accountsMarkerPath(_path);
+    if (std::filesystem::exists(marker)) return;
+    std::ofstream(marker) << "This data directory's database holds accounts.\n";
+}
+
 void SqliteStorage::ping() {
     auto db = _readers.acquire();
     db->query("SELECT 1").run();
+}
+
+void SqliteStorage::probe(int64_t now) {
+    _writer->run([&](SqliteDb& db) {
+        db.query("INSERT INTO health_probe(id, at) VALUES(1, ?) ON CONFLICT(id) DO UPDATE SET at=excluded.at")
+            .bind(now)
+            .run();
+    });
+    auto db = _readers.acquire();
+    {
+        auto q = db->query("SELECT at FROM health_probe WHERE id=1");
+        if (!q.step() || q.i64(0) != now) throw StorageError("the probe row did not read back");
+    }
+    db->query("SELECT uid FROM users ORDER BY uid DESC LIMIT 1").run();
+    db->query("SELECT uid FROM sessions LIMIT 1").run();
 }
 
 CreateUserResult SqliteStorage::createUser(const NewUser& u) {
@@ -173,6 +234,7 @@ CreateUserResult SqliteStorage::createUser(const NewUser& u) {
         result.status = CreateUserStatus::Created;
         result.uid = db.lastInsertRowid();
     });
+    if (result.status == CreateUserStatus::Created && !_markedAccounts) _markHoldsAccounts();
     return result;
 }
 
@@ -222,22 +284,33 @@ void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp
 }
 
 void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                               int keepPerUser) {
+                               int keepPerUser, int64_t createdMicros) {
     _writer->run([&](SqliteDb& db) {
         db.query("DELETE FROM sessions WHERE uid=? AND expires_at<=?").bind(uid).bind(now).run();
-        db.query("INSERT INTO sessions(token_digest, uid, expires_at) VALUES(?,?,?)")
+        db.query("INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES(?,?,?,?)")
             .bind(digest)
             .bind(uid)
             .bind(expiresAt)
+            .bind(createdMicros)
             .run();
         db.query(
               "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
-              "(SELECT token_digest FROM sessions WHERE uid=? ORDER BY expires_at DESC LIMIT ?)")
+              "(SELECT token_digest FROM sessions WHERE uid=? "
+              "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?)")
             .bind(uid)
             .bind(uid)
             .bind(int64_t{keepPerUser})
             .run();
     });
+}
+
+bool SqliteStorage::endSession(const std::string& digest, int64_t uid) {
+    bool ended = false;
+    _writer->run([&](SqliteDb& db) {
+        db.query("DELETE FROM sessions WHERE token_digest=? AND uid=?").bind(digest).bind(uid).run();
+        ended = db.changes() > 0;
+    });
+    return ended;
 }
 
 std::optional<SessionRow> SqliteStorage::sessionFor(const std::string& digest, const std::string& userId,
@@ -264,14 +337,43 @@ void SqliteStorage::extendSession(const std::string& digest, int64_t expiresAt) 
 SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     SavedRecord out;
     _writer->run([&](SqliteDb& db) {
+        out = SavedRecord{};
         if (r.battle) out.week = _openWeek(db, nowMicros);
+        {
+            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=?");
+            q.bind(r.uid).bind(r.digest);
+            if (q.step()) {
+                out.recordId = q.i64(0);
+                out.duplicate = true;
+            }
+        }
+        if (out.duplicate) {
+            if (r.battle) {
+                out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
+                out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+            }
+            return;
+        }
+        if (r.battle) {
+            // A new battle spends its ticket, or nothing is stored.
+            db.query(
+                  "DELETE FROM battle_tickets WHERE uid=? AND record_id=? AND board=? AND issued_at>=?")
+                .bind(r.uid)
+                .bind(r.battle->opponentRecordId)
+                .bind(int64_t{r.board})
+                .bind(r.battle->ticketsIssuedFrom)
+                .run();
+            if (db.changes() != 1) {
+                out.noTicket = true;
+                return;
+            }
+        }
         {
             auto q = db.query(
                 "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
                 "battle_result, battle_cups, opponent_record_id, week) "
                 "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users "
-                "WHERE uid=? "
-                "ON CONFLICT(uid, digest) DO NOTHING RETURNING id");
+                "WHERE uid=? RETURNING id");
             q.bind(int64_t{r.board})
                 .bind(int64_t{r.score})
                 .bind(r.replay)
@@ -286,21 +388,10 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
                 q.bindNull().bindNull().bindNull().bindNull();
             }
             q.bind(r.uid);
-            if (q.step()) out.recordId = q.i64(0);
-        }
-        if (out.recordId == 0) {
-            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=?");
-            q.bind(r.uid).bind(r.digest);
             if (!q.step()) throw StorageError("record owner is missing");
             out.recordId = q.i64(0);
-            out.duplicate = true;
         }
         if (!r.battle) return;
-        if (out.duplicate) {
-            out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
-            out.lifetimeCups = lifetimeCupsOf(db, r.uid);
-            return;
-        }
         {
             auto q = db.query(
                 "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
@@ -318,6 +409,24 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         }
     });
     return out;
+}
+
+void SqliteStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) {
+    _writer->run([&](SqliteDb& db) {
+        db.query("DELETE FROM battle_tickets WHERE uid=? AND issued_at<?").bind(uid).bind(dropBefore).run();
+        db.query(
+              "INSERT INTO battle_tickets(uid, record_id, board, issued_at) VALUES(?,?,?,?) "
+              "ON CONFLICT(uid, record_id) DO UPDATE SET board=excluded.board, issued_at=excluded.issued_at")
+            .bind(uid)
+            .bind(recordId)
+            .bind(int64_t{board})
+            .bind(now)
+            .run();
+    });
+}
+
+void SqliteStorage::hideRecord(int64_t recordId) {
+    _writer->run([&](SqliteDb& db) { db.query("UPDATE records SET hidden=1 WHERE id=?").bind(recordId).run(); });
 }
 
 // The week a battle's cups go to: the week of `now`, unless it was summed up already (a clock
@@ -344,14 +453,16 @@ std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, 
     auto db = _readers.acquire();
     {
         auto q = db->query(
-            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND (owner_exp, shuffle) >= (?, ?) "
+            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND hidden=0 "
+            "AND (owner_exp, shuffle) >= (?, ?) "
             "AND uid<>? ORDER BY owner_exp, shuffle LIMIT ?");
         q.bind(int64_t{board}).bind(int64_t{exp}).bind(shuffle).bind(excludeUid).bind(int64_t{perSide});
         while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
     }
     {
         auto q = db->query(
-            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND (owner_exp, shuffle) < (?, ?) "
+            "SELECT id, owner_exp FROM records WHERE board=? AND score>0 AND hidden=0 "
+            "AND (owner_exp, shuffle) < (?, ?) "
             "AND uid<>? ORDER BY owner_exp DESC, shuffle DESC LIMIT ?");
         q.bind(int64_t{board}).bind(int64_t{exp}).bind(shuffle).bind(excludeUid).bind(int64_t{perSide});
         while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});

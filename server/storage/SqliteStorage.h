@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <memory>
@@ -13,6 +14,12 @@
 
 namespace tw::server {
 
+// The file beside the database that says it has held accounts.
+std::string accountsMarkerPath(const std::string& dbPath);
+// Empty when the database file may be opened; else why not: it is empty or missing while the
+// data directory shows it held a database (with freshDatabase those traces are removed instead).
+std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase);
+
 // One database file in WAL mode: many reading connections, one writing thread with group commit.
 // Meant for one server process; several processes share PostgreSQL instead.
 class SqliteStorage final : public Storage {
@@ -23,6 +30,7 @@ public:
 
     std::string kind() const override { return "sqlite"; }
     void ping() override;
+    void probe(int64_t now) override;
 
     CreateUserResult createUser(const NewUser& user) override;
     std::optional<UserRow> userByNameKey(const std::string& nameKey) override;
@@ -32,12 +40,15 @@ public:
                       const std::optional<std::string>& avatarUrl) override;
 
     void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                    int keepPerUser) override;
+                    int keepPerUser, int64_t createdMicros) override;
+    bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                          int64_t now) override;
     void extendSession(const std::string& digest, int64_t expiresAt) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
+    void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) override;
+    void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;
     std::optional<OpponentRecord> opponentRecord(int64_t recordId) override;
@@ -56,11 +67,13 @@ private:
     std::optional<UserRow> _userWhere(const char* sql, const std::string& key);
     int64_t _openWeek(SqliteDb& db, int64_t nowMicros);
     void _checkpointLoop();
+    void _markHoldsAccounts();
 
     std::string _path;
     std::unique_ptr<SqliteWriter> _writer;
     ConnectionPool<SqliteDb> _readers;
     int64_t _knownOpenWeek = INT64_MIN;  // writer thread only
+    std::atomic<bool> _markedAccounts = false;
 
     // WAL checkpoints, in the background (see _checkpointLoop).
     std::mutex _checkpointMutex;

@@ -50,9 +50,12 @@ struct SessionRow {
 };
 
 struct BattleUpload {
-    std::string result;  // "win" or "lose"
-    int32_t cups = 0;
+    std::string result;  // "win" or "lose", as the server decided it
+    int32_t cups = 0;    // the server's figure
     int64_t opponentRecordId = 0;
+    // Only a ticket for this opponent record and the record's board, issued at or after this
+    // time (seconds), opens the battle.
+    int64_t ticketsIssuedFrom = 0;
 };
 
 struct NewRecord {
@@ -67,6 +70,7 @@ struct NewRecord {
 struct SavedRecord {
     int64_t recordId = 0;
     bool duplicate = false;
+    bool noTicket = false;  // a battle nobody asked the server for: nothing was stored
     int64_t week = 0;  // the week the battle's cups went to
     int64_t weeklyCups = 0;
     int64_t lifetimeCups = 0;
@@ -132,6 +136,9 @@ public:
     virtual std::string kind() const = 0;
     // Throws StorageError when the database does not answer.
     virtual void ping() = 0;
+    // A small real write and read, and a read of the accounts and sessions; throws StorageError
+    // with the reason when storage cannot do them.
+    virtual void probe(int64_t now) = 0;
 
     // Accounts.
     virtual CreateUserResult createUser(const NewUser& user) = 0;
@@ -142,17 +149,27 @@ public:
                               const std::optional<std::string>& avatarUrl) = 0;
 
     // Sessions, by the digest of their token. addSession also drops the user's expired sessions
-    // and all but the newest keepPerUser.
+    // and all but the newest keepPerUser (by expiry, then by creation, in microseconds).
     virtual void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                            int keepPerUser) = 0;
+                            int keepPerUser, int64_t createdMicros) = 0;
+    // Ends the session of that digest when it belongs to uid; false when there was none.
+    virtual bool endSession(const std::string& digest, int64_t uid) = 0;
     // The session when it is live at `now` and belongs to the account userId.
     virtual std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                                  int64_t now) = 0;
     virtual void extendSession(const std::string& digest, int64_t expiresAt) = 0;
 
     // Records. A battle's cups go to the week of nowMicros (or the next one not yet summed up)
-    // and to the lifetime cups, once per digest.
+    // and to the lifetime cups, once per digest. A new battle first redeems its ticket (one
+    // battle per ticket); without one, nothing is stored and noTicket is set.
     virtual SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) = 0;
+    // The one-time ticket of a battle: uid may upload one battle against recordId on board.
+    // A ticket of the same player and record issued before replaces it; the player's tickets
+    // issued before dropBefore are dropped.
+    virtual void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
+                             int64_t dropBefore) = 0;
+    // Never served as an opponent again (a stored record that fails today's checks).
+    virtual void hideRecord(int64_t recordId) = 0;
     // Records of the board by owners other than excludeUid, perSide at or after (exp, tieStart)
     // in (owner experience, shuffle) order and perSide before it, nearest first. Each record has a
     // random shuffle number in [0, kShuffleRange), so a random tieStart varies the records picked

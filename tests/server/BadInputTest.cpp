@@ -137,12 +137,13 @@ TEST_P(BadInput, SqlLookingTextIsKeptAsText) {
     EXPECT_TRUE(server->post("/login/1", {{"username", "bystander' --"}, {"user_pass", "secret-pass"}})
                     .refused("Wrong user name or password"));
 
+    // An avatar is a built-in number: this one is refused, and changes nothing anywhere.
     const std::string avatar = "0'; UPDATE users SET total_ruby=999999; --";
-    ASSERT_TRUE(
+    EXPECT_TRUE(
         server
             ->post("/savedata/" + id, {{"total_ruby", "1"}, {"user_exp", "2"}, {"avatar_url", avatar}}, token)
-            .ok());
-    EXPECT_EQ(server->post("/getuserdata/" + id, {}, token).data()["avatar_url"], avatar);
+            .refused("Invalid data"));
+    EXPECT_EQ(server->post("/getuserdata/" + id, {}, token).data()["avatar_url"], "0");
     EXPECT_EQ(server->post("/getuserdata/" + other.userId, {}, other.token).data()["user_data"]["total_ruby"],
               10);
 }

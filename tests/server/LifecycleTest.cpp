@@ -1,4 +1,5 @@
 // The process itself: flags, a clean stop on SIGTERM, and no answered write lost to kill -9.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "server/ServerFixture.h"
 
@@ -87,10 +89,10 @@ TEST_P(Lifecycle, SigtermFinishesTheRequestsInFlight) {
 
 TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
     Account owner = server->registerUser("rec_owner");
-    const std::string opp = server
-                                ->post("/saverecord/" + owner.userId,
-                                       {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
-                                .data()["record_id"];
+    // The first opponent; every answered battle is one more.
+    ASSERT_TRUE(
+        server->post("/saverecord/" + owner.userId, {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
+            .ok());
     constexpr int kClients = 8;
     std::vector<Account> players;
     for (int i = 0; i < kClients; ++i)
@@ -99,9 +101,9 @@ TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
     struct Progress {
         int lastSavedRuby = -1;  // the last savedata answered with success
         int sentRuby = -1;
-        int answeredBattles = 0;
+        int64_t answeredCups = 0;  // the weekly cups of the last answered battle
         int sentBattles = 0;
-        std::vector<std::pair<std::string, std::string>> records;  // replay, record id
+        std::vector<std::tuple<std::string, std::string, std::string>> records;  // replay, opponent, id
     };
     std::vector<Progress> progress(kClients);
     std::atomic<int> writes{0};
@@ -116,19 +118,25 @@ TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
                                         {{"total_ruby", std::to_string(i)}, {"user_exp", "1"}}, p.token);
                 if (s.status == 0) return;
                 if (s.ok()) pr.lastSavedRuby = i;
-                const std::string replay = replayOf(1 + i % 40, i);  // a new record every time
+                // A new record every time, one pair before any opponent's second: a win of 1 or
+                // a tie, never a loss, so the totals only grow.
+                const std::string replay = fmt::format("0.0,0,{}|0.4,1,{}|0.5,END,END", i, i);
+                Answer t = server->post("/getrecord/" + p.userId + "/1", {{"ruby", "1"}}, p.token);
+                if (t.status == 0) return;
+                if (!t.ok()) continue;
+                const std::string against = t.data()["record_id"];
                 ++pr.sentBattles;
                 Answer b = server->post("/saverecord/" + p.userId,
                                         {{"replay_data", replay},
                                          {"chall_index", "1"},
-                                         {"battle_opponent_record_id", opp},
+                                         {"battle_opponent_record_id", against},
                                          {"battle_result", "win"},
                                          {"battle_cups", "1"}},
                                         p.token);
                 if (b.status == 0) return;
                 if (b.ok()) {
-                    ++pr.answeredBattles;
-                    pr.records.emplace_back(replay, b.data()["record_id"]);
+                    pr.answeredCups = b.data()["weekly_cups"];
+                    pr.records.emplace_back(replay, against, b.data()["record_id"]);
                 }
                 ++writes;
             }
@@ -152,19 +160,20 @@ TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
         Answer weekly = server->post("/getweeklycups/0/" + p.userId, {}, p.token);
         ASSERT_TRUE(weekly.ok()) << weekly.text;
         const int cups = weekly.data()["me"]["weekly_cups"];
-        EXPECT_GE(cups, pr.answeredBattles) << "client " << c;
+        EXPECT_GE(cups, pr.answeredCups) << "client " << c;
         EXPECT_LE(cups, pr.sentBattles);
         // Every answered record is there: uploading it again finds it.
         for (std::size_t r = 0; r < pr.records.size(); r += 7) {
+            const auto& [replay, against, id] = pr.records[r];
             Answer again = server->post("/saverecord/" + p.userId,
-                                        {{"replay_data", pr.records[r].first},
+                                        {{"replay_data", replay},
                                          {"chall_index", "1"},
-                                         {"battle_opponent_record_id", opp},
+                                         {"battle_opponent_record_id", against},
                                          {"battle_result", "win"},
                                          {"battle_cups", "1"}},
                                         p.token);
-            ASSERT_TRUE(again.ok());
-            EXPECT_EQ(again.data()["record_id"], pr.records[r].second);
+            ASSERT_TRUE(again.ok()) << again.text;
+            EXPECT_EQ(again.data()["record_id"], id);
         }
     }
 }

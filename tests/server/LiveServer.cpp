@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -74,6 +75,10 @@ std::string LiveServer::start(const std::vector<std::string>& extraArgs) {
         if (!_pg) return _skip;
     }
     auto args = _args();
+    // Every test account comes from 127.0.0.1; only the tests of the limit itself set it.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--register-limit") == extraArgs.end()) {
+        args.insert(args.end(), {"--register-limit", "100000"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     if (!_process.start(args)) return "the server did not start:\n" + _process.stderrText();
     return {};

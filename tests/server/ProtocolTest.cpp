@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "server/BattlePlay.h"
 #include "server/ServerFixture.h"
 
 namespace tw::test {
@@ -21,18 +22,11 @@ protected:
         return server->post("/saverecord/" + a.userId,
                             {{"replay_data", replay}, {"chall_index", std::to_string(board)}}, a.token);
     }
+    // A battle as the game plays it: the opponent from getrecord first, then the upload.
     Answer battle(const Account& a, int board, const std::string& replay, const std::string& result, int cups,
                   const std::string& opponentRecord) {
-        return server->post("/saverecord/" + a.userId,
-                            {{"replay_data", replay},
-                             {"chall_index", std::to_string(board)},
-                             {"battle_user_id", a.userId},
-                             {"battle_username", a.username},
-                             {"battle_opponent_record_id", opponentRecord},
-                             {"battle_opponent_username", "someone"},
-                             {"battle_result", result},
-                             {"battle_cups", std::to_string(cups)}},
-                            a.token);
+        EXPECT_TRUE(ticketFor(*server, a, opponentRecord));
+        return uploadBattle(*server, a, board, replay, opponentRecord, result, cups);
     }
     Answer opponent(const Account& a, int boards = 22) {
         return server->post("/getrecord/" + a.userId + "/" + std::to_string(boards), {{"ruby", "30"}},
@@ -225,13 +219,14 @@ TEST_P(Protocol, BattleCupsCountOncePerRecord) {
     EXPECT_EQ(again.data()["weekly_cups"], 6);
     EXPECT_EQ(again.data()["lifetime_cups"], 6);
 
-    Answer lost = battle(b, 2, replayOf(3), "lose", -2, opp);
+    // Three pairs while the opponent made five: lost.
+    Answer lost = battle(b, 2, "0.0,0,15|2.0,1,15|4.0,2,15|6.0,3,15|9.0,END,END", "lose", -2, opp);
     ASSERT_TRUE(lost.ok());
     EXPECT_EQ(lost.data()["weekly_cups"], 4);
     EXPECT_EQ(lost.data()["lifetime_cups"], 4);
 
     EXPECT_TRUE(battle(b, 2, replayOf(4), "draw", 1, opp).refused("Invalid record"));
-    EXPECT_TRUE(battle(b, 2, replayOf(4), "win", 1, "0").refused("Invalid record"));
+    EXPECT_TRUE(uploadBattle(*server, b, 2, replayOf(4), "0", "win", 1).refused("Invalid record"));
     EXPECT_TRUE(battle(b, 2, replayOf(4), "win", 1000000, opp).refused("Invalid record"));
     Answer other = server->post("/saverecord/" + b.userId,
                                 {{"replay_data", replayOf(4)},
@@ -247,12 +242,12 @@ TEST_P(Protocol, BattleCupsCountOncePerRecord) {
 
 TEST_P(Protocol, WeeklyListRanksTheTopTwentyFromFiftyCups) {
     Account owner = server->registerUser("rec_owner");
-    const std::string opp = record(owner, 1, replayOf(2)).data()["record_id"];
+    const std::string opp = record(owner, 22, replayOf(1)).data()["record_id"];
     std::vector<Account> players;
     for (int i = 0; i < 22; ++i) {
         players.push_back(server->registerUser(fmt::format("ranked_{:02}", i)));
         const int cups = i == 0 ? 40 : 50 + i * 5;  // player 0 stays below 50: no rank
-        ASSERT_TRUE(battle(players.back(), 1, replayOf(3), "win", cups, opp).ok());
+        earnCups(*server, players.back(), opp, cups);
     }
     Answer top = weeklyList(players[21]);
     ASSERT_TRUE(top.ok()) << top.text;
@@ -280,12 +275,12 @@ TEST_P(Protocol, WeeklyListRanksTheTopTwentyFromFiftyCups) {
 
 TEST_P(Protocol, FinishedWeekIsSummedUpOnceAndEachAwardDeliveredOnce) {
     Account owner = server->registerUser("rec_owner");
-    const std::string opp = record(owner, 1, replayOf(2)).data()["record_id"];
+    const std::string opp = record(owner, 22, replayOf(1)).data()["record_id"];
     const std::vector<int> cups = {100, 80, 60, 40};
     std::vector<Account> players;
     for (std::size_t i = 0; i < cups.size(); ++i) {
         players.push_back(server->registerUser("weekly_" + std::to_string(i)));
-        ASSERT_TRUE(battle(players[i], 1, replayOf(3), "win", cups[i], opp).ok());
+        earnCups(*server, players[i], opp, cups[i]);
     }
     Answer before = weeklyResult(players[0]);
     ASSERT_TRUE(before.ok()) << before.text;
@@ -338,7 +333,7 @@ TEST_P(Protocol, FinishedWeekIsSummedUpOnceAndEachAwardDeliveredOnce) {
     }
 
     // The new week starts from nothing; the old one keeps its totals in the lifetime cups.
-    Answer fresh = battle(players[0], 1, replayOf(4), "win", 2, opp);
+    Answer fresh = battle(players[0], 22, replayOf(3), "win", 2, opp);
     ASSERT_TRUE(fresh.ok());
     EXPECT_EQ(fresh.data()["weekly_cups"], 2);
     EXPECT_EQ(fresh.data()["lifetime_cups"], 102);

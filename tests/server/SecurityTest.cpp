@@ -85,8 +85,9 @@ TEST_P(Security, SessionsExpireUnlessUsed) {
     EXPECT_TRUE(server->post("/getuserdata/" + a.userId, {}, login.data()["token"]).ok());
 }
 
-TEST_P(Security, FailedLoginsAreLimitedPerAccountAndPerAddress) {
-    ASSERT_EQ(server->restart({"--forwarded-for"}), "");
+TEST_P(Security, FailedLoginsLockTheGuesserNotTheOwner) {
+    ASSERT_EQ(server->restart({"--forwarded-for", "--login-limit-address", "25", "--login-limit-account", "40"}),
+              "");
     Account a = server->registerUser("guarded_a");
     Account b = server->registerUser("guarded_b");
     httplib::Client cli("127.0.0.1", server->process().port());
@@ -96,21 +97,27 @@ TEST_P(Security, FailedLoginsAreLimitedPerAccountAndPerAddress) {
         return res ? nlohmann::json::parse(res->body)["message"].get<std::string>()
                    : std::string("no answer");
     };
-    // Ten wrong passwords for a, each from another address: a is locked, from anywhere.
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(login("guarded_a", "wrong-pass", "10.0.0." + std::to_string(i)),
-                  "Wrong user name or password");
-    }
-    EXPECT_EQ(login("guarded_a", a.password, "10.0.1.1"), "Too many attempts, try again later");
-    EXPECT_EQ(login("GUARDED_A", a.password, "10.0.1.2"), "Too many attempts, try again later");
-    EXPECT_EQ(login("guarded_b", b.password, "10.0.1.1"), "");
+    const std::string wrong = "Wrong user name or password";
+    const std::string locked = "Too many attempts, try again later";
+    // Ten wrong passwords for a from one address: a is locked there, not for its owner elsewhere,
+    // and that address may still log in to other accounts.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(login("guarded_a", "wrong-pass", "10.0.0.1"), wrong);
+    EXPECT_EQ(login("GUARDED_A", a.password, "10.0.0.1"), locked);
+    EXPECT_EQ(login("guarded_a", a.password, "10.0.0.2"), "");
+    EXPECT_EQ(login("guarded_b", b.password, "10.0.0.1"), "");
 
-    // Ten failures from one address on names that do not exist: that address is locked for all.
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(login("ghost_" + std::to_string(i), "whatever", "10.0.2.1"), "Wrong user name or password");
-    }
-    EXPECT_EQ(login("guarded_b", b.password, "10.0.2.1"), "Too many attempts, try again later");
+    // Failures from one address over many names (a proxy of many players): only far more of them
+    // lock the address.
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(login("ghost_" + std::to_string(i), "whatever", "10.0.2.1"), wrong);
+    EXPECT_EQ(login("guarded_b", b.password, "10.0.2.1"), "");
+    EXPECT_EQ(login("ghost_x", "whatever", "10.0.2.1"), wrong);
+    EXPECT_EQ(login("guarded_b", b.password, "10.0.2.1"), locked);
     EXPECT_EQ(login("guarded_b", b.password, "10.0.2.2"), "");
+
+    // One account guessed from everywhere: locked for all past its own, much higher limit.
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(login("guarded_a", "wrong-pass", "10.1.0." + std::to_string(i)), wrong);
+    EXPECT_EQ(login("guarded_a", a.password, "10.2.0.1"), locked);
+    EXPECT_EQ(login("guarded_b", b.password, "10.2.0.1"), "");
 }
 
 TEST_P(Security, DatabaseAndLogHoldNoPasswordOrToken) {

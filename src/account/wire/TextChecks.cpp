@@ -101,6 +101,14 @@ bool isWellFormedUserId(std::string_view s) {
     return hasAlnum;
 }
 
+bool isBuiltInAvatar(std::string_view s) {
+    if (s.empty() || s.size() > 2 || (s.size() == 2 && s[0] == '0')) return false;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 bool isSimpleToken(std::string_view s, std::size_t maxLen) {
     if (s.empty() || s.size() > maxLen) return false;
     for (char c : s) {

@@ -28,6 +28,9 @@ bool readInt64(const std::string* s, int64_t& out);
 // A user id we accept from a client: letters, digits, '-', '_', '.', 1 to 64 characters,
 // with at least one letter or digit (so "." and ".." never name an account).
 bool isWellFormedUserId(std::string_view s);
+// A built-in avatar number as the game sends it: "0" (none) or 1 to 99, no leading zero.
+bool isBuiltInAvatar(std::string_view s);
+
 // Letters, digits, '-' and '_', 1 to maxLen characters (game ids, week ids).
 bool isSimpleToken(std::string_view s, std::size_t maxLen);
 
