@@ -1,0 +1,75 @@
+// Registrations per address, and password hashing that cannot swamp the server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "server/ServerFixture.h"
+
+namespace tw::test {
+namespace {
+
+const std::string kTooMany = "Too many attempts, try again later";
+
+class AccountLimits : public ServerFixture {
+protected:
+    Answer registerFrom(const std::string& name, const std::string& address) {
+        httplib::Client cli("127.0.0.1", server->process().port());
+        cli.set_read_timeout(30);
+        auto res = cli.Post("/register/1", {{"X-Forwarded-For", address}},
+                            httplib::Params{{"username", name},
+                                            {"user_pass", "secret-pass"},
+                                            {"user_email", name + "@example.com"},
+                                            {"platform", "android"}});
+        Answer a;
+        if (!res) return a;
+        a.status = res->status;
+        a.text = res->body;
+        a.body = nlohmann::json::parse(res->body, nullptr, false);
+        return a;
+    }
+};
+
+TEST_P(AccountLimits, RegistrationsPerAddressAreLimited) {
+    ASSERT_EQ(server->restart({"--forwarded-for", "--register-limit", "3"}), "");
+    for (int i = 0; i < 3; ++i) {
+        Answer a = registerFrom("flood_" + std::to_string(i), "198.51.100.7");
+        EXPECT_TRUE(a.ok()) << a.text;
+    }
+    EXPECT_TRUE(registerFrom("flood_x", "198.51.100.7").refused(kTooMany));
+    EXPECT_TRUE(registerFrom("other_place", "198.51.100.8").ok());
+    // Refused forms cost no hash and count nothing.
+    EXPECT_TRUE(registerFrom("abc", "198.51.100.8").refused("The user name must have at least 5 characters"));
+}
+
+TEST_P(AccountLimits, AFloodOfHashesIsRefusedInsteadOfQueued) {
+    ASSERT_EQ(server->restart({"--forwarded-for", "--hash-concurrency", "1", "--hash-queue", "2"}), "");
+    constexpr int kParallel = 24;
+    std::atomic<int> created{0}, refused{0}, other{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kParallel; ++i) {
+        threads.emplace_back([&, i] {
+            Answer a = registerFrom("parallel_" + std::to_string(i), "192.0.2." + std::to_string(i));
+            if (a.ok()) {
+                ++created;
+            } else if (a.refused(kTooMany)) {
+                ++refused;
+            } else {
+                ++other;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(other, 0);
+    EXPECT_GE(created, 1);
+    EXPECT_GE(refused, 1);  // at most three hashes run or wait; the rest are told at once
+    EXPECT_EQ(created + refused, kParallel);
+    // Once the flood is over, hashing works again.
+    Answer again = registerFrom("after_flood", "192.0.2.200");
+    EXPECT_TRUE(again.ok()) << again.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, AccountLimits, ::testing::Values("sqlite"), storageName);
+
+}  // namespace
+}  // namespace tw::test
