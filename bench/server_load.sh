@@ -3,6 +3,8 @@
 # the server (and PostgreSQL) pinned to 2 cores, wrk on others. Runs SQLite, then PostgreSQL, then
 # the ranking benchmark (bench/server_ranking: 1,000,000 players in one week) on both.
 #   bench/server_load.sh [BUILD_DIR] [SECONDS]
+# MODE=saverecord measures challenge record uploads alone; SQLITE_ONLY=1 skips PostgreSQL and the
+# ranking benchmark.
 # BUILD_DIR defaults to build/default; it must hold server/twinline-server.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +29,10 @@ trap cleanup EXIT
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 
 start_server() {  # storage flags...
-  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads 128 --log-level warn "$@" \
+  # All players register from this one address.
+  local limit=()
+  "$server" --help | grep -q -- --register-limit && limit=(--register-limit 1000000)
+  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads 128 --log-level warn "${limit[@]}" "$@" \
     >"$work/server.out" 2>"$work/server.err" &
   pid=$!
   for _ in $(seq 100); do grep -q "^listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
@@ -46,15 +51,15 @@ run() {  # label, storage flags...
   "$server" "$@" seed --bots "$players" --seed 1 2>>"$work/seed.err"
   start_server "$@"
   register_players
-  echo "== $label: $players players and $players bots, 64 connections, ${seconds}s, server on cores $cores_server"
-  PLAYERS="$work/players.txt" taskset -c "$cores_wrk" wrk -t4 -c64 -d"${seconds}s" --latency \
+  echo "== $label: $players players and $players bots, 64 connections, ${seconds}s, ${MODE:-mix}, server on cores $cores_server"
+  PLAYERS="$work/players.txt" MODE="${MODE:-mix}" taskset -c "$cores_wrk" wrk -t64 -c64 -d"${seconds}s" --latency \
     -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1
   kill "$pid"; wait "$pid" || true; pid=""
 }
 
 run "SQLite" --storage sqlite --data-dir "$work/sqlite"
 
-if [ -x "$pgbin/pg_ctl" ]; then
+if [ -x "$pgbin/pg_ctl" ] && [ -z "${SQLITE_ONLY:-}" ]; then
   mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"
   as_pg "$pgbin/initdb" -D "$work/pg/data" -U twinline -A trust -E UTF8 --locale=C >/dev/null
   as_pg taskset -c "$cores_server" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
@@ -65,7 +70,7 @@ if [ -x "$pgbin/pg_ctl" ]; then
   as_pg "$pgbin/createdb" -h "$work/pg" -U twinline ranking
   export TWINLINE_BENCH_PG="host=$work/pg user=twinline dbname=ranking"
 fi
-if [ -x "$build/bench/server_ranking" ]; then
+if [ -x "$build/bench/server_ranking" ] && [ -z "${SQLITE_ONLY:-}" ]; then
   echo "== ranking with 1,000,000 players in one week"
   "$build/bench/server_ranking" 2>/dev/null | grep "^BM_"
 fi

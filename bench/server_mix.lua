@@ -1,10 +1,18 @@
 -- wrk script: the game's busiest requests, mixed evenly over many players.
---   getrecord (an opponent), saverecord (a challenge record or a battle), savedata, getweeklycups
+--   getrecord (an opponent, and every other time the battle against it), saverecord (a challenge
+--   record), savedata, getweeklycups
+-- MODE=saverecord: challenge record uploads only.
 -- Players come from the file named by the environment variable PLAYERS: one "user_id token" a line.
--- Usage: PLAYERS=players.txt wrk -t4 -c64 -d20s -s bench/server_mix.lua http://127.0.0.1:PORT
+-- Run with one connection per thread (-t64 -c64): a battle follows its own getrecord answer.
+-- Usage: PLAYERS=players.txt wrk -t64 -c64 -d20s -s bench/server_mix.lua http://127.0.0.1:PORT
 
 local players = {}
 local threads = {}
+local mode = os.getenv("MODE") or "mix"
+-- Pairs each board deals: a record never holds more.
+local boardPairs = { 28, 17, 22, 25, 36, 29, 24, 32, 32, 38, 20, 20, 21, 29, 21, 28, 22, 30, 28, 28, 28, 50 }
+local asked = nil    -- the player whose getrecord is on the way
+local battle = nil   -- the battle to upload next: player, record, board
 
 local function loadPlayers()
   local path = os.getenv("PLAYERS") or "players.txt"
@@ -38,30 +46,49 @@ local function replay(n)
   return table.concat(parts, "|")
 end
 
-function request()
-  local p = players[math.random(#players)]
-  local headers = {
+local function headersOf(p)
+  return {
     ["Authorization"] = "Bearer " .. p.token,
     ["Content-Type"] = "application/x-www-form-urlencoded",
   }
-  local kind = math.random(4)
+end
+
+local function record(p, board, extra)
+  local body = "replay_data=" .. replay(math.random(5, boardPairs[board])) .. "&chall_index=" .. board .. extra
+  return wrk.format("POST", "/saverecord/" .. p.id, headersOf(p), (body:gsub("|", "%%7C")))
+end
+
+function request()
+  if battle then
+    local b = battle
+    battle = nil
+    return record(b.player, b.board, "&battle_result=win&battle_cups=" .. math.random(1, 9) ..
+      "&battle_opponent_record_id=" .. b.record)
+  end
+  local p = players[math.random(#players)]
+  local kind = mode == "saverecord" and 2 or math.random(4)
   if kind == 1 then
-    return wrk.format("POST", "/getrecord/" .. p.id .. "/22", headers, "ruby=30")
+    asked = p
+    return wrk.format("POST", "/getrecord/" .. p.id .. "/22", headersOf(p), "ruby=30")
   elseif kind == 2 then
-    local body = "replay_data=" .. replay(math.random(10, 40)) .. "&chall_index=" .. math.random(22)
-    if math.random(2) == 1 then
-      body = body .. "&battle_result=win&battle_cups=" .. math.random(1, 9) .. "&battle_opponent_record_id=1"
-    end
-    return wrk.format("POST", "/saverecord/" .. p.id, headers, (body:gsub("|", "%%7C")))
+    return record(p, math.random(22), "")
   elseif kind == 3 then
     local body = "total_ruby=" .. math.random(0, 5000) .. "&user_exp=" .. math.random(0, 3000)
-    return wrk.format("POST", "/savedata/" .. p.id, headers, body)
+    return wrk.format("POST", "/savedata/" .. p.id, headersOf(p), body)
   else
-    return wrk.format("POST", "/getweeklycups/0/" .. p.id, headers, "user_id=" .. p.id)
+    return wrk.format("POST", "/getweeklycups/0/" .. p.id, headersOf(p), "user_id=" .. p.id)
   end
 end
 
 function response(status, headers, body)
+  if asked then
+    local id = body:match('"record_id":"(%d+)"')
+    local board = body:match('"chall_index":"(%d+)"')
+    if id and board and math.random(2) == 1 then
+      battle = { player = asked, record = id, board = tonumber(board) }
+    end
+    asked = nil
+  end
   if status ~= 200 or not body:find('"errorcode":1', 1, true) then
     failed = failed + 1
   end
