@@ -8,8 +8,8 @@
 namespace tw::server {
 
 struct BoardLimit {
-    int maxPairs = 0;          // tiles the board deals, halved
-    int timeLineSeconds = 0;   // the easiest difficulty's time line
+    int maxPairs = 0;         // tiles the board deals, halved
+    int timeLineSeconds = 0;  // the easiest difficulty's time line
 };
 
 class BoardLimits {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "protocol/Wire.h"
 #include "protocol/AvatarValue.h"
 #include "protocol/Messages.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
+#include "protocol/Wire.h"
 #include "service/Crypto.h"
 #include "service/ReplayCheck.h"
 
@@ -30,9 +30,12 @@ const std::string* field(const Form& form, const char* name) {
 }
 
 json userJson(const UserRow& u) {
-    json data = {{"user_id", u.userId},           {"username", u.username},
-                 {"user_email", u.email},         {"account_type", u.accountType},
-                 {"avatar_url", avatarForAnswer(u.avatarUrl)}, {"user_exp", u.userExp}};
+    json data = {{"user_id", u.userId},
+                 {"username", u.username},
+                 {"user_email", u.email},
+                 {"account_type", u.accountType},
+                 {"avatar_url", avatarForAnswer(u.avatarUrl)},
+                 {"user_exp", u.userExp}};
     if (u.totalRuby) {
         data["user_data"] = {{"total_ruby", *u.totalRuby}};
     } else {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
+#include "protocol/Wire.h"
 #include "service/BoardLimits.h"
 #include "service/LoginLimiter.h"
 #include "service/RankCache.h"

@@ -8,8 +8,8 @@
 
 namespace tw::server {
 
-// Counts events (failed logins, registrations) per key (an account's name key, a client address) in a sliding window.
-// Kept in this process: behind a load balancer each process counts its own share.
+// Counts events (failed logins, registrations) per key (an account's name key, a client address) in a sliding
+// window. Kept in this process: behind a load balancer each process counts its own share.
 class LoginLimiter {
 public:
     using Clock = std::chrono::steady_clock;

@@ -253,7 +253,8 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             // A repeated upload answers as before; a new battle spends its ticket first (a racing
             // twin waits here for the ticket's row and then finds the record saved).
             if (earlier()) return out;
-            if (t.exec_prepared("redeem_ticket", rec.uid, b->opponentRecordId, rec.board, b->ticketsIssuedFrom)
+            if (t.exec_prepared("redeem_ticket", rec.uid, b->opponentRecordId, rec.board,
+                                b->ticketsIssuedFrom)
                     .affected_rows() != 1) {
                 if (earlier()) return out;
                 out.noTicket = true;

@@ -1,8 +1,7 @@
 #include "storage/SqliteStorage.h"
 
-#include <spdlog/spdlog.h>
-
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
@@ -356,8 +355,7 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         }
         if (r.battle) {
             // A new battle spends its ticket, or nothing is stored.
-            db.query(
-                  "DELETE FROM battle_tickets WHERE uid=? AND record_id=? AND board=? AND issued_at>=?")
+            db.query("DELETE FROM battle_tickets WHERE uid=? AND record_id=? AND board=? AND issued_at>=?")
                 .bind(r.uid)
                 .bind(r.battle->opponentRecordId)
                 .bind(int64_t{r.board})
@@ -411,7 +409,8 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     return out;
 }
 
-void SqliteStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) {
+void SqliteStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
+                                int64_t dropBefore) {
     _writer->run([&](SqliteDb& db) {
         db.query("DELETE FROM battle_tickets WHERE uid=? AND issued_at<?").bind(uid).bind(dropBefore).run();
         db.query(
@@ -426,7 +425,8 @@ void SqliteStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, in
 }
 
 void SqliteStorage::hideRecord(int64_t recordId) {
-    _writer->run([&](SqliteDb& db) { db.query("UPDATE records SET hidden=1 WHERE id=?").bind(recordId).run(); });
+    _writer->run(
+        [&](SqliteDb& db) { db.query("UPDATE records SET hidden=1 WHERE id=?").bind(recordId).run(); });
 }
 
 // The week a battle's cups go to: the week of `now`, unless it was summed up already (a clock

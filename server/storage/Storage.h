@@ -71,7 +71,7 @@ struct SavedRecord {
     int64_t recordId = 0;
     bool duplicate = false;
     bool noTicket = false;  // a battle nobody asked the server for: nothing was stored
-    int64_t week = 0;  // the week the battle's cups went to
+    int64_t week = 0;       // the week the battle's cups went to
     int64_t weeklyCups = 0;
     int64_t lifetimeCups = 0;
 };

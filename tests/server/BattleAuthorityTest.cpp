@@ -12,8 +12,9 @@ const std::string kUnknownBattle = "This battle is unknown to the server";
 class BattleAuthority : public ServerFixture {
 protected:
     std::string record(const Account& a, int board, const std::string& replay) {
-        Answer saved = server->post("/saverecord/" + a.userId,
-                                    {{"replay_data", replay}, {"chall_index", std::to_string(board)}}, a.token);
+        Answer saved =
+            server->post("/saverecord/" + a.userId,
+                         {{"replay_data", replay}, {"chall_index", std::to_string(board)}}, a.token);
         EXPECT_TRUE(saved.ok()) << saved.text;
         return saved.ok() ? saved.data()["record_id"].get<std::string>() : "";
     }
@@ -30,7 +31,8 @@ TEST_P(BattleAuthority, BattlesTheServerNeverStartedCountNothing) {
     // Made-up opponents, the player's own record, an opponent that was never offered.
     for (int i = 0; i < 20; ++i) {
         const std::string made = std::to_string(1000 + i);
-        EXPECT_TRUE(uploadBattle(*server, cheat, 1, replayOf(4, i), made, "win", 10000).refused(kUnknownBattle));
+        EXPECT_TRUE(
+            uploadBattle(*server, cheat, 1, replayOf(4, i), made, "win", 10000).refused(kUnknownBattle));
     }
     EXPECT_TRUE(uploadBattle(*server, cheat, 1, replayOf(5), own, "win", 10000).refused(kUnknownBattle));
     EXPECT_TRUE(uploadBattle(*server, cheat, 1, replayOf(5), opp, "win", 10000).refused(kUnknownBattle));

@@ -43,7 +43,8 @@ void earnCups(const LiveServer& server, const Account& player, const std::string
         saveExp(0);
         ASSERT_TRUE(ticketFor(server, player, recordId, 5));
         saveExp(1'000'000);
-        Answer won = uploadBattle(server, player, 22, replayOf(1 + margin, rubies++), recordId, "win", margin);
+        Answer won =
+            uploadBattle(server, player, 22, replayOf(1 + margin, rubies++), recordId, "win", margin);
         ASSERT_TRUE(won.ok()) << won.text;
         cups -= margin;
     }

@@ -80,20 +80,23 @@ TEST_P(SqliteStart, AnEmptiedDatabaseIsNotTakenForANewOne) {
 }
 
 TEST_P(SqliteStart, ADamagedDatabaseStopsTheStart) {
-    for (int i = 0; i < 30; ++i) ASSERT_FALSE(server->registerUser("user_" + std::to_string(i)).token.empty());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_FALSE(server->registerUser("user_" + std::to_string(i)).token.empty());
     ASSERT_EQ(server->process().stop(), 0);
     const std::string file = server->dataDir() + "/twinline.db";
     ASSERT_GT(std::filesystem::file_size(file), 4u * 4096);
     {
-        // Garbage over the second and third pages.
+        // Garbage over the last page: nothing the start itself reads.
+        const auto size = std::filesystem::file_size(file);
         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(4096);
-        const std::string junk(2 * 4096, '\xA5');
+        f.seekp(static_cast<std::streamoff>(size - 4096));
+        const std::string junk(4096, '\xA5');
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
     EXPECT_NE(server->start(), "");
     const std::string log = server->process().stderrText();
-    EXPECT_TRUE(log.find("damaged") != std::string::npos || log.find("malformed") != std::string::npos) << log;
+    EXPECT_TRUE(log.find("damaged") != std::string::npos || log.find("malformed") != std::string::npos)
+        << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, SqliteStart, ::testing::Values("sqlite"), storageName);

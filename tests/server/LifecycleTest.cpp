@@ -90,9 +90,10 @@ TEST_P(Lifecycle, SigtermFinishesTheRequestsInFlight) {
 TEST_P(Lifecycle, KillNineLosesNoAnsweredWrite) {
     Account owner = server->registerUser("rec_owner");
     // The first opponent; every answered battle is one more.
-    ASSERT_TRUE(
-        server->post("/saverecord/" + owner.userId, {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
-            .ok());
+    ASSERT_TRUE(server
+                    ->post("/saverecord/" + owner.userId,
+                           {{"replay_data", replayOf(2)}, {"chall_index", "1"}}, owner.token)
+                    .ok());
     constexpr int kClients = 8;
     std::vector<Account> players;
     for (int i = 0; i < kClients; ++i)

@@ -27,13 +27,16 @@ TEST_P(NamesAndAvatars, NamesThatDrawDifferentlyThanTheyReadAreRefused) {
         {"a control character", "tab\tname"},
     };
     for (const auto& [what, name] : refused) {
-        Answer a = server->post("/register/1",
-                                {{"username", name}, {"user_pass", "secret-pass"}, {"user_email", "x@example.com"}});
-        EXPECT_TRUE(a.refused("The user name holds characters that are not allowed")) << what << ": " << a.text;
+        Answer a =
+            server->post("/register/1",
+                         {{"username", name}, {"user_pass", "secret-pass"}, {"user_email", "x@example.com"}});
+        EXPECT_TRUE(a.refused("The user name holds characters that are not allowed"))
+            << what << ": " << a.text;
     }
     for (const std::string name : {"Jürgen Müller", "김철수김철", "Nguyễn Văn A", "emoji 😀 fan", "a-b_c.d"}) {
-        Answer a = server->post("/register/1",
-                                {{"username", name}, {"user_pass", "secret-pass"}, {"user_email", "y@example.com"}});
+        Answer a =
+            server->post("/register/1",
+                         {{"username", name}, {"user_pass", "secret-pass"}, {"user_email", "y@example.com"}});
         EXPECT_TRUE(a.ok()) << name << ": " << a.text;
     }
 }
@@ -44,8 +47,9 @@ TEST_P(NamesAndAvatars, AvatarsAreBuiltInNumbersOnly) {
         return server->post("/savedata/" + a.userId,
                             {{"total_ruby", "1"}, {"user_exp", "1"}, {"avatar_url", avatar}}, a.token);
     };
-    for (const std::string bad : {"file:///etc/passwd", "javascript:alert(1)", "https://tracker.example/p.png?u=1",
-                                  "100", "07", "-1", " 1", "1a", "<b>", ""}) {
+    for (const std::string bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://tracker.example/p.png?u=1", "100", "07", "-1",
+          " 1", "1a", "<b>", ""}) {
         EXPECT_TRUE(save(bad).refused("Invalid data")) << bad;
     }
     for (const std::string good : {"0", "7", "42", "99"}) {
@@ -61,7 +65,8 @@ TEST_P(NamesAndAvatars, AddressesStoredByOlderServersReachNobody) {
                               {{"replay_data", replayOf(1)}, {"chall_index", "22"}}, owner.token);
     ASSERT_TRUE(rec.ok()) << rec.text;
     const std::string opp = rec.data()["record_id"];
-    execSql(*server, "UPDATE users SET avatar_url='https://tracker.example/pixel.png' WHERE username='old_avatar'");
+    execSql(*server,
+            "UPDATE users SET avatar_url='https://tracker.example/pixel.png' WHERE username='old_avatar'");
     Answer got = server->post("/getrecord/" + viewer.userId + "/22", {}, viewer.token);
     ASSERT_TRUE(got.ok()) << got.text;
     EXPECT_EQ(got.data()["username"], "old_avatar");

@@ -29,7 +29,8 @@ TEST(BoardLimits, PairsAndTimeLinesFollowTheBoardRules) {
     auto limits = server::BoardLimits::load(error);
     ASSERT_TRUE(limits) << error;
     // Cells of each shape; an odd count gets one more tile.
-    const int cells[22] = {56, 34, 44, 49, 72, 58, 48, 64, 64, 76, 40, 40, 42, 58, 42, 56, 44, 60, 56, 56, 56, 100};
+    const int cells[22] = {56, 34, 44, 49, 72, 58, 48, 64, 64, 76, 40,
+                           40, 42, 58, 42, 56, 44, 60, 56, 56, 56, 100};
     auto scene = loadBoardSceneData(boardSceneDataPath(), error);
     ASSERT_TRUE(scene) << error;
     for (int board = 1; board <= 22; ++board) {
@@ -61,7 +62,8 @@ TEST(ReplayChecks, BotsPlayLikePeopleAndPass) {
 
 TEST(ReplayChecks, OpponentScoreIsTheLastSampleAtOrBeforeTheTime) {
     const std::string r = "0.0,0,7|1.5,1,7|2.0,2,7|3.1,END,END";
-    const std::vector<std::pair<int, int>> at = {{0, 0}, {14, 0}, {15, 1}, {19, 1}, {20, 2}, {31, 2}, {500, 2}};
+    const std::vector<std::pair<int, int>> at = {{0, 0},  {14, 0}, {15, 1}, {19, 1},
+                                                 {20, 2}, {31, 2}, {500, 2}};
     for (auto [tenths, score] : at) EXPECT_EQ(server::scoreAt(r, tenths), score) << tenths;
 }
 

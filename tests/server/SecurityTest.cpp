@@ -86,8 +86,9 @@ TEST_P(Security, SessionsExpireUnlessUsed) {
 }
 
 TEST_P(Security, FailedLoginsLockTheGuesserNotTheOwner) {
-    ASSERT_EQ(server->restart({"--forwarded-for", "--login-limit-address", "25", "--login-limit-account", "40"}),
-              "");
+    ASSERT_EQ(
+        server->restart({"--forwarded-for", "--login-limit-address", "25", "--login-limit-account", "40"}),
+        "");
     Account a = server->registerUser("guarded_a");
     Account b = server->registerUser("guarded_b");
     httplib::Client cli("127.0.0.1", server->process().port());
@@ -108,14 +109,16 @@ TEST_P(Security, FailedLoginsLockTheGuesserNotTheOwner) {
 
     // Failures from one address over many names (a proxy of many players): only far more of them
     // lock the address.
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(login("ghost_" + std::to_string(i), "whatever", "10.0.2.1"), wrong);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(login("ghost_" + std::to_string(i), "whatever", "10.0.2.1"), wrong);
     EXPECT_EQ(login("guarded_b", b.password, "10.0.2.1"), "");
     EXPECT_EQ(login("ghost_x", "whatever", "10.0.2.1"), wrong);
     EXPECT_EQ(login("guarded_b", b.password, "10.0.2.1"), locked);
     EXPECT_EQ(login("guarded_b", b.password, "10.0.2.2"), "");
 
     // One account guessed from everywhere: locked for all past its own, much higher limit.
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(login("guarded_a", "wrong-pass", "10.1.0." + std::to_string(i)), wrong);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(login("guarded_a", "wrong-pass", "10.1.0." + std::to_string(i)), wrong);
     EXPECT_EQ(login("guarded_a", a.password, "10.2.0.1"), locked);
     EXPECT_EQ(login("guarded_b", b.password, "10.2.0.1"), "");
 }
