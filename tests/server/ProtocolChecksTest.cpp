@@ -1,10 +1,10 @@
 // The checks on request text that run before anything reaches storage.
 #include <gtest/gtest.h>
 
+#include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
-#include "protocol/Wire.h"
 #include "service/RankCache.h"
 
 namespace tw::server {
