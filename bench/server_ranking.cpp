@@ -117,7 +117,7 @@ struct World {
         caller.bearerToken = crypto::newSessionToken();
         auto me = storage->userById(userId);
         storage->addSession(crypto::tokenDigest(caller.bearerToken), me->uid, nowSeconds() + 86400,
-                            nowSeconds(), 20);
+                            nowSeconds(), 20, nowSeconds() * 1000000);
     }
     ~World() {
         service.reset();
