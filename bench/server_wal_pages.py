@@ -6,8 +6,8 @@ records), runs each kind of write the way the server's writer does (batches of 1
 transaction, and alone), and counts the log frames each commit adds. Fewer pages per write mean
 rarer and shorter log restarts, the p99 tail under a write-heavy load.
   bench/server_wal_pages.py [--variants]
---variants also measures a record upload without each of the two record indexes, and the counter
-updates on a narrow table of their own.
+--variants also measures the schema before the digest index was left to battles, a record upload
+without the matching index, and the counter updates on a narrow table of their own.
 """
 import os
 import random
@@ -58,10 +58,10 @@ def write(db, kind, narrow):
     u = random.randint(1, USERS)
     counters = "counters" if narrow else "users"
     if kind in ("saverecord", "battle"):
-        db.execute("INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at) "
-                   "SELECT uid, ?, 25, user_exp, ?, ?, ?, 0 FROM users WHERE uid=?",
+        db.execute("INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
+                   "battle_result) SELECT uid, ?, 25, user_exp, ?, ?, ?, 0, ? FROM users WHERE uid=?",
                    (random.randint(1, 22), random.randint(0, 10**9), REPLAY + str(random.random()),
-                    random.getrandbits(63), u))
+                    random.getrandbits(63), "win" if kind == "battle" else None, u))
     if kind == "battle":
         db.execute("DELETE FROM battle_tickets WHERE uid=? AND record_id=?", (u, random.randint(1, RECORDS)))
         db.execute("INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(1, ?, 3, 0) "
@@ -99,9 +99,11 @@ def main():
     for kind in ("saverecord", "battle", "savedata", "getrecord ticket"):
         print("  %-28s %5.2f  %5.2f" % (kind, pages(kind), pages(kind, batch=1, rounds=200)))
     if "--variants" in sys.argv:
-        unique = [s.replace("    UNIQUE(uid, digest)\n", "    spare INTEGER\n") for s in STEPS]
+        # The schema as it was before battles alone kept their digest index.
+        unique = STEPS[:2]
         matching = [re.sub(r"(CREATE|DROP) INDEX records_for_matching[^;]*;", "", s) for s in STEPS]
-        print("  %-28s %5.2f" % ("saverecord, no (uid, digest)", pages("saverecord", unique)))
+        print("  %-28s %5.2f" % ("saverecord, every digest kept", pages("saverecord", unique)))
+        print("  %-28s %5.2f" % ("battle, every digest kept", pages("battle", unique)))
         print("  %-28s %5.2f" % ("saverecord, no matching index", pages("saverecord", matching)))
         print("  %-28s %5.2f" % ("battle, narrow counters", pages("battle", narrow=True)))
         print("  %-28s %5.2f" % ("savedata, narrow counters", pages("savedata", narrow=True)))

@@ -87,6 +87,11 @@ CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE sc
 ALTER TABLE sessions ADD COLUMN created_at BIGINT NOT NULL DEFAULT 0;
 CREATE TABLE health_probe(id INTEGER PRIMARY KEY, at BIGINT NOT NULL);
 )sql",
+        // Only battles are found again by their digest; see the SQLite schema.
+        R"sql(
+CREATE UNIQUE INDEX battles_by_digest ON records(uid, digest) WHERE battle_result IS NOT NULL;
+ALTER TABLE records DROP CONSTRAINT records_uid_digest_key;
+)sql",
     };
     return steps;
 }
@@ -134,13 +139,15 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "SELECT s.uid, s.expires_at FROM sessions s JOIN users u ON u.uid=s.uid "
          "WHERE s.token_digest=$1 AND u.user_id=$2 AND s.expires_at>$3"},
         {"extend_session", "UPDATE sessions SET expires_at=$1 WHERE token_digest=$2 AND expires_at<$1"},
-        {"record_by_digest", "SELECT id FROM records WHERE uid=$1 AND digest=$2"},
+        {"battle_by_digest",
+         "SELECT id FROM records WHERE uid=$1 AND digest=$2 AND battle_result IS NOT NULL"},
         {"insert_record",
          "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
          "battle_result, "
          "battle_cups, opponent_record_id, week) "
          "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10 "
-         "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) DO NOTHING RETURNING id"},
+         "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) WHERE battle_result IS NOT NULL DO NOTHING "
+         "RETURNING id"},
         {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
         {"week_state_locked", "SELECT finalized FROM weeks WHERE week=$1 FOR SHARE"},
         {"week_state", "SELECT finalized FROM weeks WHERE week=$1"},

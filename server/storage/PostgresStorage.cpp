@@ -242,7 +242,7 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             out.lifetimeCups = l.empty() ? 0 : l[0][0].as<int64_t>();
         };
         auto earlier = [&] {
-            auto existing = t.exec_prepared("record_by_digest", rec.uid, rec.digest);
+            auto existing = t.exec_prepared("battle_by_digest", rec.uid, rec.digest);
             if (existing.empty()) return false;
             out.recordId = existing[0][0].as<int64_t>();
             out.duplicate = true;

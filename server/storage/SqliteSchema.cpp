@@ -87,6 +87,33 @@ CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE sc
 ALTER TABLE sessions ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE health_probe(id INTEGER PRIMARY KEY, at INTEGER NOT NULL);
 )sql",
+        // Only battles need to be found again by their digest (a retried upload must not count
+        // twice); a challenge record uploaded twice is merely kept twice. The uniqueness index of
+        // every record cost as many log pages as the record itself.
+        R"sql(
+CREATE TABLE records_new(
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    board INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    owner_exp INTEGER NOT NULL,
+    shuffle INTEGER NOT NULL,
+    replay TEXT NOT NULL,
+    digest INTEGER NOT NULL,
+    created_at INTEGER NOT NULL,
+    battle_result TEXT,
+    battle_cups INTEGER,
+    opponent_record_id INTEGER,
+    week INTEGER,
+    hidden INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO records_new SELECT id, uid, board, score, owner_exp, shuffle, replay, digest, created_at,
+    battle_result, battle_cups, opponent_record_id, week, hidden FROM records;
+DROP TABLE records;
+ALTER TABLE records_new RENAME TO records;
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0 AND hidden = 0;
+CREATE UNIQUE INDEX battles_by_digest ON records(uid, digest) WHERE battle_result IS NOT NULL;
+)sql",
     };
     return steps;
 }

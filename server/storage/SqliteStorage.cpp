@@ -337,23 +337,18 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     SavedRecord out;
     _writer->run([&](SqliteDb& db) {
         out = SavedRecord{};
-        if (r.battle) out.week = _openWeek(db, nowMicros);
-        {
-            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=?");
+        if (r.battle) {
+            out.week = _openWeek(db, nowMicros);
+            // A retried battle answers as before.
+            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
             q.bind(r.uid).bind(r.digest);
             if (q.step()) {
                 out.recordId = q.i64(0);
                 out.duplicate = true;
-            }
-        }
-        if (out.duplicate) {
-            if (r.battle) {
                 out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
                 out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+                return;
             }
-            return;
-        }
-        if (r.battle) {
             // A new battle spends its ticket, or nothing is stored.
             db.query("DELETE FROM battle_tickets WHERE uid=? AND record_id=? AND board=? AND issued_at>=?")
                 .bind(r.uid)
