@@ -13,6 +13,7 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/resources/FileAssetSource.h"
 #include "platform/store/OpenStore.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -59,7 +60,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::store = _store.get();
     Services::device = _device.get();
     Services::random = _random.get();
+    _assets = std::make_unique<FileAssetSource>(config.assetDir);
+    Services::assets = _assets.get();
     Config::resetInMemoryState();
+    Settings::load(*_assets);
 
     EngineConfig ec;
     ec.sceneDir = config.sceneDir;
@@ -67,6 +71,14 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
+    // The game does without a missing service (and says so each time); a run never starts so.
+    if (auto missing = Services::missing(); !missing.empty()) {
+        std::string names;
+        for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+        error = "services not wired: " + names;
+        close();
+        return false;
+    }
     // The desktop's stand-ins for the two rewarded-video services.
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
@@ -93,6 +105,8 @@ void GameHost::close() {
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;
+    Services::assets = nullptr;
+    _assets.reset();
     _random.reset();
     _device.reset();
     _store.reset();

@@ -13,6 +13,7 @@ namespace tw {
 class KeyValueStore;
 class DesktopDevice;
 class Random;
+class AssetSource;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -21,9 +22,10 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
 };
 
-// One run of the game: the store, the device, the random source, the engine, wired into
+// One run of the game: the store, the device, the random source, the assets, the engine, wired into
 // Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
+    std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::string _dataDir;
 };

@@ -6,5 +6,16 @@ KeyValueStore* Services::store = nullptr;
 Device* Services::device = nullptr;
 Random* Services::random = nullptr;
 SceneLoader* Services::scenes = nullptr;
+AssetSource* Services::assets = nullptr;
+
+std::vector<std::string> Services::missing() {
+    std::vector<std::string> out;
+    if (!store) out.push_back("store");
+    if (!device) out.push_back("device");
+    if (!random) out.push_back("random");
+    if (!scenes) out.push_back("scenes");
+    if (!assets) out.push_back("assets");
+    return out;
+}
 
 }  // namespace tw

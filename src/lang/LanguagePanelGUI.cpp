@@ -51,13 +51,8 @@ void LanguagePanelGUI::awake() {
     scene().bindHandler("LanguagePanelGUI.ClickCloseMe", [this](const ClickEvent&) { ClickCloseMe(); });
 }
 
-// update() runs only while the panel is visible: a gap in frames means it was hidden meanwhile
-// (by the back key, say).
-void LanguagePanelGUI::update(float) {
-    uint64_t frame = engine().time().frameCount();
-    if (_lastFrame == 0 || frame != _lastFrame + 1) refreshButtons();
-    _lastFrame = frame;
-}
+// The language may have changed since the panel was last open.
+void LanguagePanelGUI::onEnable() { refreshButtons(); }
 
 void LanguagePanelGUI::refreshButtons() {
     if (!Lang::instance) return;
@@ -72,7 +67,6 @@ void LanguagePanelGUI::refreshButtons() {
 
 void LanguagePanelGUI::ClickCloseMe() {
     node().setActive(false);
-    _lastFrame = 0;  // shown again, even within the same frame, it refreshes
     languagePanelSound();
 }
 

@@ -16,7 +16,7 @@ class LangButton;
 class LanguagePanelGUI : public SingleInstance<LanguagePanelGUI> {
 public:
     void awake() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     // Hides the panel and plays the touch sound.
     void ClickCloseMe();
@@ -26,7 +26,6 @@ public:
     std::vector<LangButton*> langButtons;
 
 private:
-    uint64_t _lastFrame = 0;
 };
 
 // The touch sound of the menus; wired by the sound controller's owner (no-op until then).

@@ -9,6 +9,7 @@ namespace tw {
 TW_REGISTER_CONTROLLER(PlaySound);
 
 void PlaySound::awake() {
+    provide<PlayRewardSounds>(this);
     Node& n = node();
     touch = soundSwitch::source(n, "touch", "touch");
     catchedGold = soundSwitch::source(n, "catchedGold", "catchedGold");

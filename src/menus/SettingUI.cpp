@@ -1,5 +1,7 @@
 #include "menus/SettingUI.h"
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "lang/Lang.h"
@@ -33,13 +35,10 @@ void SettingUI::awake() {
     scene().bindHandler("SettingUI.ClickShowLangPanel", [this](const ClickEvent&) { ClickShowLangPanel(); });
 }
 
-void SettingUI::update(float) {
-    const bool reopened = _shown.ranBefore();
-    if (_shown.shownNow(engine().time().frameCount())) {
-        // The language list belongs to this panel: it starts closed each time the panel opens.
-        if (langOptionPanel && reopened) langOptionPanel->setActive(false);
-        updateCurrentLangCode();
-    }
+void SettingUI::onEnable() {
+    // The language list belongs to this panel: it starts closed each time the panel opens again.
+    if (langOptionPanel && std::exchange(_shownBefore, true)) langOptionPanel->setActive(false);
+    updateCurrentLangCode();
 }
 
 void SettingUI::updateCurrentLangCode() {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -14,7 +13,7 @@ namespace tw {
 class SettingUI : public SingleInstance<SettingUI> {
 public:
     void awake() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     // txtLang = the name of the text service's current language code ("English" for any
     // code that is none of the five). Runs whenever the panel becomes visible.
@@ -29,7 +28,7 @@ public:
     Node* txtLang = nullptr;
 
 private:
-    ShowWatch _shown;
+    bool _shownBefore = false;
 };
 
 }  // namespace tw

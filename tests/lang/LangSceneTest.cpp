@@ -41,7 +41,6 @@ protected:
         twtest::writeFile(sceneDir.path / "LangScene.json", kScene);
         tw::Services::store = &store;
         tw::Services::device = &device;
-        tw::LangStore::setTableDir(std::string(TWINLINE_SOURCE_DIR) + "/assets/lang");
         tw::LaunchOptions::language.clear();
         tw::setLanguagePanelSound([this] { ++touches; });
         tw::setLanguageChosenHook([this] { ++chosen; });
