@@ -1,22 +1,15 @@
 #include "lang/LanguagePanelGUI.h"
 
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "lang/Lang.h"
 #include "lang/LangButton.h"
+#include "lang/LanguagePanelHost.h"
 
 namespace tw {
 namespace {
-
-std::function<void()>& soundFn() {
-    static std::function<void()> fn;
-    return fn;
-}
-std::function<void()>& chosenFn() {
-    static std::function<void()> fn;
-    return fn;
-}
 
 void collectButtons(Node& n, std::vector<LangButton*>& out) {
     for (Node* c : n.children()) {
@@ -30,13 +23,11 @@ void collectButtons(Node& n, std::vector<LangButton*>& out) {
 TW_REGISTER_CONTROLLER(LanguagePanelGUI);
 
 void languagePanelSound() {
-    if (soundFn()) soundFn()();
+    if (auto* host = findInterface<LanguagePanelHost>()) host->playLanguagePanelSound();
 }
-void setLanguagePanelSound(std::function<void()> fn) { soundFn() = std::move(fn); }
 void languageChosenHook() {
-    if (chosenFn()) chosenFn()();
+    if (auto* host = findInterface<LanguagePanelHost>()) host->onLanguageChosen();
 }
-void setLanguageChosenHook(std::function<void()> fn) { chosenFn() = std::move(fn); }
 
 void LanguagePanelGUI::awake() {
     const auto& p = props();

@@ -28,11 +28,8 @@ public:
 private:
 };
 
-// The touch sound of the menus; wired by the sound controller's owner (no-op until then).
+// Through the LanguagePanelHost the scene provides; nothing without one.
 void languagePanelSound();
-void setLanguagePanelSound(std::function<void()> fn);
-// Runs after a language button changed the language (the settings panel shows the new name).
 void languageChosenHook();
-void setLanguageChosenHook(std::function<void()> fn);
 
 }  // namespace tw

@@ -11,25 +11,12 @@
 #include "menus/MenuSounds.h"
 
 namespace tw {
-namespace {
-
-// The language panel's sound and its "language chosen" step, wired once for every scene:
-// each looks for its scene's controller when it runs.
-const bool kLanguageHooks = [] {
-    setLanguagePanelSound([] { menuSound::touch(); });
-    setLanguageChosenHook([] {
-        if (SettingUI::instance) SettingUI::instance->updateCurrentLangCode();
-    });
-    return true;
-}();
-
-}  // namespace
-
 TW_REGISTER_CONTROLLER(SettingUI);
 
 std::string SettingUI::languageName(const std::string& code) { return languageDisplayName(code); }
 
 void SettingUI::awake() {
+    provide<LanguagePanelHost>(this);
     txtLang = scene().find("txtLang");
     langOptionPanel = scene().find("langOptionPanel");
     scene().bindHandler("SettingUI.ClickShowLangPanel", [this](const ClickEvent&) { ClickShowLangPanel(); });
@@ -40,6 +27,8 @@ void SettingUI::onEnable() {
     if (langOptionPanel && std::exchange(_shownBefore, true)) langOptionPanel->setActive(false);
     updateCurrentLangCode();
 }
+
+void SettingUI::playLanguagePanelSound() { menuSound::touch(); }
 
 void SettingUI::updateCurrentLangCode() {
     const std::string code =
