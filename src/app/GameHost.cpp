@@ -71,7 +71,7 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
-    // The game does without a missing service (and says so each time); a run never starts so.
+    // Game code copes with a missing service and logs it; a real run must never start so.
     if (auto missing = Services::missing(); !missing.empty()) {
         std::string names;
         for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
