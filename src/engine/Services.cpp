@@ -6,6 +6,8 @@ KeyValueStore* Services::store = nullptr;
 Device* Services::device = nullptr;
 Random* Services::random = nullptr;
 SceneLoader* Services::scenes = nullptr;
+Http* Services::http = nullptr;
+Notifications* Services::notifications = nullptr;
 AssetSource* Services::assets = nullptr;
 
 std::vector<std::string> Services::missing() {

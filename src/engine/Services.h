@@ -4,7 +4,9 @@
 
 #include "engine/AssetSource.h"
 #include "engine/Device.h"
+#include "engine/Http.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Notifications.h"
 #include "engine/Random.h"
 #include "engine/SceneLoader.h"
 
@@ -19,9 +21,12 @@ struct Services {
     static Device* device;  // also the UTC clock and the local date
     static Random* random;  // the seeded source of every random choice
     static SceneLoader* scenes;
+    static Http* http;                    // answers on the main thread
+    static Notifications* notifications;  // local reminders
     static AssetSource* assets;
 
-    // The names of the services not wired ("assets", "device", ...); empty when all are.
+    // The names of the services a run needs that are not wired ("assets", "device", ...);
+    // empty when all are. http and notifications join once the app wires them.
     static std::vector<std::string> missing();
 };
 
