@@ -17,7 +17,8 @@ bool cleanHeaderText(const std::string& s) {
 }
 }  // namespace
 
-CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent)
+CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent,
+                           const std::string& caFile)
     : _id(id), _request(std::move(request)) {
     _easy = curl_easy_init();
     if (!_easy) {
@@ -33,6 +34,7 @@ CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::str
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(_request.connectTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(_request.timeoutSeconds));
     curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
