@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tw {
 
@@ -45,7 +46,9 @@ CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::str
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     // An announced length over the limit is refused before any byte of the body arrives.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_request.maxBodyBytes));
+    if (_request.maxBodyBytes > 0 && _request.maxBodyBytes < size_t(INT64_MAX)) {
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_request.maxBodyBytes));
+    }
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
 
     for (const auto& h : _request.headers) {
