@@ -37,7 +37,7 @@ struct HttpRequest {
     std::string body;  // sent unchanged (Post only)
     // A larger answer body is refused with a transport error; set it higher for pictures.
     size_t maxBodyBytes = kDefaultMaxBodyBytes;
-    // Zero or less: no limit.
+    // Zero or less: no limit of our own (curl still gives up connecting after 300 s).
     double timeoutSeconds = 30;         // whole request, connect included
     double connectTimeoutSeconds = 10;  // TCP and TLS set-up
 };
