@@ -14,6 +14,8 @@
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/resources/FileAssetSource.h"
+#include "platform/net/CurlHttp.h"
+#include "platform/notify/RecordingNotifications.h"
 #include "platform/store/OpenStore.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -71,6 +73,11 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
+    _http = std::make_unique<CurlHttp>(_engine->tasks());
+    Services::http = _http.get();
+    // No desktop notification service yet: both backends keep the pending ones in memory.
+    _notifications = std::make_unique<RecordingNotifications>();
+    Services::notifications = _notifications.get();
     // Game code copes with a missing service and logs it; a real run must never start so.
     if (auto missing = Services::missing(); !missing.empty()) {
         std::string names;
@@ -96,12 +103,18 @@ bool GameHost::quitRequested() const {
 
 void GameHost::close() {
     if (_engine) {
+        // Stop the worker first: no answer may reach a scene that is being torn down.
+        if (_http) _http->shutdown();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
         uninstallLocalAds();
     }
     Services::scenes = nullptr;
+    Services::http = nullptr;
+    Services::notifications = nullptr;
+    _http.reset();
+    _notifications.reset();
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;

@@ -14,6 +14,8 @@ class KeyValueStore;
 class DesktopDevice;
 class Random;
 class AssetSource;
+class CurlHttp;
+class RecordingNotifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -25,8 +27,8 @@ struct HostConfig {
     std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
 };
 
-// One run of the game: the store, the device, the random source, the assets, the engine, wired into
-// Services. open() and close() may repeat (the driver's "start").
+// One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
+// notifications, wired into Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
     GameHost();
@@ -51,6 +53,8 @@ private:
     std::unique_ptr<Random> _random;
     std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
+    std::unique_ptr<RecordingNotifications> _notifications;
     std::string _dataDir;
 };
 

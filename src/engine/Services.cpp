@@ -17,6 +17,8 @@ std::vector<std::string> Services::missing() {
     if (!random) out.push_back("random");
     if (!scenes) out.push_back("scenes");
     if (!assets) out.push_back("assets");
+    if (!http) out.push_back("http");
+    if (!notifications) out.push_back("notifications");
     return out;
 }
 
