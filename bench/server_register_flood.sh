@@ -13,12 +13,12 @@ id=$(echo "$A" | jq -r .data.user_id); tok=$(echo "$A" | jq -r .data.token)
 reads() { for i in $(seq 40); do curl -s -o /dev/null -w "%{time_total}\n" -H "Authorization: Bearer $tok" -d "" http://127.0.0.1:$port/getuserdata/$id; sleep 0.05; done; }
 quiet=$(reads | sort -n | awk '{a[NR]=$1} END {printf "median %.1f ms, max %.1f ms", a[int(NR/2)]*1000, a[NR]*1000}')
 start=$(date +%s.%N)
-seq 2000 | xargs -P 200 -I{} curl -s -o /dev/null -w "%{http_code}\n" -d "username=flood{}&user_pass=flood-pass&user_email=f{}@example.com" http://127.0.0.1:$port/register/1 > "$dir/codes" &
+seq 2000 | xargs -P 200 -I{} curl -s -w "\n" -d "username=flood{}&user_pass=flood-pass&user_email=f{}@example.com" http://127.0.0.1:$port/register/1 > "$dir/codes" &
 fl=$!
 sleep 0.5
 busy=$(reads | sort -n | awk '{a[NR]=$1} END {printf "median %.1f ms, max %.1f ms", a[int(NR/2)]*1000, a[NR]*1000}')
 wait $fl
 end=$(date +%s.%N)
-made=$(sqlite3 "$dir/twinline.db" "select count(*) from users")
-echo "reads alone: $quiet; during the flood: $busy; accounts made: $made in $(echo "$end - $start" | bc) s"
+made=$(grep -c '"errorcode":1' "$dir/codes")
+echo "reads alone: $quiet; during the flood: $busy; accounts made: $made in $(awk "BEGIN {printf \"%.1f\", $end - $start}") s (the other attempts refused)"
 kill $pid; wait $pid 2>/dev/null; rm -rf "$dir"
