@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
+#include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
+#include "platform/notify/AppIconFile.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -37,6 +40,8 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: scene files checked", msSinceStart());
+    DesktopReminders reminders(o);
+    if (reminders.handedToRunningGame()) return 0;
     ResourceLibrary library(assetDir());
     WindowOptions wo;
     wo.width = o.width;
@@ -60,6 +65,7 @@ int runWindowed(const AppOptions& o) {
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
+    hc.makeNotifications = [&reminders] { return reminders.makeService(); };
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
@@ -71,6 +77,10 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: first scene built", msSinceStart());
+    reminders.listen(engine);
+    if (auto icon = notificationIconPath(); !icon.empty() && !std::filesystem::exists(icon)) {
+        if (!writeAppIconPng(library, icon, 256, error)) spdlog::info("notification icon: {}", error);
+    }
     const double frameMs = 1000.0 / 60.0;
     auto last = Clock::now();
     bool first = true;
@@ -103,6 +113,7 @@ int runWindowed(const AppOptions& o) {
         }
         if (!open) break;
     }
+    reminders.stop();
     spdlog::info("{} frames, {} drawn", frames, engine.drawCount());
     int code = engine.exitCode();
     if (!engine.loadError().empty()) std::cerr << "twinline: " << engine.loadError() << "\n";
