@@ -34,7 +34,12 @@ int runShowNotification(const AppOptions& o) {
     DesktopNotice notice;
     notice.title = reminder->title;
     notice.message = reminder->message;
+    // The icon is drawn once, here rather than at the game's start, which it would slow.
     std::filesystem::path icon = notificationIconPath();
+    if (!icon.empty() && !std::filesystem::exists(icon, ec)) {
+        ResourceLibrary library(assetDir());
+        if (!writeAppIconPng(library, icon, 256, error)) spdlog::info("notification icon: {}", error);
+    }
     notice.icon = (!icon.empty() && std::filesystem::exists(icon, ec)) ? icon.string() : "twinline";
     NoticeOutcome outcome = showDesktopNotice(notice, kWaitForPlayer, error);
     if (outcome == NoticeOutcome::Unavailable) {

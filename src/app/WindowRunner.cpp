@@ -3,13 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "platform/notify/AppIconFile.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -78,9 +76,6 @@ int runWindowed(const AppOptions& o) {
     }
     spdlog::debug("{:.1f} ms: first scene built", msSinceStart());
     reminders.listen(engine);
-    if (auto icon = notificationIconPath(); !icon.empty() && !std::filesystem::exists(icon)) {
-        if (!writeAppIconPng(library, icon, 256, error)) spdlog::info("notification icon: {}", error);
-    }
     const double frameMs = 1000.0 / 60.0;
     auto last = Clock::now();
     bool first = true;

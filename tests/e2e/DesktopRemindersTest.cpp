@@ -375,7 +375,9 @@ TEST_F(ShowRun, AFiredReminderIsShownAndActivatingItReachesTheRunningGame) {
     EXPECT_EQ(calls[0]["body"], "FREE +5 &lt;b&gt;now&lt;/b&gt; &amp; then");
     EXPECT_EQ(calls[0]["actions"][0], "default");
     EXPECT_EQ(calls[0]["hints"]["desktop-entry"], "twinline");
-    EXPECT_FALSE(calls[0]["app_icon"].get<std::string>().empty());
+    EXPECT_EQ(calls[0]["app_icon"], (state / "twinline" / "twinline.png").string())
+        << "drawn at the first showing";
+    EXPECT_TRUE(fs::exists(state / "twinline" / "twinline.png"));
     ASSERT_TRUE(heard.waitFor(1));
     EXPECT_EQ(heard.got[0], (OpenedNotification{7, "free_rubies_5"}));
     EXPECT_FALSE(fs::exists(reminderPath(state / "twinline" / "reminders", 7))) << "shown once";

@@ -4,8 +4,8 @@
 
 namespace tw {
 
-// Runs a program found on PATH with exactly these arguments (no shell), standard input from
-// /dev/null, and waits for it. Returns its exit code; -1 when it could not be started or did
+// Runs a program found on PATH with exactly these arguments (no shell), its standard streams
+// on /dev/null, and waits for it. Returns its exit code; -1 when it could not be started or did
 // not exit normally, with the reason in `error`.
 int runProgram(const std::vector<std::string>& argv, std::string& error);
 
