@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "platform/notify/ChildProcess.h"
 #include "platform/notify/ReminderFile.h"
 #include "platform/notify/SystemdNotifications.h"
+#include "platform/store/OpenStore.h"
 
 namespace tw {
 
@@ -407,6 +410,58 @@ TEST_F(ShowRun, AClosedReminderOpensNothingAndBadIdsEndQuietly) {
             << error;
     }
     EXPECT_TRUE(heard.got.empty());
+}
+
+TEST(WindowedReminders, AStartFromANotificationPaysOrHandsItToTheRunningGame) {
+    TempDir tmp;
+    fs::path bin = tmp.path / "bin", run = tmp.path / "run", data = tmp.path / "data";
+    writeStandIns(bin, 1);  // never the machine's own systemd
+    fs::create_directories(run);
+    ::chmod(run.c_str(), 0700);
+    ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv state("XDG_STATE_HOME", (tmp.path / "state").string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", run.string());
+    const std::string game = std::string(TWINLINE_BIN_DIR) + "/twinline";
+    auto opened = [&](int id, const std::string& d, int frames) {
+        return std::vector<std::string>{game,
+                                        "--software-renderer",
+                                        "--data-dir",
+                                        data.string(),
+                                        "--quit-after-frames",
+                                        std::to_string(frames),
+                                        "--opened-from-notification",
+                                        std::to_string(id),
+                                        "--notification-data",
+                                        d};
+    };
+    std::string error;
+    // No game runs: this one starts and pays.
+    ASSERT_EQ(runProgram(opened(5, "free_rubies_2", 30), error), 0) << error;
+
+    // A game runs; later starts from notifications hand them over and end at once.
+    std::vector<std::string> argsA = {game,          "--software-renderer", "--data-dir",
+                                      data.string(), "--quit-after-frames", "360"};
+    std::vector<char*> argvA;
+    for (auto& a : argsA) argvA.push_back(a.data());
+    argvA.push_back(nullptr);
+    pid_t a = 0;
+    ASSERT_EQ(posix_spawn(&a, argvA[0], nullptr, nullptr, argvA.data(), environ), 0);
+    for (int i = 0; i < 200 && !fs::exists(run / "twinline.sock"); ++i) ::usleep(50'000);
+    ASSERT_TRUE(fs::exists(run / "twinline.sock"));
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(runProgram(opened(4, "free_rubies_10", 100000), error), 0) << error;
+    EXPECT_EQ(runProgram(opened(4, "free_rubies_10", 100000), error), 0) << "paid once: " << error;
+    EXPECT_EQ(runProgram(opened(6, std::string(10240, 'x'), 100000), error), 0) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "handed over, not run";
+    int status = 0;
+    ASSERT_EQ(::waitpid(a, &status, 0), a);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(run / "twinline.sock"));
+
+    auto store = openPlayerStore(data.string());
+    ASSERT_TRUE(store.store) << store.error;
+    EXPECT_EQ(store.store->getInt("ruby_total", 30), 30 + 2 + 10);
 }
 
 }  // namespace tw

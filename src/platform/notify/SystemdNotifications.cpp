@@ -126,6 +126,7 @@ int SystemdNotifications::schedule(const LocalNotification& notification) {
     ReminderFile file{n.id, n.title, n.message, n.data, _config.dataDir};
     std::vector<std::string> command = scheduleCommand(n);
     _post([this, file = std::move(file), command = std::move(command)] {
+        if (_unavailable) return;
         std::string error;
         if (!writeReminderFile(_config.reminderDir, file, error)) {
             spdlog::warn("reminders: {}", error);
