@@ -33,7 +33,9 @@ std::unique_ptr<Notifications> DesktopReminders::makeService() {
     SystemdNotificationsConfig c;
     c.reminderDir = reminderDir();
     c.executable = selfExecutable();
-    c.dataDir = _options.dataDir;
+    // The timer runs in another folder: a relative --data-dir must still find these saves.
+    std::error_code ec;
+    if (!_options.dataDir.empty()) c.dataDir = std::filesystem::absolute(_options.dataDir, ec).string();
     c.environment = SystemdNotifications::sessionEnvironment();
     c.opened = _opened;
     if (c.reminderDir.empty() || c.executable.empty()) {
