@@ -2,7 +2,7 @@
 #include <string>
 
 #include "board/BoardHost.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw {
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "board/PicBoard.h"
+#include "board/rules/GameMode.h"
+#include "board/rules/MatchStep.h"
 
 namespace tw {
 
@@ -53,17 +55,14 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (a) a->setNoSelected();
     _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
 
+    const GameMode mode = gameModeFromInt(_host.getGameMode());
+    const MatchResult step = matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator());
+    _maps = step.path;
     _processDrawLine();
 
-    _picInfos(ax, ay) = 0;
-    _picInfos(tx, ty) = 0;
-
-    if (t) t->setVisible(false);
-    const int mode = _host.getGameMode();
-    // In classic play with a moving rule the shifting step decides about A's object.
-    if (a && (levelIndex == 1 || levelIndex == 16 || mode == 1 || mode == 2 || mode == 3))
-        a->setVisible(false);
-    if (mode != 2) _levelRepositions(ax, ay, tx, ty);
+    _showSlides(step.slides, {step.first, step.second});
+    if (step.mixed) _refreshPics();
+    if (step.move) _storeMove(*step.move);
 
     _previousPic = nullptr;
 
@@ -71,16 +70,14 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     _host.addMoveExp();
     _host.scoreUp();
 
-    if (_isRemainPics()) {
-        if (!_checkAvailable()) {
-            _refreshPicInfo();
-            _refreshPics();
-            _host.playCollectDiamond();
-        }
-    } else if (mode == 3) {
-        _host.processEndBattle();
-    } else {
-        _host.outOfTime(true, true);
+    if (step.reshuffled) {
+        _refreshPics();
+        _host.playCollectDiamond();
+    } else if (step.boardEmpty) {
+        if (mode == GameMode::battle)
+            _host.processEndBattle();
+        else
+            _host.outOfTime(true, true);
     }
 }
 

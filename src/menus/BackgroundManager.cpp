@@ -16,7 +16,7 @@ int BackgroundManager::backgroundIndex(int gameMode, int coin) {
 }
 
 void BackgroundManager::start() {
-    static Random fallback;
+    static Random fallback(0);  // only without the app's seeded source
     Random& random = Services::random ? *Services::random : fallback;
     const int coin = Config::isBattleMode() ? random.range(0, 2) : 0;
     node().setSprite(backgroundPath(backgroundIndex(Config::gameMode, coin)));

@@ -1,5 +1,5 @@
 #pragma once
-#include "board/LevelInfo.h"
+#include "board/rules/LevelInfo.h"
 #include "state/Config.h"
 
 namespace tw {

@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "board/BoardObject.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/PicBoard.h"
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
 #include "play/BattleHooks.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/DriverGame.h"
+#include "play/LevelBoardListener.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -50,6 +53,9 @@ std::string GameManager::levelLabelText(int level, int difficulty) {
 // ---- creation
 
 void GameManager::awake() {
+    _boardListener = std::make_unique<LevelBoardListener>(*this);
+    setBoardListener(_boardListener.get());
+    usePlayCellLocator();
     const auto& p = props();
     timeLineMaxBarWidth = p.value("timeLineMaxBarWidth", timeLineMaxBarWidth);
     Scene& s = scene();
@@ -96,7 +102,7 @@ void GameManager::_findSceneObjects() {
 }
 
 void GameManager::_readSettings() {
-    _sceneData = loadBoardSceneData();
+    _sceneData = sharedBoardSceneData();
     if (_sceneData)
         for (size_t i = 0; i < 5; ++i)
             classicSettingPrefabs[i] = {_sceneData->difficulties[i].maxPic,
@@ -182,7 +188,10 @@ void GameManager::_setLevelLabels() {
     if (txtLevel1) txtLevel1->setText(text);
 }
 
-void GameManager::onDestroy() { stopCountingTime(); }
+void GameManager::onDestroy() {
+    stopCountingTime();
+    clearBoardListener(_boardListener.get());
+}
 
 PicBoard* GameManager::board() const { return _board ? _board->board() : nullptr; }
 

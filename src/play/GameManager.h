@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "board/BoardSceneData.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/BoardSceneData.h"
+#include "board/rules/PicBoardChallenge.h"
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "play/LevelBoardListener.h"
 
 namespace tw {
 
@@ -144,6 +145,7 @@ public:
     void _showBonus();
 
 private:
+    std::unique_ptr<LevelBoardListener> _boardListener;  // registered for the board while awake
     void _findSceneObjects();
     void _readSettings();
     void _initGame();
@@ -151,7 +153,7 @@ private:
 
     TimerId _timerCounting = 0;
     BoardObject* _board = nullptr;
-    std::optional<BoardSceneData> _sceneData;
+    const BoardSceneData* _sceneData = nullptr;  // parsed once per run
 };
 
 }  // namespace tw

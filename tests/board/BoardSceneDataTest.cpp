@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "board/BoardSceneData.h"
+#include "board/BoardSceneDataCache.h"
 
 namespace tw {
 namespace {

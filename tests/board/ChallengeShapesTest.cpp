@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/NullBoardHost.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw {
 namespace {

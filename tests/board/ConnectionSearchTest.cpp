@@ -4,7 +4,7 @@
 #include <random>
 
 #include "board/BoardSolver.h"
-#include "board/ConnectionSearch.h"
+#include "board/rules/ConnectionSearch.h"
 
 namespace tw {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "board/BoardHost.h"
 #include "board/PicBoard.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw::test {
 

@@ -1,7 +1,7 @@
 // The level controller in the real play scene, headless.
-#include "board/BoardSceneData.h"
-#include "board/PicBoardChallenge.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/PicItemObject.h"
+#include "board/rules/PicBoardChallenge.h"
 #include "e2e/MainLevelFixture.h"
 #include "play/BattleHooks.h"
 #include "play/ConfigLevelInfo.h"
