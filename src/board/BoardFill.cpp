@@ -61,9 +61,11 @@ void PicBoard::_initPics() {
 }
 
 bool PicBoard::_checkAvailable() {
-    auto pair = findJoinablePair(_picInfos);
-    if (!pair) return false;
-    _storeMove(*pair);
+    // Straight into the stored path: this runs after every pair, so no copy.
+    GridPoint a, b;
+    if (!findAvailableMatch(_picInfos, &a, &b, &_maps)) return false;
+    _availableMatch.assign({a, b});
+    _isLastHelpSearchShown = false;
     return true;
 }
 
