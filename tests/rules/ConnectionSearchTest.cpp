@@ -3,7 +3,6 @@
 #include <deque>
 #include <random>
 
-#include "board/BoardSolver.h"
 #include "board/rules/ConnectionSearch.h"
 
 namespace tw {
