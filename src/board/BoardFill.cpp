@@ -70,7 +70,7 @@ bool PicBoard::_checkAvailable() {
 }
 
 void PicBoard::_storeMove(const JoinablePair& pair) {
-    _maps = pair.path;
+    _maps.assign(pair.path.begin(), pair.path.end());
     _availableMatch.assign({pair.first, pair.second});
     _isLastHelpSearchShown = false;
 }

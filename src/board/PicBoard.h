@@ -9,6 +9,7 @@
 #include "board/rules/BoardGrid.h"
 #include "board/rules/BoardSceneData.h"
 #include "board/rules/ConnectionSearch.h"
+#include "board/rules/MatchStep.h"
 #include "board/rules/TileShifting.h"
 #include "engine/Random.h"
 
@@ -121,6 +122,7 @@ private:
 
     BoardHost& _host;
     Random& _random;
+    MatchResult _step;  // the last match step, kept so its buffers are reused
     std::vector<std::unique_ptr<PicItem>> _ownedPics;
     std::vector<PicItem*> _pics;
     // Delayed steps hold a weak reference, so a step due after the board is gone does nothing.

@@ -56,8 +56,9 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
 
     const GameMode mode = gameModeFromInt(_host.getGameMode());
-    const MatchResult step = matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator());
-    _maps = step.path;
+    MatchResult& step = _step;
+    matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step);
+    _maps.assign(step.path.begin(), step.path.end());
     _processDrawLine();
 
     _showSlides(step.slides, {step.first, step.second});

@@ -25,6 +25,10 @@ struct MatchResult {
 
 // Removes the pair (x1, y1) chosen first and (x2, y2) when they can be joined, then applies the
 // level's shifting rule (never in challenge play), then reshuffles when tiles but no move remain.
+// Writes into out, reusing its buffers (a board keeps one across a level); returns out.matched.
+bool matchStep(BoardGrid& grid, GameMode mode, int shiftRule, int x1, int y1, int x2, int y2, Pcg32& random,
+               MatchResult& out);
+// The same into a fresh result.
 MatchResult matchStep(BoardGrid& grid, GameMode mode, int shiftRule, int x1, int y1, int x2, int y2,
                       Pcg32& random);
 
