@@ -28,6 +28,7 @@ void BoardObject::start() {
         if (layout < 1 || layout > 3) layout = selectBoardLayout(engine().aspect());
         _layout = _data ? _data->layouts[static_cast<size_t>(layout - 1)] : BoardTemplate{};
     }
+    // A fixed seed only where the app wired no seeded source (a bare scene in a tool).
     if (!Services::random) _ownRandom = std::make_unique<Random>(0);
     Random& random = Services::random ? *Services::random : *_ownRandom;
     _board = std::make_unique<PicBoard>(*_layout, *this, random);

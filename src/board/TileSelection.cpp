@@ -1,3 +1,5 @@
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 #include "board/PicBoard.h"
@@ -72,6 +74,7 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     _host.scoreUp();
 
     if (step.reshuffled) {
+        if (!step.move) spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
         _refreshPics();
         _host.playCollectDiamond();
     } else if (step.boardEmpty) {
