@@ -1,10 +1,9 @@
 #include "seed/BotPlayer.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "account/wire/ReplayString.h"
 #include "board/rules/BoardDeal.h"
 #include "board/rules/MatchStep.h"
 #include "board/rules/PicBoardChallenge.h"
@@ -20,8 +19,6 @@ struct BattleLevel : LevelInfo {
     int getGameDifficulty() const override { return 1; }  // normal
     int getCurrentLevel() const override { return board; }
 };
-
-std::string tenths(int t) { return fmt::format("{}.{}", t / 10, t % 10); }
 
 }  // namespace
 
@@ -43,7 +40,7 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
     std::uniform_real_distribution<double> unit(0.0, 1.0);
 
     BotRecord out;
-    out.replay = fmt::format("0.0,0,{}", style.rubies);
+    out.replay = wire::replaySample(0, 0, style.rubies);
     int time = 0;
     bool timedOut = false;
     while (hasInnerTiles(grid)) {
@@ -61,10 +58,10 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
                                            static_cast<int>(pair->second.y), random);
         if (!step.matched) break;
         ++out.score;
-        out.replay += fmt::format("|{},{},{}", tenths(time), out.score, style.rubies);
+        out.replay += '|' + wire::replaySample(time, out.score, style.rubies);
     }
     const int end = timedOut ? limit : time;
-    out.replay += fmt::format("|{},END,END", tenths(end));
+    out.replay += '|' + wire::replayEndMark(end);
     return out;
 }
 
