@@ -15,7 +15,7 @@ namespace {
 // The level a battle board is played as: battle mode, the board number as the level.
 struct BattleLevel : LevelInfo {
     int board = 1;
-    int getGameMode() const override { return toInt(GameMode::battle); }
+    GameMode getGameMode() const override { return GameMode::battle; }
     int getGameDifficulty() const override { return 1; }  // normal
     int getCurrentLevel() const override { return board; }
 };

@@ -12,7 +12,7 @@ namespace tw {
 void PicBoard::_initPicInfo() {
     // A deal without a move is never kept: deal again (the shape too) until one exists.
     for (;;) {
-        if (playsShapes(gameModeFromInt(_host.getGameMode())))
+        if (playsShapes(_host.getGameMode()))
             _initPicInfoChallengeMode();
         else
             _initPicInfoClassicMode();

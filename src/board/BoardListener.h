@@ -2,6 +2,7 @@
 #include <string>
 
 #include "board/rules/BoardGrid.h"
+#include "board/rules/GameMode.h"
 
 namespace tw {
 
@@ -10,7 +11,7 @@ namespace tw {
 class BoardListener {
 public:
     virtual ~BoardListener() = default;
-    virtual int gameMode() const = 0;  // stored int value of GameMode
+    virtual GameMode gameMode() const = 0;
     virtual int gameDifficulty() const = 0;
     virtual int currentLevel() const = 0;
     virtual bool isPausing() = 0;

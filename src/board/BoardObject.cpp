@@ -55,7 +55,9 @@ std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
 
 // ---- level
 
-int BoardObject::getGameMode() const { return boardListener() ? boardListener()->gameMode() : 0; }
+GameMode BoardObject::getGameMode() const {
+    return boardListener() ? boardListener()->gameMode() : GameMode::classic;
+}
 int BoardObject::getGameDifficulty() const { return boardListener() ? boardListener()->gameDifficulty() : 0; }
 int BoardObject::getCurrentLevel() const { return boardListener() ? boardListener()->currentLevel() : 1; }
 

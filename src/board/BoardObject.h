@@ -34,7 +34,7 @@ public:
     std::optional<Vec2> tilePosition(int row, int col) const;
 
     // --- BoardHost
-    int getGameMode() const override;
+    GameMode getGameMode() const override;
     int getGameDifficulty() const override;
     int getCurrentLevel() const override;
     bool isPausing() override;

@@ -57,7 +57,7 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (a) a->setNoSelected();
     _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
 
-    const GameMode mode = gameModeFromInt(_host.getGameMode());
+    const GameMode mode = _host.getGameMode();
     MatchResult& step = _step;
     matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step);
     _maps.assign(step.path.begin(), step.path.end());

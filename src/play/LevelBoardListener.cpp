@@ -6,7 +6,7 @@
 
 namespace tw {
 
-int LevelBoardListener::gameMode() const { return toInt(Config::gameMode); }
+GameMode LevelBoardListener::gameMode() const { return Config::gameMode; }
 int LevelBoardListener::gameDifficulty() const { return Config::gameDifficulty; }
 int LevelBoardListener::currentLevel() const { return Config::getCurrentLevel(); }
 bool LevelBoardListener::isPausing() { return _game.isPausing(); }

@@ -9,7 +9,7 @@ class GameManager;
 class LevelBoardListener : public BoardListener {
 public:
     explicit LevelBoardListener(GameManager& game) : _game(game) {}
-    int gameMode() const override;
+    GameMode gameMode() const override;
     int gameDifficulty() const override;
     int currentLevel() const override;
     bool isPausing() override;

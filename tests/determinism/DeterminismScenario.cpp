@@ -10,8 +10,9 @@ namespace tw::test {
 namespace {
 
 struct FixedLevel : LevelInfo {
-    int mode = 2, difficulty = 1, level = 1;
-    int getGameMode() const override { return mode; }
+    GameMode mode = GameMode::challenge;
+    int difficulty = 1, level = 1;
+    GameMode getGameMode() const override { return mode; }
     int getGameDifficulty() const override { return difficulty; }
     int getCurrentLevel() const override { return level; }
 };
@@ -57,7 +58,7 @@ ScenarioOutcome playScriptedLevels() {
         int maxPic = l.maxPic;
         if (l.shaped) {
             FixedLevel info;
-            info.mode = toInt(l.mode);
+            info.mode = l.mode;
             info.level = l.level;
             PicBoardChallenge challenge(tables, info);
             shape = challenge.generatePicInfos(kRows, kCols);
