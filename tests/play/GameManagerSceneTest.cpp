@@ -1,4 +1,5 @@
 // The level controller in the real play scene, headless.
+#include "board/BoardListener.h"
 #include "board/BoardSceneDataCache.h"
 #include "board/PicItemObject.h"
 #include "board/rules/PicBoardChallenge.h"
@@ -208,6 +209,23 @@ TEST_F(GameManagerScene, BuyMoreRubyPausesAndOpensTheRubiesPanel) {
     EXPECT_EQ(countOf(sounds(), "touch"), 1);
     ASSERT_NE(gm().buyMoreRubyPanel, nullptr);
     EXPECT_TRUE(gm().buyMoreRubyPanel->isVisible());
+}
+
+// The board reaches the level only through the listener the level controller registers; a
+// scene without one must leave no dangling listener behind.
+TEST_F(GameManagerScene, TheBoardListensToTheLevelOnlyWhileItsSceneLives) {
+    startMain(0, 1, 1);
+    BoardListener* l = boardListener();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->maxPic(), gm()._maxPic);
+    gm().pauseGame();
+    EXPECT_TRUE(l->isPausing());
+    gm().continueGame();
+    startTitle();
+    EXPECT_EQ(boardListener(), nullptr);
+    startMain(2, 1, 5);
+    ASSERT_NE(boardListener(), nullptr);
+    EXPECT_EQ(boardListener()->gameMode(), GameMode::challenge);
 }
 
 TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {
