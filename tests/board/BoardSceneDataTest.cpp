@@ -143,5 +143,22 @@ TEST(BoardSceneData, TheAssetDirectoryCanBeMovedAtRunTime) {
     EXPECT_TRUE(loadBoardSceneData());
 }
 
+TEST(BoardSceneData, TheSharedCopyIsParsedOncePerPathAndAMissingFileGivesNone) {
+    const BoardSceneData* first = sharedBoardSceneData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(sharedBoardSceneData(), first) << "the same parsed copy for every level";
+    EXPECT_EQ(first->layouts[0]._rows, realData().layouts[0]._rows);
+
+    const char* old = std::getenv("TWINLINE_ASSET_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TWINLINE_ASSET_DIR", "/nonexistent/assets", 1);
+    EXPECT_EQ(sharedBoardSceneData(), nullptr);
+    if (old)
+        ::setenv("TWINLINE_ASSET_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TWINLINE_ASSET_DIR");
+    EXPECT_EQ(sharedBoardSceneData(), first);
+}
+
 }  // namespace
 }  // namespace tw
