@@ -76,11 +76,11 @@ void PicBoard::_storeMove(const JoinablePair& pair) {
 }
 
 void PicBoard::_refreshPicInfo() {
-    if (allKindsSingle(_picInfos)) {
+    // None only when no two tiles share a kind: then no order has a move.
+    if (auto pair = reshuffleUntilMove(_picInfos, _random.generator()))
+        _storeMove(*pair);
+    else
         spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
-        return;
-    }
-    if (auto pair = reshuffleUntilMove(_picInfos, _random.generator())) _storeMove(*pair);
 }
 
 void PicBoard::_refreshPics() {

@@ -60,12 +60,16 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     const GameMode mode = _host.getGameMode();
     MatchResult& step = _step;
     matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step);
-    _maps.assign(step.path.begin(), step.path.end());
+    _maps.swap(step.path);  // swapped, not copied: the step keeps the old buffer for the next pair
     _processDrawLine();
 
     _showSlides(step.slides, {step.first, step.second});
     if (step.mixed) _refreshPics();
-    if (step.move) _storeMove(*step.move);
+    if (step.move) {
+        _maps.swap(step.move->path);
+        _availableMatch.assign({step.move->first, step.move->second});
+        _isLastHelpSearchShown = false;
+    }
 
     _previousPic = nullptr;
 
