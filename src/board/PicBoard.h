@@ -113,7 +113,8 @@ public:
 private:
     void _storeMove(const JoinablePair& pair);
     void _showSlides(const std::vector<Slide>& slides, std::initializer_list<GridPoint> emptied);
-    void _processMatch(int ax, int ay, int tx, int ty);
+    // One match step and its effects; false (nothing changes) when the pair cannot be joined.
+    bool _processMatch(int ax, int ay, int tx, int ty);
     void _showCell(int x, int y);
     void _hideCell(int x, int y);
     void _idleCell(int x, int y);

@@ -30,23 +30,21 @@ void PicBoard::_processTouch(WorldPoint pos) {
     PicItem* a = _previousPic;
     if (t->_x == a->_x && t->_y == a->_y) return;
 
-    if (!_checkPicMatch(a->_x, a->_y, t->_x, t->_y)) {
+    if (!_processMatch(a->_x, a->_y, t->_x, t->_y)) {
         a->setNoSelected();
         _previousPic = nullptr;
         _host.playClickOut();
-        return;
     }
-    _processMatch(a->_x, a->_y, t->_x, t->_y);
 }
 
-bool PicBoard::tryMatch(int x1, int y1, int x2, int y2) {
-    if (!_picInfos.inside(x1, y1) || !_picInfos.inside(x2, y2) || (x1 == x2 && y1 == y2)) return false;
-    if (!_checkPicMatch(x1, y1, x2, y2)) return false;
-    _processMatch(x1, y1, x2, y2);
-    return true;
-}
+bool PicBoard::tryMatch(int x1, int y1, int x2, int y2) { return _processMatch(x1, y1, x2, y2); }
 
-void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
+bool PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
+    // The step checks the pair itself and changes nothing when it cannot be joined.
+    const GameMode mode = _host.getGameMode();
+    MatchResult& step = _step;
+    if (!matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step)) return false;
+
     PicItem* a = picAt(ax, ay);
     PicItem* t = picAt(tx, ty);
 
@@ -57,9 +55,6 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (a) a->setNoSelected();
     _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
 
-    const GameMode mode = _host.getGameMode();
-    MatchResult& step = _step;
-    matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step);
     _maps.swap(step.path);  // swapped, not copied: the step keeps the old buffer for the next pair
     _processDrawLine();
 
@@ -87,6 +82,7 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
         else
             _host.outOfTime(true, true);
     }
+    return true;
 }
 
 void PicBoard::_processDrawLine() {
