@@ -7,7 +7,8 @@
 namespace tw {
 
 // What the board object asks of the level around it and tells it. The play scene's level
-// controller registers one while it lives; without one the board plays a plain classic level.
+// controller provides one (Controller::provide) while it lives; without one the board plays a
+// plain classic level.
 class BoardListener {
 public:
     virtual ~BoardListener() = default;
@@ -30,11 +31,5 @@ public:
     virtual void playCatchedGold() = 0;
     virtual void playCollectDiamond() = 0;
 };
-
-// The listener of the running level, or null.
-BoardListener* boardListener();
-// Registers l (null drops it); a listener unregisters only itself.
-void setBoardListener(BoardListener* l);
-void clearBoardListener(const BoardListener* l);
 
 }  // namespace tw

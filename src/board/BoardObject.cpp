@@ -9,9 +9,15 @@
 #include "board/EffectManager.h"
 #include "board/PicItemObject.h"
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/Services.h"
 
 namespace tw {
+
+namespace {
+// The running level's, or null (engine/Interfaces.h).
+BoardListener* listener() { return findInterface<BoardListener>(); }
+}  // namespace
 
 TW_REGISTER_CONTROLLER(BoardObject);
 
@@ -56,17 +62,17 @@ std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
 // ---- level
 
 GameMode BoardObject::getGameMode() const {
-    return boardListener() ? boardListener()->gameMode() : GameMode::classic;
+    return listener() ? listener()->gameMode() : GameMode::classic;
 }
-int BoardObject::getGameDifficulty() const { return boardListener() ? boardListener()->gameDifficulty() : 0; }
-int BoardObject::getCurrentLevel() const { return boardListener() ? boardListener()->currentLevel() : 1; }
+int BoardObject::getGameDifficulty() const { return listener() ? listener()->gameDifficulty() : 0; }
+int BoardObject::getCurrentLevel() const { return listener() ? listener()->currentLevel() : 1; }
 
-bool BoardObject::isPausing() { return boardListener() && boardListener()->isPausing(); }
+bool BoardObject::isPausing() { return listener() && listener()->isPausing(); }
 
-int BoardObject::getMaxPic() { return boardListener() ? boardListener()->maxPic() : 20; }
+int BoardObject::getMaxPic() { return listener() ? listener()->maxPic() : 20; }
 
 BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
-    if (BoardListener* l = boardListener()) return l->challengeShape(rows, cols);
+    if (BoardListener* l = listener()) return l->challengeShape(rows, cols);
     if (!_ownChallenge) {
         if (!_data) _data = sharedBoardSceneData();
         _ownChallenge =
@@ -76,38 +82,38 @@ BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
 }
 
 void BoardObject::scoreUp() {
-    if (BoardListener* l = boardListener()) l->scoreUp();
+    if (BoardListener* l = listener()) l->scoreUp();
 }
 
 void BoardObject::outOfTime(bool, bool) {
-    if (BoardListener* l = boardListener()) l->boardEmpty(false);
+    if (BoardListener* l = listener()) l->boardEmpty(false);
 }
 
 void BoardObject::processEndBattle() {
-    if (BoardListener* l = boardListener()) l->boardEmpty(true);
+    if (BoardListener* l = listener()) l->boardEmpty(true);
 }
 
 void BoardObject::addMoveExp() {
-    if (BoardListener* l = boardListener()) l->addMoveExp();
+    if (BoardListener* l = listener()) l->addMoveExp();
 }
 
 std::string BoardObject::getCurrentCollection() {
-    return boardListener() ? boardListener()->collection() : std::string("animal2");
+    return listener() ? listener()->collection() : std::string("animal2");
 }
 
 // ---- sounds and effects
 
 void BoardObject::playTouch() {
-    if (BoardListener* l = boardListener()) l->playTouch();
+    if (BoardListener* l = listener()) l->playTouch();
 }
 void BoardObject::playClickOut() {
-    if (BoardListener* l = boardListener()) l->playClickOut();
+    if (BoardListener* l = listener()) l->playClickOut();
 }
 void BoardObject::playCatchedGold() {
-    if (BoardListener* l = boardListener()) l->playCatchedGold();
+    if (BoardListener* l = listener()) l->playCatchedGold();
 }
 void BoardObject::playCollectDiamond() {
-    if (BoardListener* l = boardListener()) l->playCollectDiamond();
+    if (BoardListener* l = listener()) l->playCollectDiamond();
 }
 
 void BoardObject::showHiddenEffect(WorldPoint pos) {
@@ -142,7 +148,7 @@ void BoardObject::after(float seconds, std::function<void()> fn) { invoke(second
 std::optional<WorldPoint> BoardObject::takeTap() {
     Input& in = engine().input();
     // On a phone a tap counts when the finger lifts; on a desktop when the button goes down.
-    const bool phone = boardListener() && boardListener()->tapsOnRelease();
+    const bool phone = listener() && listener()->tapsOnRelease();
     if (!(phone ? in.pointerWentUp() : in.pointerWentDown())) return std::nullopt;
     Vec2 w = scene().camera().screenToWorld(in.pointerScreen());
     return WorldPoint{w.x, w.y, 0};

@@ -1,20 +1,43 @@
 // The level controller in the real play scene, headless.
 #include "board/BoardListener.h"
+#include "engine/Interfaces.h"
 #include "board/BoardSceneDataCache.h"
 #include "board/PicItemObject.h"
 #include "board/rules/PicBoardChallenge.h"
 #include "e2e/MainLevelFixture.h"
-#include "play/BattleHooks.h"
+#include "engine/Interfaces.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/LevelObserver.h"
 
 namespace tw {
 namespace {
 
 using nlohmann::json;
 
+// Stands in for the battle part: what the level controller tells its observers.
+struct LevelProbe : LevelObserver {
+    std::function<void(int, int)> onAddVal;
+    std::function<void(int)> onSetMyDollar, onStartRecord;
+    std::function<void()> onProcessEndBattle;
+    void addVal(int s, int r) override {
+        if (onAddVal) onAddVal(s, r);
+    }
+    void setMyDollar(int d) override {
+        if (onSetMyDollar) onSetMyDollar(d);
+    }
+    void startRecord(int c) override {
+        if (onStartRecord) onStartRecord(c);
+    }
+    void processEndBattle() override {
+        if (onProcessEndBattle) onProcessEndBattle();
+    }
+};
+
 struct GameManagerScene : MainLevelFixture {
+    LevelProbe probe;
+    std::optional<Provided<LevelObserver>> provided;
     void TearDown() override {
-        BattleHooks::clear();
+        provided.reset();
         MainLevelFixture::TearDown();
     }
     BoardSceneData data() {
@@ -211,30 +234,31 @@ TEST_F(GameManagerScene, BuyMoreRubyPausesAndOpensTheRubiesPanel) {
     EXPECT_TRUE(gm().buyMoreRubyPanel->isVisible());
 }
 
-// The board reaches the level only through the listener the level controller registers; a
+// The board reaches the level only through the listener the level controller provides; a
 // scene without one must leave no dangling listener behind.
 TEST_F(GameManagerScene, TheBoardListensToTheLevelOnlyWhileItsSceneLives) {
     startMain(0, 1, 1);
-    BoardListener* l = boardListener();
+    BoardListener* l = findInterface<BoardListener>();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->maxPic(), gm()._maxPic);
     gm().pauseGame();
     EXPECT_TRUE(l->isPausing());
     gm().continueGame();
     startTitle();
-    EXPECT_EQ(boardListener(), nullptr);
+    EXPECT_EQ(findInterface<BoardListener>(), nullptr);
     startMain(2, 1, 5);
-    ASSERT_NE(boardListener(), nullptr);
-    EXPECT_EQ(boardListener()->gameMode(), GameMode::challenge);
+    ASSERT_NE(findInterface<BoardListener>(), nullptr);
+    EXPECT_EQ(findInterface<BoardListener>()->gameMode(), GameMode::challenge);
 }
 
 TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {
     std::vector<std::pair<int, int>> samples;
     std::vector<int> dollars, starts;
     auto hook = [&] {
-        BattleHooks::addVal = [&](int s, int r) { samples.emplace_back(s, r); };
-        BattleHooks::setMyDollar = [&](int d) { dollars.push_back(d); };
-        BattleHooks::startRecord = [&](int c) { starts.push_back(c); };
+        probe.onAddVal = [&](int s, int r) { samples.emplace_back(s, r); };
+        probe.onSetMyDollar = [&](int d) { dollars.push_back(d); };
+        probe.onStartRecord = [&](int c) { starts.push_back(c); };
+        provided.emplace(&probe);
     };
     hook();
     startMain(0, 1, 1);
@@ -270,14 +294,15 @@ TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {
 
 TEST_F(GameManagerScene, BattleEndsThroughTheBattlePart) {
     int ends = 0;
-    BattleHooks::processEndBattle = [&] { ++ends; };
+    probe.onProcessEndBattle = [&] { ++ends; };
+    provided.emplace(&probe);
     startMain(3, 1, 2);
     gm().initBattle();
     gm().timeLineCurrent = 2;
     advanceSeconds(2.02);
     EXPECT_EQ(ends, 1) << "the countdown reaching 0 ends the battle";
     EXPECT_FALSE(gm().isCounting());
-    BattleHooks::processEndBattle = nullptr;
+    provided.reset();
     gm().processEndBattle();  // without a battle part nothing happens
     EXPECT_EQ(ends, 1);
 }
