@@ -61,9 +61,7 @@ std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
 
 // ---- level
 
-GameMode BoardObject::getGameMode() const {
-    return listener() ? listener()->gameMode() : GameMode::classic;
-}
+GameMode BoardObject::getGameMode() const { return listener() ? listener()->gameMode() : GameMode::classic; }
 int BoardObject::getGameDifficulty() const { return listener() ? listener()->gameDifficulty() : 0; }
 int BoardObject::getCurrentLevel() const { return listener() ? listener()->currentLevel() : 1; }
 
