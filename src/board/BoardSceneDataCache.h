@@ -5,10 +5,10 @@
 
 namespace tw {
 
-// The board data from the default path, read now; failures also go to the log.
+// "scenes/board.json" from the wired asset source, read now; failures also go to the log.
 std::optional<BoardSceneData> loadBoardSceneData();
 
-// The same, parsed once per path and kept: every level of a run reads the same file.
+// The same, parsed once per asset source and kept: every level of a run reads the same file.
 // Null when the file is missing or bad (logged once).
 const BoardSceneData* sharedBoardSceneData();
 

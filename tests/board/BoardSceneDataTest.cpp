@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "board/BoardSceneDataCache.h"
+#include "engine/Services.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 namespace {
@@ -143,20 +145,18 @@ TEST(BoardSceneData, TheAssetDirectoryCanBeMovedAtRunTime) {
     EXPECT_TRUE(loadBoardSceneData());
 }
 
-TEST(BoardSceneData, TheSharedCopyIsParsedOncePerPathAndAMissingFileGivesNone) {
+TEST(BoardSceneData, TheSharedCopyIsParsedOncePerSourceAndAMissingFileGivesNone) {
     const BoardSceneData* first = sharedBoardSceneData();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(sharedBoardSceneData(), first) << "the same parsed copy for every level";
     EXPECT_EQ(first->layouts[0]._rows, realData().layouts[0]._rows);
 
-    const char* old = std::getenv("TWINLINE_ASSET_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("TWINLINE_ASSET_DIR", "/nonexistent/assets", 1);
+    AssetSource* wired = Services::assets;
+    FileAssetSource elsewhere("/nonexistent/assets");
+    Services::assets = &elsewhere;
     EXPECT_EQ(sharedBoardSceneData(), nullptr);
-    if (old)
-        ::setenv("TWINLINE_ASSET_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TWINLINE_ASSET_DIR");
+    EXPECT_FALSE(loadBoardSceneData());
+    Services::assets = wired;
     EXPECT_EQ(sharedBoardSceneData(), first);
 }
 
