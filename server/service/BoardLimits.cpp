@@ -2,35 +2,21 @@
 
 #include <algorithm>
 
-#include "board/BoardSceneData.h"
-#include "board/NullBoardHost.h"
-#include "board/PicBoard.h"
-#include "board/PicBoardChallenge.h"
-#include "engine/Random.h"
+#include "board/rules/BoardDeal.h"
+#include "board/rules/BoardSceneData.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw::server {
 
 namespace {
 
-constexpr int kLimitsBattleMode = 3;
-constexpr int kLimitsEasiest = 0;
-
-int dealtTiles(const BoardSceneData& scene, const BoardTemplate& layout, int board) {
-    NullBoardHost host;
-    host.gameMode = kLimitsBattleMode;
-    host.gameDifficulty = kLimitsEasiest;
-    host.currentLevel = board;
-    PicBoardChallenge challenge(scene.challenge, host);
-    host.challenge = &challenge;
-    host.maxPic = challenge.getMaxPic();
-    Random random(1);
-    PicBoard picBoard(layout, host, random);
-    picBoard.start();
-    int tiles = 0;
-    const BoardGrid& grid = picBoard._picInfos;
-    for (int i = 0; i < grid.rows() * grid.cols(); ++i) tiles += grid.cell(i) != 0 ? 1 : 0;
-    return tiles;
-}
+// A battle board at the easiest difficulty: the longest time line.
+struct EasiestBattle : LevelInfo {
+    int board = 1;
+    GameMode getGameMode() const override { return GameMode::battle; }
+    int getGameDifficulty() const override { return 0; }
+    int getCurrentLevel() const override { return board; }
+};
 
 }  // namespace
 
@@ -40,15 +26,15 @@ std::optional<BoardLimits> BoardLimits::load(std::string& error) {
     BoardLimits out;
     for (int board = 1; board <= kBoards; ++board) {
         BoardLimit& limit = out._limits[static_cast<std::size_t>(board)];
+        EasiestBattle level;
+        level.board = board;
+        PicBoardChallenge challenge(scene->challenge, level);
         // Every layout the game may pick, the largest deal counting.
         for (const BoardTemplate& layout : scene->layouts) {
-            limit.maxPairs = std::max(limit.maxPairs, dealtTiles(*scene, layout, board) / 2);
+            const BoardGrid shape = challenge.generatePicInfos(layout._rows, layout._cols);
+            const auto cells = shapeDealCells(shape, layout._rows, layout._cols);
+            limit.maxPairs = std::max(limit.maxPairs, static_cast<int>(cells.size()) / 2);
         }
-        NullBoardHost host;
-        host.gameMode = kLimitsBattleMode;
-        host.gameDifficulty = kLimitsEasiest;
-        host.currentLevel = board;
-        PicBoardChallenge challenge(scene->challenge, host);
         limit.timeLineSeconds = challenge.getNumberOfSeconds();
     }
     return out;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "board/BoardSceneData.h"
+#include "board/rules/BoardSceneData.h"
 #include "seed/BotPlayer.h"
 #include "server/DirectSql.h"
 #include "server/ServerFixture.h"
