@@ -29,15 +29,15 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
         return 1;
     }
     spdlog::info("{} storage, listening on {}:{}", storage.kind(), options.http.host, http.port());
-    // Tests and scripts read the bound port from this line.
-    std::printf("listening on %s:%d\n", options.http.host.c_str(), http.port());
-    std::fflush(stdout);
     if (!options.portFile.empty()) {
         if (std::string err = writePortFile(options.portFile, http.port()); !err.empty()) {
             spdlog::error("{}", err);
             return 1;
         }
     }
+    // Tests and scripts read the bound port from this line.
+    std::printf("listening on %s:%d\n", options.http.host.c_str(), http.port());
+    std::fflush(stdout);
 
     std::atomic<bool> stopping = false;
     std::thread waiter([&] {

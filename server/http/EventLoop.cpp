@@ -62,6 +62,7 @@ struct EventLoop::Connection {
     bool http10 = false;
     bool keepAlive = true;
     int served = 0;
+    std::size_t lingerBudget = 0;  // bytes still read past after the last answer
     Clock::time_point idleSince;
     Clock::time_point requestSince;
     Clock::time_point writeSince;
@@ -184,8 +185,10 @@ void EventLoop::_pump(Connection& c) {
         if (c.lingering) {
             ssize_t n;
             while ((n = ::recv(c.fd, buffer, sizeof(buffer), 0)) > 0) {
+                c.lingerBudget -= std::min<std::size_t>(c.lingerBudget, static_cast<std::size_t>(n));
+                if (c.lingerBudget == 0) break;  // no more is read for nothing: a reset ends it
             }
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) _close(c);
+            if (n >= 0 || (errno != EAGAIN && errno != EINTR)) _close(c);
             return;
         }
         if (c.busy) return;
@@ -314,6 +317,7 @@ void EventLoop::_linger(Connection& c) {
     ::shutdown(c.fd, SHUT_WR);
     c.lingering = true;
     c.in.clear();
+    c.lingerBudget = 2 * _limits.parser.maxBodyBytes + kReadChunk;
     c.lingerUntil = Clock::now() + std::min<Clock::duration>(kLingerFor, _limits.requestTimeout);
 }
 
