@@ -7,7 +7,8 @@
 # (bench/server_ranking: 1,000,000 players in one week) on both.
 #   bench/server_load.sh [BUILD_DIR] [SECONDS]
 # BUILD_DIR defaults to build/default; it must hold server/twinline-server.
-# SQLITE_ONLY=1 leaves out PostgreSQL and the ranking benchmark.
+# SQLITE_ONLY=1 leaves out PostgreSQL and the ranking benchmark; SLOW_CLIENTS=N changes the 1,000
+# (0: the mix twice, to compare); THREADS=N the server's workers (64).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/default}
@@ -72,12 +73,16 @@ run() {  # label, storage flags...
   if [ "$label" = "SQLite" ]; then
     echo "peak RSS under the mix: $(rss_kb "$pid" VmHWM) kB"
     [ -n "${MIX_ONLY:-}" ] && { kill "$pid"; wait "$pid" || true; pid=""; return; }
-    echo "== $label beside 1,000 slow connections (a header line a second each, never a whole request)"
-    taskset -c "$cores_wrk" python3 "$here/server_slow_clients.py" "$port" 1000 "$((seconds + 4))" &
-    local slow=$!
+    local nslow=${SLOW_CLIENTS:-1000}
+    echo "== $label beside $nslow slow connections (a header line a second each, never a whole request)"
+    local slow=""
+    if [ "$nslow" -gt 0 ]; then
+      taskset -c "$cores_wrk" python3 "$here/server_slow_clients.py" "$port" "$nslow" "$((seconds + 4))" &
+      slow=$!
+    fi
     sleep 2
     mix
-    wait "$slow"
+    [ -n "$slow" ] && wait "$slow"
     sleep 1
     local before; before=$(rss_kb "$pid" VmRSS)
     taskset -c "$cores_wrk" python3 "$here/server_headers_flood.py" "$port" 6 400
