@@ -269,8 +269,8 @@ void EventLoop::_dispatch(Connection& c) {
         HttpResponse res;
         try {
             res = _handler(*request);
-        } catch (const std::exception&) {
-            res = errorResponse(500);
+        } catch (...) {
+            res = errorResponse(500);  // a worker must never die: its connection would wait for ever
         }
         bool wasEmpty;
         {
