@@ -25,6 +25,7 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // After the last answer the socket is drained for a while, so that unread input (a refused
 // body) does not turn the close into a reset that destroys the answer on its way.
 constexpr auto kLingerFor = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 256 * 1024;
 
 std::string peerAddress(const sockaddr_storage& a) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -302,6 +303,7 @@ void EventLoop::_takeDone() {
         c.outPos = 0;
         c.writeSince = Clock::now();
         c.closeAfterWrite = !keep;
+        c.lingerBudget = kLingerBytes;
         _pump(c);
     }
 }
@@ -311,13 +313,14 @@ void EventLoop::_fail(Connection& c, int status) {
     c.outPos = 0;
     c.writeSince = Clock::now();
     c.closeAfterWrite = true;
+    // A refused body is still on its way and may be read past; a refused head is not worth it.
+    c.lingerBudget = status == 413 ? 2 * _limits.parser.maxBodyBytes + kReadChunk : kLingerBytes;
 }
 
 void EventLoop::_linger(Connection& c) {
     ::shutdown(c.fd, SHUT_WR);
     c.lingering = true;
     c.in.clear();
-    c.lingerBudget = 2 * _limits.parser.maxBodyBytes + kReadChunk;
     c.lingerUntil = Clock::now() + std::min<Clock::duration>(kLingerFor, _limits.requestTimeout);
 }
 

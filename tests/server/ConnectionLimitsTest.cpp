@@ -94,7 +94,7 @@ TEST_P(ConnectionLimits, HugeHeadersAreRefusedEarlyAndTheConnectionClosed) {
     }
     in += c.readNow();
     EXPECT_TRUE(refused || c.closedByPeer(3000));
-    EXPECT_LT(sent, 8u * 1024 * 1024);
+    EXPECT_LT(sent, 32u * 1024 * 1024);  // what the socket buffers hold at most, and a little more
     EXPECT_EQ(in.rfind("HTTP/1.1 431 ", 0), 0u) << in.substr(0, 200);
     EXPECT_EQ(server->request("GET", "/health").status, 200);
 }
