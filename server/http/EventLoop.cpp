@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -151,6 +152,11 @@ void EventLoop::_accept() {
         }
         if (_open >= _limits.maxConnections) {
             _refuse(fd);
+            const auto now = Clock::now();
+            if (now - _lastCapWarning > std::chrono::minutes(1)) {
+                _lastCapWarning = now;
+                spdlog::warn("{} connections open, the most allowed: refusing new ones", _open);
+            }
             continue;
         }
         int one = 1;

@@ -71,6 +71,7 @@ private:
     std::vector<std::unique_ptr<Connection>> _connections;  // by descriptor
     std::size_t _open = 0;
     uint64_t _nextId = 1;
+    std::chrono::steady_clock::time_point _lastCapWarning{};
     std::atomic<bool> _stopRequested{false};
     bool _stopping = false;
 
