@@ -117,6 +117,7 @@ AnimationState parseState(const json& st) {
     if (st.contains("pulse")) {
         s.pulseAmount = st["pulse"].value("amount", 0.0f);
         s.pulsePeriod = st["pulse"].value("period", 0.0f);
+        s.pulseRate = st["pulse"].value("rate", 0.0f);
     }
     if (st.contains("colors"))
         for (auto& [k, v] : st["colors"].items()) s.colors[k] = color(v);
