@@ -28,7 +28,11 @@ void animateNode(Node& n, float dt, float realDt) {
             rt.animAlpha = alpha;
             n.markDirty();
         }
-        if (t >= 1.0f && !pulsing) rt.animating = false;
+        if (t >= 1.0f && !st.next.empty() && n.currentState() != st.next) {
+            n.playState(st.next);
+        } else if (t >= 1.0f && !pulsing) {
+            rt.animating = false;
+        }
     }
     if (rt.tweening) {
         rt.tweenElapsed += rt.tweenUnscaled ? realDt : dt;

@@ -114,6 +114,7 @@ AnimationState parseState(const json& st) {
         if (f.contains("alpha")) s.fromAlpha = f["alpha"].get<float>();
     }
     s.duration = st.value("duration", 0.0f);
+    s.next = st.value("next", std::string());
     if (st.contains("pulse")) {
         s.pulseAmount = st["pulse"].value("amount", 0.0f);
         s.pulsePeriod = st["pulse"].value("period", 0.0f);

@@ -182,6 +182,9 @@ bool checkStates(const json& states, const std::string& where, std::string& erro
                 for (auto& [fk, fv] : v.items())
                     if ((fk != "scale" && fk != "alpha") || !fv.is_number())
                         return bad("from takes numbers for scale and alpha");
+            } else if (k == "next") {
+                if (!v.is_string() || !states.contains(v.get<std::string>()))
+                    return bad("next must name another state of the object");
             } else if (k == "pulse") {
                 if (!v.is_object() || !v.value("amount", json(0)).is_number() ||
                     !v.value("period", json(0)).is_number() || !v.value("rate", json(0)).is_number())

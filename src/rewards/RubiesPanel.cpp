@@ -38,17 +38,22 @@ bool RubiesPanel::_freeTasksOpen() const {
 
 // Rubies may have changed since the panel was last open.
 void RubiesPanel::onEnable() {
+    _videoAsked = false;
     updateRubyGUI();
     _showWays();
 }
 
 // A video may become ready (or go) while the panel is open; play is often paused meanwhile.
+// Rubies may arrive while it is open (a video's reward).
 void RubiesPanel::update(float) {
-    if (videoBtn && AdsManager::isAnyRewardVideoReady() != videoBtn->activeSelf()) _showWays();
+    if (Config::getRuby() != _shownRubies) updateRubyGUI();
+    if (videoBtn && _videoReady() != videoBtn->activeSelf()) _showWays();
 }
 
+bool RubiesPanel::_videoReady() const { return !_videoAsked && AdsManager::isAnyRewardVideoReady(); }
+
 void RubiesPanel::_showWays() {
-    const bool video = AdsManager::isAnyRewardVideoReady();
+    const bool video = _videoReady();
     if (videoBtn) videoBtn->setActive(video);
     if (!infoTxt) return;
     const bool ways = video || (freeBtn && freeBtn->activeSelf());
@@ -58,20 +63,22 @@ void RubiesPanel::_showWays() {
 }
 
 void RubiesPanel::updateRubyGUI() {
-    if (rubyTotalTxt) rubyTotalTxt->setText(std::to_string(Config::getRuby()));
+    _shownRubies = Config::getRuby();
+    if (rubyTotalTxt) rubyTotalTxt->setText(std::to_string(_shownRubies));
     _showWays();
 }
 
 void RubiesPanel::ClickRubiesVideo() {
-    if (!AdsManager::isAnyRewardVideoReady()) {
+    if (!_videoReady()) {
         _showWays();
         return;
     }
+    _videoAsked = true;
     if (!rewardsScene::playSceneSound(rewardsScene::Sound::Touch) && rewardsScene::hasTitle())
         rewardsScene::menuSceneSound(rewardsScene::Sound::Touch);
     if (RewardSink* sink = findInterface<RewardSink>()) sink->expectRubiesVideo();
     AdsManager::showAnyRewardedVideo();
-    if (videoBtn) videoBtn->setActive(false);
+    _showWays();
 }
 
 void RubiesPanel::ClickFreeRuby() {

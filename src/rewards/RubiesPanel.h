@@ -41,6 +41,10 @@ public:
 private:
     bool _freeTasksOpen() const;
     void _showWays();
+    bool _videoReady() const;
+
+    int _shownRubies = -1;
+    bool _videoAsked = false;  // one video per opening: the button stays hidden while it plays
 };
 
 }  // namespace tw
