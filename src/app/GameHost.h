@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ class Random;
 class AssetSource;
 class CurlHttp;
 class RecordingNotifications;
+class Notifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -25,6 +27,8 @@ struct HostConfig {
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
     std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
+    // The local-notification service of this run; empty: the recording one (headless, tests).
+    std::function<std::unique_ptr<Notifications>()> makeNotifications;
 };
 
 // One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
@@ -46,6 +50,8 @@ public:
     // The device asked to quit (the quit panel), or the engine stopped.
     bool quitRequested() const;
     const std::string& dataDir() const { return _dataDir; }
+    // The notification service when it is the recording one, else nullptr.
+    RecordingNotifications* recordingNotifications() { return _recording; }
 
 private:
     std::unique_ptr<KeyValueStore> _store;
@@ -54,7 +60,8 @@ private:
     std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
-    std::unique_ptr<RecordingNotifications> _notifications;
+    std::unique_ptr<Notifications> _notifications;
+    RecordingNotifications* _recording = nullptr;
     std::string _dataDir;
 };
 

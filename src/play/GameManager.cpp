@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "board/BoardObject.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/PicBoard.h"
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/DriverGame.h"
+#include "play/LevelBoardListener.h"
 #include "play/LevelObserver.h"
 #include "state/Config.h"
 
@@ -50,6 +53,9 @@ std::string GameManager::levelLabelText(int level, int difficulty) {
 // ---- creation
 
 void GameManager::awake() {
+    _boardListener = std::make_unique<LevelBoardListener>(*this);
+    provide<BoardListener>(_boardListener.get());
+    usePlayCellLocator();
     provide<RubyView>(this);
     const auto& p = props();
     timeLineMaxBarWidth = p.value("timeLineMaxBarWidth", timeLineMaxBarWidth);
@@ -97,7 +103,7 @@ void GameManager::_findSceneObjects() {
 }
 
 void GameManager::_readSettings() {
-    _sceneData = loadBoardSceneData();
+    _sceneData = sharedBoardSceneData();
     if (_sceneData)
         for (size_t i = 0; i < 5; ++i)
             classicSettingPrefabs[i] = {_sceneData->difficulties[i].maxPic,
@@ -229,6 +235,14 @@ void GameManager::updateUITimeLine() {
     if (timeLineBar) {
         float w = timeLineMax > 0 ? timeLineMaxBarWidth * float(timeLineCurrent) / float(timeLineMax) : 0.0f;
         timeLineBar->setWidth(std::max(0.0f, w));
+        // The colour warns that time runs out: amber under half a minute, red in the last ten.
+        const Color calm{0x66, 0xBB, 0x6A, 0xFF}, amber{0xFF, 0xB3, 0x00, 0xFF}, red{0xE5, 0x39, 0x35, 0xFF};
+        const bool last = timeLineCurrent < kTimeRedBelow;
+        timeLineBar->setColor(last ? red : timeLineCurrent < kTimeAmberBelow ? amber : calm);
+        if (Node* back = timeLineBar->parent()) {
+            const char* state = last ? "TimeRunningOut" : "TimeCalm";
+            if (back->hasState(state) && back->currentState() != state) back->playState(state);
+        }
     }
     if (timeSecondTxt) timeSecondTxt->setText(timeText(timeLineCurrent));
 }

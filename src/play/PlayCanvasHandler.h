@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "board/rules/LevelEndRules.h"
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
@@ -21,12 +22,14 @@ class GameManager;
 class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler>, public RewardSink {
 public:
     // Prices and gains.
-    static constexpr int kHintPrice = 5;
-    static constexpr int kSaveMePrice = 5;
-    static constexpr int kSaveMeForeverStep = 10;  // the n-th repeated offer costs 10 x n
-    static constexpr int kTryAgainPrice = 10;
-    static constexpr int kSaveMeSeconds = 30;
-    static constexpr int kRewardSeconds = 15;
+    static constexpr int kHintPrice = levelEnd::kHintPrice;
+    static constexpr int kSaveMePrice = levelEnd::kSaveMePrice;
+    static constexpr int kTryAgainPrice = levelEnd::kTryAgainPrice;
+    static constexpr int kSaveMeSeconds = levelEnd::kSaveMeSeconds;
+    static constexpr int kRewardSeconds = levelEnd::kRewardSeconds;
+    // rewardedType of a video asked for by the rubies panel, and what it pays.
+    static constexpr int kRewardRubies = 2;
+    static constexpr int kVideoRubies = 2;
     // The +15 s availability check: first after 30 s, then every 2 s of game time.
     static constexpr float kRewardCheckFirst = 30.0f;
     static constexpr float kRewardCheckPeriod = 2.0f;
@@ -66,6 +69,8 @@ public:
     // A rewarded video's showing ended while the play scene is open.
     void processRewardedVideo();
     void rewardVideo() override { processRewardedVideo(); }
+    // The rubies panel's video: its end pays kVideoRubies instead of time.
+    void expectRubiesVideo() override { rewardedType = kRewardRubies; }
     void ClickCloseSaveMe();
     void ClickUseRubyForever();
     void ClickCloseSaveMeForever();
