@@ -24,6 +24,7 @@ struct ServerOptions {
     int sessionDays = 30;
     std::string gameIds = "1";
     bool freshDatabase = false;
+    std::string portFile;
     HttpSettings http;
     ServiceSettings service;
 };
