@@ -13,9 +13,11 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/images/SdlImageDecoder.h"
 #include "platform/net/CurlHttp.h"
 #include "platform/notify/RecordingNotifications.h"
 #include "platform/store/OpenStore.h"
+#include "platform/text/IcuTextPattern.h"
 #include "state/Config.h"
 #include "state/Settings.h"
 
@@ -71,6 +73,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::scenes = _engine.get();
     _http = std::make_unique<CurlHttp>(_engine->tasks());
     Services::http = _http.get();
+    _images = std::make_unique<SdlImageDecoder>(_engine->tasks(), config.library);
+    Services::images = _images.get();
+    _patterns = std::make_unique<IcuTextPattern>();
+    Services::patterns = _patterns.get();
     // No desktop notification service yet: both backends keep the pending ones in memory.
     _notifications = std::make_unique<RecordingNotifications>();
     Services::notifications = _notifications.get();
@@ -93,6 +99,7 @@ void GameHost::close() {
     if (_engine) {
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
+        if (_images) _images->shutdown();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
@@ -100,6 +107,10 @@ void GameHost::close() {
     }
     Services::scenes = nullptr;
     Services::http = nullptr;
+    Services::images = nullptr;
+    Services::patterns = nullptr;
+    _images.reset();
+    _patterns.reset();
     Services::notifications = nullptr;
     _http.reset();
     _notifications.reset();

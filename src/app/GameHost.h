@@ -14,6 +14,9 @@ class KeyValueStore;
 class DesktopDevice;
 class Random;
 class CurlHttp;
+class ResourceLibrary;
+class SdlImageDecoder;
+class IcuTextPattern;
 class RecordingNotifications;
 
 struct HostConfig {
@@ -23,6 +26,7 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    ResourceLibrary* library = nullptr;  // where decoded downloads go; none: they fail
 };
 
 // One run of the game: the store, the device, the random source, the engine, HTTP and
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
     std::unique_ptr<RecordingNotifications> _notifications;
+    std::unique_ptr<SdlImageDecoder> _images;  // answers through the engine's task queue
+    std::unique_ptr<IcuTextPattern> _patterns;
     std::string _dataDir;
 };
 

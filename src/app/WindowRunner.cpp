@@ -53,6 +53,7 @@ int runWindowed(const AppOptions& o) {
     spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
+    hc.library = &library;
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
     hc.width = window->width();

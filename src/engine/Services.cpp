@@ -8,5 +8,7 @@ Random* Services::random = nullptr;
 SceneLoader* Services::scenes = nullptr;
 Http* Services::http = nullptr;
 Notifications* Services::notifications = nullptr;
+ImageDecoder* Services::images = nullptr;
+TextPattern* Services::patterns = nullptr;
 
 }  // namespace tw

@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/Device.h"
 #include "engine/Http.h"
+#include "engine/ImageDecoder.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Notifications.h"
 #include "engine/Random.h"
 #include "engine/SceneLoader.h"
+#include "engine/TextPattern.h"
 
 namespace tw {
 
@@ -17,6 +19,8 @@ struct Services {
     static SceneLoader* scenes;
     static Http* http;                    // answers on the main thread
     static Notifications* notifications;  // local reminders
+    static ImageDecoder* images;          // downloaded pictures, answers on the main thread
+    static TextPattern* patterns;         // Unicode regular expressions
 };
 
 }  // namespace tw

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,6 +33,8 @@ const char* const kIconEmoji = "🐼";
 const char* const kAvatarSet = "avatars";
 
 enum class Kind { None, Picture, Background, Avatar, Icon };
+
+constexpr std::string_view kLoadedPrefix = "loaded/";
 
 struct Parsed {
     Kind kind = Kind::None;
@@ -82,6 +86,11 @@ std::optional<std::string> readText(const std::string& file) {
 
 struct ResourceLibrary::Impl {
     std::string assetDir;
+    // Decoded downloads by path, in the order they came (for forgetting the oldest).
+    std::map<std::string, Image> loaded;
+    std::vector<std::string> loadedOrder;
+    std::set<std::string> loadedKept;
+    uint64_t nextLoaded = 1;
     AssetCatalog catalog;
     DiskCache disk{""};
 
@@ -204,7 +213,37 @@ std::vector<CollectionInfo> ResourceLibrary::collectionInfos() const {
 int ResourceLibrary::avatarCount() const { return static_cast<int>(impl_->catalog.avatars.size()); }
 
 bool ResourceLibrary::hasImage(const std::string& path) const {
+    if (path.starts_with(kLoadedPrefix)) {
+        std::lock_guard lock(impl_->mu);
+        return impl_->loaded.count(path) != 0;
+    }
     return parse(impl_->catalog, path).kind != Kind::None;
+}
+
+std::string ResourceLibrary::addLoadedImage(Image image) {
+    Impl& d = *impl_;
+    std::lock_guard lock(d.mu);
+    std::string path = std::string(kLoadedPrefix) + std::to_string(d.nextLoaded++);
+    d.loaded.emplace(path, std::move(image));
+    d.loadedOrder.push_back(path);
+    while (d.loaded.size() > kLoadedKeep) {
+        auto victim = std::find_if(d.loadedOrder.begin(), d.loadedOrder.end(),
+                                   [&](const std::string& p) { return !d.loadedKept.count(p); });
+        if (victim == d.loadedOrder.end()) break;
+        d.loaded.erase(*victim);
+        d.loadedOrder.erase(victim);
+    }
+    return path;
+}
+
+void ResourceLibrary::keepLoadedImage(const std::string& path) {
+    std::lock_guard lock(impl_->mu);
+    if (impl_->loaded.count(path)) impl_->loadedKept.insert(path);
+}
+
+size_t ResourceLibrary::loadedCount() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->loaded.size();
 }
 
 std::optional<Image> ResourceLibrary::image(const std::string& path, int maxSidePx) {
@@ -213,6 +252,21 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int maxSide
 
 std::optional<Image> ResourceLibrary::image(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+    if (path.starts_with(kLoadedPrefix)) {
+        Image src;
+        {
+            std::lock_guard lock(impl_->mu);
+            auto it = impl_->loaded.find(path);
+            if (it == impl_->loaded.end()) return std::nullopt;
+            src = it->second;
+        }
+        if (src.width <= 0 || src.height <= 0) return std::nullopt;
+        // Scaled to fit either way (a small download still fills its frame), then centred.
+        double k = std::min(double(width) / src.width, double(height) / src.height);
+        int fw = std::clamp(int(std::lround(src.width * k)), 1, width);
+        int fh = std::clamp(int(std::lround(src.height * k)), 1, height);
+        return fitOnCanvas(resizeBox(src, fw, fh), width, height);
+    }
     Parsed p = parse(impl_->catalog, path);
     if (p.kind == Kind::None) return std::nullopt;
     Impl& d = *impl_;
