@@ -13,6 +13,8 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/net/CurlHttp.h"
+#include "platform/notify/RecordingNotifications.h"
 #include "platform/store/OpenStore.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -67,6 +69,11 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
+    _http = std::make_unique<CurlHttp>(_engine->tasks());
+    Services::http = _http.get();
+    // No desktop notification service yet: both backends keep the pending ones in memory.
+    _notifications = std::make_unique<RecordingNotifications>();
+    Services::notifications = _notifications.get();
     // The desktop's stand-ins for the two rewarded-video services.
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
@@ -84,12 +91,18 @@ bool GameHost::quitRequested() const {
 
 void GameHost::close() {
     if (_engine) {
+        // Stop the worker first: no answer may reach a scene that is being torn down.
+        if (_http) _http->shutdown();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
         uninstallLocalAds();
     }
     Services::scenes = nullptr;
+    Services::http = nullptr;
+    Services::notifications = nullptr;
+    _http.reset();
+    _notifications.reset();
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;

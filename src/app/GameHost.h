@@ -13,6 +13,8 @@ namespace tw {
 class KeyValueStore;
 class DesktopDevice;
 class Random;
+class CurlHttp;
+class RecordingNotifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -23,8 +25,8 @@ struct HostConfig {
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
 };
 
-// One run of the game: the store, the device, the random source, the engine, wired into
-// Services. open() and close() may repeat (the driver's "start").
+// One run of the game: the store, the device, the random source, the engine, HTTP and
+// notifications, wired into Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
     GameHost();
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
+    std::unique_ptr<RecordingNotifications> _notifications;
     std::string _dataDir;
 };
 
