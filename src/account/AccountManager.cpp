@@ -103,12 +103,20 @@ void AccountManager::setDataChoiceView(std::function<void(const nlohmann::json& 
 bool AccountManager::isLogined() { return accountStore().getInt(keys::accountLogined, 0) == 1; }
 void AccountManager::isLogined(bool v) { accountStore().setInt(keys::accountLogined, v ? 1 : 0); }
 std::string AccountManager::userInfoJSONString() { return accountStore().getString(keys::accountJson, ""); }
-void AccountManager::userInfoJSONString(const std::string& v) { accountStore().setString(keys::accountJson, v); }
+void AccountManager::userInfoJSONString(const std::string& v) {
+    accountStore().setString(keys::accountJson, v);
+}
 std::string AccountManager::avatarURLNew() { return accountStore().getString(keys::avatarUrlNew, ""); }
 void AccountManager::avatarURLNew(const std::string& v) { accountStore().setString(keys::avatarUrlNew, v); }
-std::string AccountManager::currentWeeklyCupsId() { return accountStore().getString(keys::weeklyCupsId, "0"); }
-void AccountManager::currentWeeklyCupsId(const std::string& v) { accountStore().setString(keys::weeklyCupsId, v); }
-std::string AccountManager::lastWeeklyCupsInfo() { return accountStore().getString(keys::lastWeeklyCupsInfo, ""); }
+std::string AccountManager::currentWeeklyCupsId() {
+    return accountStore().getString(keys::weeklyCupsId, "0");
+}
+void AccountManager::currentWeeklyCupsId(const std::string& v) {
+    accountStore().setString(keys::weeklyCupsId, v);
+}
+std::string AccountManager::lastWeeklyCupsInfo() {
+    return accountStore().getString(keys::lastWeeklyCupsInfo, "");
+}
 void AccountManager::lastWeeklyCupsInfo(const std::string& v) {
     accountStore().setString(keys::lastWeeklyCupsInfo, v);
 }

@@ -38,7 +38,7 @@ bool isDownloadableAvatarURL(const std::string& url) {
 }
 
 void AvatarLoader::awake() {
-    std::string name = props().value("avatarImg", std::string());
+    std::string name = props().is_object() ? props().value("avatarImg", std::string()) : std::string();
     avatarImg = name.empty() ? &node() : node().find(name);
     if (!avatarImg) {
         spdlog::warn("avatar loader '{}': no image '{}' under it; it draws on itself", node().name(), name);
