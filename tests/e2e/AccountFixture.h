@@ -1,0 +1,99 @@
+#pragma once
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "TitleFixture.h"
+#include "account/AccountManager.h"
+#include "server/ServerProcess.h"
+
+namespace tw {
+
+// The title scene through the driver, with a real twinline-server on 127.0.0.1 when asked.
+struct AccountFixture : TitleFixture {
+    std::unique_ptr<test::ServerProcess> server;
+    std::string serverDir;
+    std::string base;  // the server's address, ending with "/"
+
+    void SetUp() override {
+        TitleFixture::SetUp();
+        // The machine may show no network interface: the servers here are on 127.0.0.1.
+        ::setenv("TWINLINE_OFFLINE", "0", 1);
+    }
+    void TearDown() override {
+        session.reset();
+        AccountManager::useServer("");
+        ::unsetenv("TWINLINE_OFFLINE");
+        if (server) server->stop();
+        if (!serverDir.empty()) std::filesystem::remove_all(serverDir);
+        TitleFixture::TearDown();
+    }
+
+    void startServer() {
+        serverDir = dataDir.string() + "_server";
+        std::filesystem::create_directories(serverDir);
+        server = std::make_unique<test::ServerProcess>();
+        ASSERT_TRUE(server->start({"--storage", "sqlite", "--data-dir", serverDir, "--threads", "4"}))
+            << server->stderrText();
+        base = "http://127.0.0.1:" + std::to_string(server->port()) + "/";
+        AccountManager::useServer(base);
+    }
+
+    void type(const std::string& name, const std::string& text) {
+        nlohmann::json a = send({{"cmd", "type"}, {"name", name}, {"text", text}});
+        EXPECT_EQ(a["ok"], true) << name << ": " << a;
+    }
+    std::string langText(const std::string& key) { return send({{"cmd", "text"}, {"key", key}})["text"]; }
+
+    // Runs frames (and lets real time pass for the network) until pred holds, at most `seconds`.
+    bool waitFor(const std::function<bool()>& pred, double seconds = 15) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (pred()) return true;
+            advance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+    // The account client has no request on its way.
+    bool clientIdle() {
+        AccountManager* am = AccountManager::instance;
+        return am && am->requestsInFlight() == 0 && !am->_isSendingData;
+    }
+
+    void openPanel() {
+        click("accountButton");
+        ASSERT_TRUE(visible("accountPanel"));
+    }
+    void registerThroughPanel(const std::string& name, const std::string& pass, const std::string& email) {
+        if (!visible("registerBox")) click("showRegisterBtn");
+        type("registerUsernameInput", name);
+        type("registerPasswordInput", pass);
+        type("registerEmailInput", email);
+        click("registerBtn");
+    }
+    void loginThroughPanel(const std::string& name, const std::string& pass) {
+        if (!visible("loginBox")) click("showLoginBtn");
+        type("loginUsernameInput", name);
+        type("loginPasswordInput", pass);
+        click("loginBtn");
+    }
+
+    // Straight to the server, as another device of the same player would.
+    nlohmann::json serverPost(const std::string& path, const httplib::Params& form,
+                              const std::string& token = "") {
+        httplib::Client cli("127.0.0.1", server->port());
+        httplib::Headers h;
+        if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+        auto res = cli.Post(("/" + path).c_str(), h, form);
+        if (!res) return nullptr;
+        return nlohmann::json::parse(res->body, nullptr, false);
+    }
+};
+
+}  // namespace tw
