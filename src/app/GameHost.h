@@ -15,6 +15,7 @@ class DesktopDevice;
 class Random;
 class CurlHttp;
 class RecordingNotifications;
+class LocalServer;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -23,6 +24,10 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    // "none", "local" (a twinline-server child on 127.0.0.1) or a base address (ServerChoice).
+    std::string server = "none";
+    std::optional<bool> online;  // forces the device's network state
+    int localServerBots = 20;    // opponents seeded on the local server's first run
 };
 
 // One run of the game: the store, the device, the random source, the engine, HTTP and
@@ -44,14 +49,19 @@ public:
     // The device asked to quit (the quit panel), or the engine stopped.
     bool quitRequested() const;
     const std::string& dataDir() const { return _dataDir; }
+    // The local game server of this run, or nullptr.
+    LocalServer* localServer() { return _localServer.get(); }
 
 private:
+    void _useServer(const HostConfig& config);
+
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
     std::unique_ptr<RecordingNotifications> _notifications;
+    std::unique_ptr<LocalServer> _localServer;
     std::string _dataDir;
 };
 
