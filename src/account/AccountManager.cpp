@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "account/AccountDriverState.h"
 #include "account/AccountKeys.h"
 #include "account/JsonFields.h"
 #include "account/wire/Envelope.h"
@@ -27,7 +28,7 @@ namespace {
 // An answer that is not a JSON object is handled like a failed transport.
 constexpr const char* kBadAnswer = "The server sent an answer that cannot be read";
 
-std::string g_serverOverride;
+std::optional<std::string> g_serverOverride;
 
 // Left in each scene the client sees: its end marks the end of that scene's screens.
 class AccountSceneWatch : public Controller {
@@ -46,16 +47,17 @@ const nlohmann::json& nullJson() {
 
 void AccountManager::useServer(const std::string& baseURL) {
     g_serverOverride = baseURL;
-    if (instance) instance->apiURL = baseURL.empty() ? Settings::getString("apiURL") : baseURL;
+    if (instance) instance->apiURL = baseURL;
 }
 
-const std::string& AccountManager::serverOverride() { return g_serverOverride; }
+void AccountManager::clearServerOverride() { g_serverOverride.reset(); }
 
 void AccountManager::awake() {
     engine().keepAcrossScenes(&node());
+    registerAccountDriverState();
     const nlohmann::json& p = props();
-    if (!g_serverOverride.empty())
-        apiURL = g_serverOverride;
+    if (g_serverOverride)
+        apiURL = *g_serverOverride;
     else if (p.contains("apiURL") && p["apiURL"].is_string())
         apiURL = p["apiURL"].get<std::string>();
     else

@@ -55,10 +55,11 @@ public:
     // A request that gets no complete answer in this time fails on the transport.
     double requestTimeoutSeconds = 30;
 
-    // The server address for every account client from now on (the live one included);
-    // "" falls back to the scene's or the build's setting.
+    // The server address for every account client from now on, the live one included, over
+    // the scene's and the build's setting; "" plays offline.
     static void useServer(const std::string& baseURL);
-    static const std::string& serverOverride();
+    // Back to the scene's or the build's setting.
+    static void clearServerOverride();
 
     // ---- request state
     bool _isSendingData = false;     // the busy flag

@@ -20,6 +20,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     bool softwareRenderer = false;
     bool verbose = false;
+    std::string server;  // --server: an address, "local" or "none"; empty: chosen (ServerChoice)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help, --version,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "account/AccountManager.h"
 #include "engine/LaunchOptions.h"
 #include "engine/MemoryStore.h"
 #include "engine/Persistent.h"
@@ -13,9 +14,11 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/device/Reachability.h"
 #include "platform/images/SdlImageDecoder.h"
 #include "platform/net/CurlHttp.h"
 #include "platform/notify/RecordingNotifications.h"
+#include "platform/server/LocalServer.h"
 #include "platform/store/OpenStore.h"
 #include "platform/text/IcuTextPattern.h"
 #include "state/Config.h"
@@ -84,7 +87,34 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
     _device->setOnQuit([eng] { eng->quit(0); });
+    _device->setOnline(config.online);
+    _useServer(config);
     return true;
+}
+
+void GameHost::_useServer(const HostConfig& config) {
+    if (config.server != "local") {
+        // "none" leaves the address empty: every account request fails as offline.
+        const std::string url = config.server == "none" ? "" : config.server;
+        AccountManager::useServer(url);
+        _device->setGameServerOnLoopback(isLoopbackUrl(url));
+        return;
+    }
+    AccountManager::useServer("");  // offline until the server answers
+    LocalServerConfig lc;
+    lc.dataDir = (std::filesystem::path(_dataDir) / "server").string();
+    lc.seedBots = config.localServerBots;
+    _localServer = std::make_unique<LocalServer>();
+    DesktopDevice* device = _device.get();
+    TaskQueue* tasks = &_engine->tasks();
+    // Started beside the first scene, never before it: the answer comes through the task queue.
+    _localServer->start(lc, [device, tasks](const std::string& url) {
+        if (url.empty()) return;
+        tasks->post([device, url] {
+            device->setGameServerOnLoopback(true);
+            AccountManager::useServer(url);
+        });
+    });
 }
 
 bool GameHost::loadScene(const std::string& name, std::string& error) {
@@ -100,6 +130,8 @@ void GameHost::close() {
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
         if (_images) _images->shutdown();
+        // The server's answer to start-up may still be posted while the engine is there.
+        _localServer.reset();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
@@ -114,6 +146,8 @@ void GameHost::close() {
     Services::notifications = nullptr;
     _http.reset();
     _notifications.reset();
+    _localServer.reset();
+    AccountManager::clearServerOverride();
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;

@@ -18,6 +18,7 @@ class ResourceLibrary;
 class SdlImageDecoder;
 class IcuTextPattern;
 class RecordingNotifications;
+class LocalServer;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -27,6 +28,10 @@ struct HostConfig {
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
     ResourceLibrary* library = nullptr;  // where decoded downloads go; none: they fail
+    // "none", "local" (a twinline-server child on 127.0.0.1) or a base address (ServerChoice).
+    std::string server = "none";
+    std::optional<bool> online;  // forces the device's network state
+    int localServerBots = 20;    // opponents seeded on the local server's first run
 };
 
 // One run of the game: the store, the device, the random source, the engine, HTTP and
@@ -48,8 +53,12 @@ public:
     // The device asked to quit (the quit panel), or the engine stopped.
     bool quitRequested() const;
     const std::string& dataDir() const { return _dataDir; }
+    // The local game server of this run, or nullptr.
+    LocalServer* localServer() { return _localServer.get(); }
 
 private:
+    void _useServer(const HostConfig& config);
+
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
@@ -58,6 +67,7 @@ private:
     std::unique_ptr<RecordingNotifications> _notifications;
     std::unique_ptr<SdlImageDecoder> _images;  // answers through the engine's task queue
     std::unique_ptr<IcuTextPattern> _patterns;
+    std::unique_ptr<LocalServer> _localServer;
     std::string _dataDir;
 };
 

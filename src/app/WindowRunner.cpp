@@ -7,6 +7,7 @@
 
 #include "app/GameHost.h"
 #include "app/Runners.h"
+#include "app/ServerChoice.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -60,6 +61,7 @@ int runWindowed(const AppOptions& o) {
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
+    hc.server = chooseServer(o.server);
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;

@@ -1,6 +1,5 @@
 #pragma once
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <functional>
@@ -20,15 +19,13 @@ struct AccountFixture : TitleFixture {
     std::string serverDir;
     std::string base;  // the server's address, ending with "/"
 
-    void SetUp() override {
-        TitleFixture::SetUp();
-        // The machine may show no network interface: the servers here are on 127.0.0.1.
-        ::setenv("TWINLINE_OFFLINE", "0", 1);
-    }
+    // Where the account client sends its requests; nothing listens on port 9, so a request
+    // there fails at once on the transport.
+    std::string serverURL = "http://127.0.0.1:9/";
+    bool online = true;  // the device's network state (the servers here are on 127.0.0.1)
+
     void TearDown() override {
         session.reset();
-        AccountManager::useServer("");
-        ::unsetenv("TWINLINE_OFFLINE");
         if (server) server->stop();
         if (!serverDir.empty()) std::filesystem::remove_all(serverDir);
         TitleFixture::TearDown();
@@ -41,7 +38,17 @@ struct AccountFixture : TitleFixture {
         ASSERT_TRUE(server->start({"--storage", "sqlite", "--data-dir", serverDir, "--threads", "4"}))
             << server->stderrText();
         base = "http://127.0.0.1:" + std::to_string(server->port()) + "/";
-        AccountManager::useServer(base);
+        serverURL = base;
+    }
+
+    // The title with the account client on serverURL.
+    void startTitle(const std::string& lang = "") {
+        nlohmann::json cmd = {{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"},
+                              {"seed", 7},      {"server", serverURL},          {"online", online}};
+        if (!lang.empty()) cmd["lang"] = lang;
+        nlohmann::json a = send(cmd);
+        ASSERT_EQ(a["ok"], true) << a;
+        advance(1);
     }
 
     void type(const std::string& name, const std::string& text) {

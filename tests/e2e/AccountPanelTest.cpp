@@ -83,8 +83,7 @@ TEST_F(AccountPanel, KeepingTheDeviceProgressSendsIt) {
 }
 
 TEST_F(AccountPanel, UnreachableServerShowsTheTransportError) {
-    // Nothing listens there: the connection is refused at once.
-    AccountManager::useServer("http://127.0.0.1:9/");
+    // Nothing listens on the fixture's default address: the connection is refused at once.
     startTitle();
     openPanel();
     loginThroughPanel("player1", "secret1");
@@ -122,8 +121,8 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
         {"register: name checked before e-mail", true, "abc", "abcde", "bad", "username_must_5"},
         {"register: sent", true, "abcde", "abcde", "người@ví-dụ.vn", "sending_information"},
     };
-    // Nothing listens here, so a request that is sent fails without harm.
-    AccountManager::useServer("http://127.0.0.1:9/");
+    // Nothing listens on the fixture's default address, so a request that is sent fails
+    // without harm.
     startTitle();
     openPanel();
     for (const auto& c : cases) {
@@ -142,9 +141,7 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
 }
 
 TEST_F(AccountPanel, RefusalsInThePlayersLanguage) {
-    AccountManager::useServer("http://127.0.0.1:9/");
-    send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"}, {"lang", "fr"}});
-    advance(1);
+    startTitle("fr");
     openPanel();
     EXPECT_EQ(text("titleTxt"), "Connexion");
     loginThroughPanel("abc", "abcdef");
@@ -207,7 +204,6 @@ TEST_F(AccountPanel, AGuestGetsNoAvatarPanel) {
 }
 
 TEST_F(AccountPanel, ShownAgainItKeepsItsBoxAndStatus) {
-    AccountManager::useServer("http://127.0.0.1:9/");
     startTitle();
     openPanel();
     click("showRegisterBtn");

@@ -85,9 +85,8 @@ void DesktopDevice::waitForOpeners() {
 
 bool DesktopDevice::isConnectedInternet() {
     if (const char* off = std::getenv("TWINLINE_OFFLINE"); off && std::strcmp(off, "1") == 0) return false;
-    // "0" says online whatever the interfaces show: tests against servers on 127.0.0.1.
-    if (const char* off = std::getenv("TWINLINE_OFFLINE"); off && std::strcmp(off, "0") == 0) return true;
-    return hasUsableNetworkInterface();
+    if (_online) return *_online;
+    return _loopbackServer || hasUsableNetworkInterface();
 }
 
 std::string DesktopDevice::language() { return languageFromEnvironment(); }

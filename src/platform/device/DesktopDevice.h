@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@ std::optional<PlatformKind> parsePlatformKind(std::string_view name);
 // The device on a desktop.
 // - Links go to `opener` (default xdg-open, looked up on PATH) as its only argument, started
 //   directly, never through a shell, and only when isOpenableLink accepts them.
-// - Reachability: an interface that is up with an address; TWINLINE_OFFLINE=1 forces offline.
+// - Reachability: an interface that is up with an address, or a game server on this machine;
+//   TWINLINE_OFFLINE=1 or setOnline forces the state.
 // - Platform: Desktop, unless TWINLINE_PLATFORM (android|ios|desktop) or setPlatform says otherwise,
 //   so the Android and iOS branches of the game can be tried on a desktop.
 // - Language: the environment's messages locale (LC_ALL, LC_MESSAGES, LANG).
@@ -40,6 +42,10 @@ public:
     void quit() override;
 
     void setPlatform(PlatformKind kind) { _platform = kind; }
+    // Forces the network state (tests and the driver); nullopt measures it again.
+    void setOnline(std::optional<bool> online) { _online = online; }
+    // The game server runs on this machine: it is reachable with no network interface.
+    void setGameServerOnLoopback(bool v) { _loopbackServer = v; }
     bool quitRequested() const { return _quitRequested; }
     void setOnQuit(std::function<void()> onQuit) { _onQuit = std::move(onQuit); }
     // Blocks until every opener started so far has exited; for tests and a tidy shutdown.
@@ -55,6 +61,8 @@ private:
     bool _quitRequested = false;
     std::function<void()> _onQuit;
     std::vector<pid_t> _openers;
+    std::optional<bool> _online;
+    std::atomic<bool> _loopbackServer{false};
 };
 
 }  // namespace tw
