@@ -9,7 +9,7 @@ ScriptedServer::ScriptedServer(Script script) : _script(std::move(script)) {
     _server.set_tcp_nodelay(true);
     _server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     _server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        Seen s{req.path, req.body, req.get_header_value("Authorization")};
+        Seen s{req.path, req.body, req.get_header_value("Authorization"), req.target};
         Script script;
         {
             std::lock_guard<std::mutex> lock(_mutex);

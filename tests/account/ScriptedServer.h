@@ -16,6 +16,7 @@ class ScriptedServer {
 public:
     struct Seen {
         std::string path, body, authorization;
+        std::string target;  // the request line's address, before any decoding
     };
     struct Reply {
         int status = 200;
