@@ -53,6 +53,7 @@ public:
     // The device asked to quit (the quit panel), or the engine stopped.
     bool quitRequested() const;
     const std::string& dataDir() const { return _dataDir; }
+    DesktopDevice& device() { return *_device; }
     // The local game server of this run, or nullptr.
     LocalServer* localServer() { return _localServer.get(); }
 
