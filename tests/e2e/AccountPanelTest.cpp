@@ -1,7 +1,7 @@
 // The account panel on the title, driven as a player would, against a real twinline-server.
 #include <gtest/gtest.h>
 
-#include "AccountFixture.h"
+#include "AccountPanelFixture.h"
 #include "account/AccountGUI.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -9,7 +9,7 @@
 namespace tw {
 namespace {
 
-using AccountPanel = AccountFixture;
+using AccountPanel = AccountPanelFixture;
 
 TEST_F(AccountPanel, RegisterLogoutLoginAndAWrongPassword) {
     startServer();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "AccountFixture.h"
+#include "AccountPanelFixture.h"
 #include "account/AccountGUI.h"
 #include "account/AvatarLoader.h"
 #include "account/ProfileInfoUI.h"
@@ -44,13 +44,13 @@ std::string hugePngBytes() {
     return png;
 }
 
-struct AvatarDownload : AccountFixture {
+struct AvatarDownload : AccountPanelFixture {
     LocalHttpServer pictures;
     std::atomic<int> goodHits{0};
     std::string good;
 
     void SetUp() override {
-        AccountFixture::SetUp();
+        AccountPanelFixture::SetUp();
         good = pngBytes(96, 64, 0x3366CCFF);
         const std::string huge = hugePngBytes();
         pictures.server.Get("/good.png", [this](const httplib::Request&, httplib::Response& r) {
@@ -75,7 +75,7 @@ struct AvatarDownload : AccountFixture {
         pictures.start();
     }
     void TearDown() override {
-        AccountFixture::TearDown();
+        AccountPanelFixture::TearDown();
         pictures.stop();
     }
     std::string url(const std::string& path) { return pictures.base() + path; }

@@ -14,7 +14,7 @@
 namespace tw {
 
 // The title scene through the driver, with a real twinline-server on 127.0.0.1 when asked.
-struct AccountFixture : TitleFixture {
+struct AccountPanelFixture : TitleFixture {
     std::unique_ptr<test::ServerProcess> server;
     std::string serverDir;
     std::string base;  // the server's address, ending with "/"
