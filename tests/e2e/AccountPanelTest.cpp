@@ -215,6 +215,24 @@ TEST_F(AccountPanel, ShownAgainItKeepsItsBoxAndStatus) {
     EXPECT_EQ(text("statusTxt"), langText("username_must_5"));
 }
 
+// The back key over the account panel asks to quit; the question must be drawn above the panel.
+TEST_F(AccountPanel, TheQuitQuestionShowsAboveThePanel) {
+    startTitle();
+    openPanel();
+    back();
+    ASSERT_TRUE(visible("quitPanel"));
+    DrawList list;
+    session->host().engine().buildDrawList(list);
+    const NodeId account = node("accountCard")->id(), quit = node("quitCard")->id();
+    int accountAt = -1, quitAt = -1;
+    for (int i = 0; i < int(list.cmds.size()); ++i) {
+        if (list.cmds[i].nodeId == account && accountAt < 0) accountAt = i;
+        if (list.cmds[i].nodeId == quit && quitAt < 0) quitAt = i;
+    }
+    ASSERT_GE(accountAt, 0);
+    EXPECT_GT(quitAt, accountAt);
+}
+
 TEST_F(AccountPanel, PasswordInputsShowDots) {
     startTitle();
     openPanel();
