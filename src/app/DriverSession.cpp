@@ -286,6 +286,7 @@ json DriverSession::_state() {
             n.kind() == NodeKind::Toggle || !n.text().empty())
             c["text"] = n.plainText();
         if (n.kind() == NodeKind::Toggle) c["on"] = n.isOn();
+        if (n.kind() == NodeKind::Image && !n.sprite().empty()) c["sprite"] = n.sprite();
         controls[n.name()] = std::move(c);
     };
     e.scene().forEach(add);

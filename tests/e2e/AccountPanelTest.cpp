@@ -1,10 +1,14 @@
 // The account panel on the title, driven as a player would, against a real twinline-server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "AccountPanelFixture.h"
 #include "account/AccountGUI.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
+#include "net/LocalHttpServer.h"
 
 namespace tw {
 namespace {
@@ -121,10 +125,27 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
         {"register: name checked before e-mail", true, "abc", "abcde", "bad", "username_must_5"},
         {"register: sent", true, "abcde", "abcde", "người@ví-dụ.vn", "sending_information"},
     };
-    // Nothing listens on the fixture's default address, so a request that is sent fails
-    // without harm.
+    // A server that takes its time and refuses everyone: a request sent is still on its way
+    // when the status is read, and the server counts what reached it.
+    LocalHttpServer slow;
+    std::atomic<int> requests{0};
+    std::mutex seenMu;
+    std::vector<std::pair<std::string, std::string>> seen;  // (username, password) as they arrived
+    auto refuse = [&](const httplib::Request& req, httplib::Response& r) {
+        ++requests;
+        {
+            std::lock_guard lock(seenMu);
+            seen.emplace_back(req.get_param_value("username"), req.get_param_value("user_pass"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        r.set_content(R"({"errorcode":0,"message":"no","data":{}})", "application/json");
+    };
+    slow.server.Post("/login/1", refuse);
+    slow.server.Post("/register/1", refuse);
+    serverURL = slow.start() + "/";
     startTitle();
     openPanel();
+    int sentSoFar = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
@@ -137,6 +158,15 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
         const bool sent = std::string(c.key) == "sending_information";
         EXPECT_EQ(AccountManager::instance->_isSendingData, sent);
         EXPECT_TRUE(contains(sounds(), "touch"));
+        if (sent) {
+            ++sentSoFar;
+            ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+            EXPECT_EQ(text("statusTxt"), "no");
+            std::lock_guard lock(seenMu);
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), std::make_pair(std::string(c.name), std::string(c.pass)));
+        }
+        EXPECT_EQ(requests, sentSoFar);  // refusals send nothing
     }
 }
 
@@ -184,8 +214,8 @@ TEST_F(AccountPanel, ChoosingABuiltInAvatar) {
     click("avatarOption12");
     EXPECT_FALSE(visible("avatarOptionPanel"));
     EXPECT_TRUE(contains(sounds(), "touch"));
-    EXPECT_EQ(node("avatarLoader")->sprite(), "avatar/12");
-    EXPECT_EQ(node("profileAvatar")->sprite(), "avatar/12");
+    EXPECT_EQ(control("avatarLoader")["sprite"], "avatar/12");  // as a script sees it
+    EXPECT_EQ(control("profileAvatar")["sprite"], "avatar/12");
     EXPECT_EQ(storeString("avatar_url_new"), "12");
     // The choice goes to the server with a silent save.
     ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
@@ -213,6 +243,25 @@ TEST_F(AccountPanel, ShownAgainItKeepsItsBoxAndStatus) {
     openPanel();
     EXPECT_TRUE(visible("registerBox"));
     EXPECT_EQ(text("statusTxt"), langText("username_must_5"));
+}
+
+TEST_F(AccountPanel, TheProfileViewShowsExperienceAndLevel) {
+    struct Case {
+        int exp;
+        const char* level;
+        float fill;  // experience / the total at which the next level starts
+    };
+    for (const Case& c : {Case{0, "Lv.0", 0.0f}, Case{3, "Lv.0", 0.75f}, Case{300, "Lv.8", 300.0f / 324.0f},
+                          Case{324, "Lv.9", 324.0f / 400.0f}}) {
+        SCOPED_TRACE(c.exp);
+        startTitle();
+        storeSet("exp_total", c.exp);
+        send({{"cmd", "load"}, {"scene", "Title"}});
+        EXPECT_EQ(text("profileLevelTxt"), c.level);
+        EXPECT_EQ(text("profileExpTxt"), std::to_string(c.exp));
+        EXPECT_FLOAT_EQ(node("profileExpLine")->scale().x, c.fill);
+        EXPECT_FLOAT_EQ(node("profileExpLine")->scale().y, 1.0f);
+    }
 }
 
 // The back key over the account panel asks to quit; the question must be drawn above the panel.
