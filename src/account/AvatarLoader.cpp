@@ -68,7 +68,8 @@ void AvatarLoader::_showResource(const std::string& path) {
 }
 
 void AvatarLoader::_showPicture(const std::string& picture) {
-    if (avatarImg) avatarImg->setSprite(picture);
+    // Round, like the built-in avatars.
+    if (avatarImg) avatarImg->setSprite(picture + "#disc");
 }
 
 void AvatarLoader::_loadImage(const std::string& loadedURL) {

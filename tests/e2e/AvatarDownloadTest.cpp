@@ -158,7 +158,7 @@ TEST_F(AvatarDownload, TheOwnPictureIsFetchedOncePerRunOthersEachTime) {
     AvatarLoader* panel = panelLoader();
     panel->setAvatarURL(url("/good.png?again"), true);
     EXPECT_EQ(panel->downloadsStarted(), 0);
-    EXPECT_EQ(node("avatarLoader")->sprite(), picture);
+    EXPECT_EQ(node("avatarLoader")->sprite(), picture + "#disc");
 
     // Another player's avatar is fetched every time.
     panel->setAvatarURL(url("/good.png"), false);

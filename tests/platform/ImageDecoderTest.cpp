@@ -137,6 +137,12 @@ TEST(SdlImageDecoder, AnswersOnTheThreadThatRunsTheQueue) {
     auto shown = lib.image(good.picture, 60, 60);  // scaled up to fill its frame
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->rgba[(30 * 60 + 30) * 4 + 3], 255);
+    // Cut to a disc, as avatars are drawn: corners clear, centre opaque.
+    auto disc = lib.image(good.picture + "#disc", 40, 40);
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->rgba[3], 0);
+    EXPECT_EQ(disc->rgba[(20 * 40 + 20) * 4 + 3], 255);
+    EXPECT_TRUE(lib.hasImage(good.picture + "#disc"));
     EXPECT_FALSE(bad.ok());
     EXPECT_FALSE(bad.error.empty());
 }

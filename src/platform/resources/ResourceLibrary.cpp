@@ -35,6 +35,33 @@ const char* const kAvatarSet = "avatars";
 enum class Kind { None, Picture, Background, Avatar, Icon };
 
 constexpr std::string_view kLoadedPrefix = "loaded/";
+// "loaded/N#disc": the same picture cut to a disc from its centre, the shape of the avatars.
+constexpr std::string_view kDiscSuffix = "#disc";
+
+std::string loadedKey(const std::string& path) {
+    return path.ends_with(kDiscSuffix) ? path.substr(0, path.size() - kDiscSuffix.size()) : path;
+}
+
+// The largest centred square of the picture, scaled to side, outside the circle transparent.
+Image discOf(const Image& src, int side) {
+    int s = std::min(src.width, src.height);
+    Image sq;
+    sq.width = sq.height = s;
+    sq.rgba.resize(static_cast<size_t>(s) * s * 4);
+    int x0 = (src.width - s) / 2, y0 = (src.height - s) / 2;
+    for (int y = 0; y < s; ++y)
+        std::copy_n(src.rgba.begin() + ((static_cast<size_t>(y0 + y) * src.width + x0) * 4),
+                    static_cast<size_t>(s) * 4, sq.rgba.begin() + static_cast<size_t>(y) * s * 4);
+    Image out = resizeBox(sq, side, side);
+    float c = side / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) - (c - 0.5f);
+            uint8_t& a = out.rgba[(static_cast<size_t>(y) * side + x) * 4 + 3];
+            a = static_cast<uint8_t>(std::lround(a * std::clamp(0.5f - d, 0.0f, 1.0f)));
+        }
+    return out;
+}
 
 struct Parsed {
     Kind kind = Kind::None;
@@ -215,7 +242,7 @@ int ResourceLibrary::avatarCount() const { return static_cast<int>(impl_->catalo
 bool ResourceLibrary::hasImage(const std::string& path) const {
     if (path.starts_with(kLoadedPrefix)) {
         std::lock_guard lock(impl_->mu);
-        return impl_->loaded.count(path) != 0;
+        return impl_->loaded.count(loadedKey(path)) != 0;
     }
     return parse(impl_->catalog, path).kind != Kind::None;
 }
@@ -238,7 +265,7 @@ std::string ResourceLibrary::addLoadedImage(Image image) {
 
 void ResourceLibrary::keepLoadedImage(const std::string& path) {
     std::lock_guard lock(impl_->mu);
-    if (impl_->loaded.count(path)) impl_->loadedKept.insert(path);
+    if (impl_->loaded.count(loadedKey(path))) impl_->loadedKept.insert(loadedKey(path));
 }
 
 size_t ResourceLibrary::loadedCount() const {
@@ -256,11 +283,15 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int width, 
         Image src;
         {
             std::lock_guard lock(impl_->mu);
-            auto it = impl_->loaded.find(path);
+            auto it = impl_->loaded.find(loadedKey(path));
             if (it == impl_->loaded.end()) return std::nullopt;
             src = it->second;
         }
         if (src.width <= 0 || src.height <= 0) return std::nullopt;
+        if (path.ends_with(kDiscSuffix)) {
+            int side = std::min(width, height);
+            return fitOnCanvas(discOf(src, side), width, height);
+        }
         // Scaled to fit either way (a small download still fills its frame), then centred.
         double k = std::min(double(width) / src.width, double(height) / src.height);
         int fw = std::clamp(int(std::lround(src.width * k)), 1, width);

@@ -51,7 +51,8 @@ public:
     // Renders all pictures of a collection now, so later image() calls only scale.
     bool prepareCollection(const std::string& name);
 
-    // Pictures made at run time (decoded downloads), shown as "loaded/<n>". Up to
+    // Pictures made at run time (decoded downloads), shown as "loaded/<n>", or cut to a disc
+    // like the built-in avatars as "loaded/<n>#disc". Up to
     // kLoadedKeep are held; beyond that the oldest not marked kept is forgotten.
     static constexpr size_t kLoadedKeep = 128;
     std::string addLoadedImage(Image image);
