@@ -23,7 +23,15 @@ struct SdlImageDecoder::Shared {
 
 SdlImageDecoder::SdlImageDecoder(TaskQueue& tasks, ResourceLibrary* library)
     : _tasks(tasks), _library(library), _shared(std::make_shared<Shared>()) {
-    _worker = std::thread([this] { _run(); });
+    _worker = SDL_CreateThread(
+        [](void* self) {
+            static_cast<SdlImageDecoder*>(self)->_run();
+            return 0;
+        },
+        "image decoder", this);
+    if (!_worker)
+        spdlog::error("image decoder: no worker thread ({}); downloaded pictures stay unshown",
+                      SDL_GetError());
 }
 
 SdlImageDecoder::~SdlImageDecoder() { shutdown(); }
@@ -35,12 +43,26 @@ void SdlImageDecoder::shutdown() {
         _jobs.clear();
     }
     _cv.notify_all();
-    if (_worker.joinable()) _worker.join();
+    if (_worker) SDL_WaitThread(_worker, nullptr);
+    _worker = nullptr;
     std::lock_guard lock(_shared->mu);
     _shared->alive = false;
 }
 
 void SdlImageDecoder::decode(std::string bytes, DecodeCallback done) {
+    {
+        std::lock_guard lock(_mu);
+        if (_stop) return;
+    }
+    if (!_worker) {
+        // Answered like any failure, on a later frame, so no caller waits for ever.
+        _tasks.post([done = std::move(done)] {
+            DecodedPicture p;
+            p.error = "no image decoder thread";
+            if (done) done(p);
+        });
+        return;
+    }
     {
         std::lock_guard lock(_mu);
         if (_stop) return;

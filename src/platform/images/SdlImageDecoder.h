@@ -3,10 +3,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "engine/ImageDecoder.h"
 #include "platform/resources/Image.h"
+
+struct SDL_Thread;
 
 namespace tw {
 
@@ -52,7 +53,8 @@ private:
     std::deque<Job> _jobs;
     bool _stop = false;
     std::shared_ptr<Shared> _shared;
-    std::thread _worker;
+    // An SDL thread, not std::thread: SDL frees its per-thread error text when its own threads end.
+    SDL_Thread* _worker = nullptr;
 };
 
 }  // namespace tw
