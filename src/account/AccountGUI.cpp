@@ -60,8 +60,8 @@ void AccountGUI::awake() {
     s.bindHandler("AccountGUI.SubmitRegister", [this](const ClickEvent&) { ClickRegister(); });
 }
 
-void AccountGUI::update(float) {
-    if (_shown.shownNow(engine().time().frameCount()) && !_panelStarted) _panelStart();
+void AccountGUI::onEnable() {
+    if (!_panelStarted) _panelStart();
 }
 
 void AccountGUI::_panelStart() {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -19,7 +18,8 @@ public:
     static constexpr size_t kMinLength = 5;
 
     void awake() override;
-    void update(float dt) override;
+    // The first showing of the panel in its scene registers its handlers and picks its box.
+    void onEnable() override;
 
     void showAccountInfoBox();
     void showLoginBox();
@@ -67,7 +67,6 @@ private:
     void _setStatus(const std::string& text);
     void _setTitle(const std::string& key);
 
-    ShowWatch _shown;
     bool _panelStarted = false;
 };
 

@@ -126,6 +126,7 @@ json DriverSession::_start(const json& cmd) {
     }
     HostConfig hc;
     hc.library = _library.get();
+    hc.assetDir = assetDir();
     hc.dataDirFlag = cmd.contains("dataDir") ? cmd["dataDir"].get<std::string>() : _defaults.dataDir;
     if (cmd.contains("seed"))
         hc.seed = cmd["seed"].get<uint64_t>();

@@ -13,6 +13,7 @@ namespace tw {
 class KeyValueStore;
 class DesktopDevice;
 class Random;
+class AssetSource;
 class CurlHttp;
 class ResourceLibrary;
 class SdlImageDecoder;
@@ -32,9 +33,10 @@ struct HostConfig {
     std::string server = "none";
     std::optional<bool> online;  // forces the device's network state
     int localServerBots = 20;    // opponents seeded on the local server's first run
+    std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
 };
 
-// One run of the game: the store, the device, the random source, the engine, HTTP and
+// One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
 // notifications, wired into Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
+    std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
     std::unique_ptr<RecordingNotifications> _notifications;

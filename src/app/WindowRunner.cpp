@@ -55,6 +55,7 @@ int runWindowed(const AppOptions& o) {
     GameHost host;
     HostConfig hc;
     hc.library = &library;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
     hc.width = window->width();
