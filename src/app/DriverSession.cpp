@@ -152,6 +152,7 @@ json DriverSession::_start(const json& cmd) {
     if (!_host.open(hc, *_renderer, _audio, error)) return fail(error);
     if (!_host.loadScene(scene, error)) return fail(error);
     _frames(1);  // the scene's first frame: start() has run when the answer comes
+    _host.startLocalServer();
     return ok({{"scene", _host.engine().currentSceneName()}, {"dataDir", _host.dataDir()}});
 }
 

@@ -45,6 +45,7 @@ bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std:
 
 bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error) {
     close();
+    _config = HostConfig{};
     if (config.memoryStore) {
         _store = std::make_unique<MemoryStore>();
         _dataDir = (std::filesystem::temp_directory_path() / "twinline-memory").string();
@@ -95,13 +96,18 @@ void GameHost::_useServer(const HostConfig& config) {
         return;
     }
     AccountManager::useServer("");  // offline until the server answers
+    _config = config;
+}
+
+void GameHost::startLocalServer() {
+    if (!_engine || _config.server != "local" || _localServer) return;
     LocalServerConfig lc;
     lc.dataDir = (std::filesystem::path(_dataDir) / "server").string();
-    lc.seedBots = config.localServerBots;
+    lc.seedBots = _config.localServerBots;
     _localServer = std::make_unique<LocalServer>();
     DesktopDevice* device = _device.get();
     TaskQueue* tasks = &_engine->tasks();
-    // Started beside the first scene, never before it: the answer comes through the task queue.
+    // The address comes through the task queue, on the main thread.
     _localServer->start(lc, [device, tasks](const std::string& url) {
         if (url.empty()) return;
         tasks->post([device, url] {

@@ -42,6 +42,9 @@ public:
     // False with a message for the player (store cannot open, scene files malformed).
     bool open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error);
     bool loadScene(const std::string& name, std::string& error);
+    // Starts the local game server when the config asks for one; the runners call it once the
+    // first frame is out, so that the title never waits for it. Later calls do nothing.
+    void startLocalServer();
     void close();
     bool isOpen() const { return _engine != nullptr; }
     Engine& engine() { return *_engine; }
@@ -55,6 +58,8 @@ public:
 
 private:
     void _useServer(const HostConfig& config);
+
+    HostConfig _config;
 
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;

@@ -89,6 +89,7 @@ int runWindowed(const AppOptions& o) {
         if (drew && first) {
             first = false;
             spdlog::info("first frame drawn {:.1f} ms after start", msSinceStart());
+            host.startLocalServer();
         }
         ++frames;
         if (o.quitAfterFrames > 0 && frames >= o.quitAfterFrames) break;
