@@ -105,6 +105,21 @@ TEST_F(AccountRequestsTest, EachRequestGoesToItsAddressWithItsFieldsAndTheTokenW
     }
 }
 
+TEST_F(AccountRequestsTest, LogoutAsksTheServerToEndTheSessionAndIgnoresItsAnswer) {
+    loginAs("u1", "tok-bye");
+    am().logout();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(server->seen().size(), 1u);
+    EXPECT_EQ(lastSeen().target, "/logout/u1");
+    EXPECT_EQ(lastSeen().authorization, "Bearer tok-bye");
+    EXPECT_FALSE(am()._isSendingData) << "it does not hold the busy flag";
+    // A guest has no session to end: nothing is sent.
+    am().logout();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server->seen().size(), 1u);
+    EXPECT_TRUE(reports.calls.empty());
+}
+
 TEST_F(AccountRequestsTest, TheSaveSendsTheAvatarOnlyWhileItIsPending) {
     loginAs("u1");
     am()._user.avatar_url = "9";
