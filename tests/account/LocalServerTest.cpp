@@ -9,6 +9,7 @@
 
 #include "account/AccountFixture.h"
 #include "account/RealServer.h"
+#include "app/AppOptions.h"
 #include "app/ServerChoice.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/Reachability.h"
@@ -148,6 +149,31 @@ TEST(ServerChoiceTest, TheFlagWinsThenTheEnvironmentThenTheSettingThenTheFallbac
     EXPECT_EQ(normalizeServer("https://game.example/api/"), "https://game.example/api/");
 }
 
+TEST(ServerChoiceTest, TheServerFlagTakesAnAddressLocalOrNoneAndRefusesTheRest) {
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8088/", true}, Case{"https://game.example", true}, Case{"local", true},
+          Case{"none", true}, Case{"ftp://x/", false}, Case{"game.example:80", false}}) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> args{"twinline", "--server", c.value};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        AppOptions o;
+        testing::internal::CaptureStderr();
+        auto code = parseAppOptions(int(argv.size()), argv.data(), o);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!code.has_value(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(o.server, c.value);
+        } else {
+            EXPECT_EQ(*code, 2);
+        }
+    }
+}
+
 TEST(ReachabilityTest, LoopbackAddressesAreKnownWhateverTheirForm) {
     struct Case {
         const char* url;
@@ -190,6 +216,22 @@ TEST_F(AccountDriverTest, StateShowsTheAccountAndClickFindsAControlByItsHandler)
     ASSERT_TRUE(waitFor([&] { return reports.count("login") == 1; }));
     EXPECT_FALSE(reports.last("login")->ok);
     EXPECT_FALSE(reports.last("login")->message.empty());
+}
+
+TEST_F(AccountDriverTest, TheGameScenesShareOneClientThatOutlivesSceneChanges) {
+    auto a = send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"}, {"server", "none"}});
+    ASSERT_TRUE(a["ok"]) << a.dump();
+    AccountManager* client = AccountManager::instance;
+    ASSERT_NE(client, nullptr);
+    client->_opponent.record_id = "kept";
+    for (const char* scene : {"Battle", "Main", "Title"}) {
+        SCOPED_TRACE(scene);
+        auto l = send({{"cmd", "load"}, {"scene", scene}});
+        ASSERT_TRUE(l["ok"]) << l.dump();
+        EXPECT_EQ(AccountManager::instance, client);
+        EXPECT_EQ(AccountManager::instance->getOpponentInfo().record_id, "kept");
+        EXPECT_TRUE(send({{"cmd", "state"}}).contains("account"));
+    }
 }
 
 TEST_F(AccountDriverTest, StartSetsTheDevicesNetworkStateAndRefusesABadServer) {
