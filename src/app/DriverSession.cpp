@@ -125,6 +125,7 @@ json DriverSession::_start(const json& cmd) {
         _renderer = std::make_unique<HeadlessRenderer>(_library.get());
     }
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = cmd.contains("dataDir") ? cmd["dataDir"].get<std::string>() : _defaults.dataDir;
     if (cmd.contains("seed"))
         hc.seed = cmd["seed"].get<uint64_t>();
@@ -143,7 +144,7 @@ json DriverSession::_start(const json& cmd) {
         if (hc.server.empty())
             return fail("server must be an http:// or https:// address, \"local\" or \"none\"");
     } else {
-        hc.server = chooseServer(_defaults.server, "none");
+        hc.server = _defaults.server;
     }
     if (cmd.contains("online")) hc.online = cmd["online"].get<bool>();
     std::string scene = cmd.value("scene", _defaults.scene);

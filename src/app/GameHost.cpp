@@ -6,6 +6,7 @@
 #include <random>
 
 #include "account/AccountManager.h"
+#include "app/ServerChoice.h"
 #include "engine/LaunchOptions.h"
 #include "engine/MemoryStore.h"
 #include "engine/Persistent.h"
@@ -15,6 +16,7 @@
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/Reachability.h"
+#include "platform/resources/FileAssetSource.h"
 #include "platform/net/CurlHttp.h"
 #include "platform/notify/RecordingNotifications.h"
 #include "platform/server/LocalServer.h"
@@ -65,7 +67,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::store = _store.get();
     Services::device = _device.get();
     Services::random = _random.get();
+    _assets = std::make_unique<FileAssetSource>(config.assetDir);
+    Services::assets = _assets.get();
     Config::resetInMemoryState();
+    Settings::load(*_assets);
 
     EngineConfig ec;
     ec.sceneDir = config.sceneDir;
@@ -78,12 +83,23 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     // No desktop notification service yet: both backends keep the pending ones in memory.
     _notifications = std::make_unique<RecordingNotifications>();
     Services::notifications = _notifications.get();
+    // Game code copes with a missing service and logs it; a real run must never start so.
+    if (auto missing = Services::missing(); !missing.empty()) {
+        std::string names;
+        for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+        error = "services not wired: " + names;
+        close();
+        return false;
+    }
     // The desktop's stand-ins for the two rewarded-video services.
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
     _device->setOnQuit([eng] { eng->quit(0); });
     _device->setOnline(config.online);
-    _useServer(config);
+    // After the settings are loaded: the build's apiURL is one of the choices.
+    HostConfig chosen = config;
+    chosen.server = chooseServer(config.server, config.serverFallback);
+    _useServer(chosen);
     return true;
 }
 
@@ -146,6 +162,8 @@ void GameHost::close() {
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;
+    Services::assets = nullptr;
+    _assets.reset();
     _random.reset();
     _device.reset();
     _store.reset();

@@ -13,6 +13,7 @@ namespace tw {
 class KeyValueStore;
 class DesktopDevice;
 class Random;
+class AssetSource;
 class CurlHttp;
 class RecordingNotifications;
 class LocalServer;
@@ -24,13 +25,17 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
-    // "none", "local" (a twinline-server child on 127.0.0.1) or a base address (ServerChoice).
-    std::string server = "none";
+    // The game server asked for: "none", "local" (a twinline-server child on 127.0.0.1), a
+    // base address, or "" to choose by the environment and the build's setting, else
+    // serverFallback (ServerChoice).
+    std::string server;
+    std::string serverFallback = "none";
     std::optional<bool> online;  // forces the device's network state
     int localServerBots = 20;    // opponents seeded on the local server's first run
+    std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
 };
 
-// One run of the game: the store, the device, the random source, the engine, HTTP and
+// One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
 // notifications, wired into Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
+    std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
     std::unique_ptr<RecordingNotifications> _notifications;

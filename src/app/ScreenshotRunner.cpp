@@ -4,7 +4,6 @@
 
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "app/ServerChoice.h"
 #include "platform/headless/HeadlessRenderer.h"
 #include "platform/resources/ResourceLibrary.h"
 
@@ -22,6 +21,7 @@ int runScreenshot(const AppOptions& o) {
     RecordingAudio audio;
     GameHost host;
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.memoryStore = o.dataDir.empty();  // a picture never touches the player's saves unless asked
     hc.seed = o.seed ? o.seed : std::optional<uint64_t>(1);
@@ -29,7 +29,8 @@ int runScreenshot(const AppOptions& o) {
     hc.height = o.height;
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
-    hc.server = chooseServer(o.server, "none");
+    hc.server = o.server;
+    hc.serverFallback = "none";
     if (!host.open(hc, renderer, audio, error) || !host.loadScene(o.scene, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;

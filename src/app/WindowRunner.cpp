@@ -7,7 +7,6 @@
 
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "app/ServerChoice.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -54,13 +53,15 @@ int runWindowed(const AppOptions& o) {
     spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
     hc.width = window->width();
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
-    hc.server = chooseServer(o.server);
+    hc.server = o.server;
+    hc.serverFallback = "local";
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;

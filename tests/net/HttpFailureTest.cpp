@@ -107,4 +107,38 @@ TEST_F(HttpFailure, BodyExactlyAtTheLimitIsKept) {
     EXPECT_TRUE(fetch(req).transportFailed());
 }
 
+// A listener whose accept queue is full drops new connection attempts, as a server behind a
+// dead route does: only the connect timeout ends the wait.
+TEST_F(HttpFailure, ConnectTimeoutEndsAConnectionThatNeverOpens) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/login/1";
+    req.connectTimeoutSeconds = 0.3;
+    req.timeoutSeconds = 20;
+    auto t0 = std::chrono::steady_clock::now();
+    HttpResponse r = fetch(req, 20);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(r.transportFailed());
+    EXPECT_NE(r.error.find("Timeout"), std::string::npos) << r.error;
+    EXPECT_GE(took, 0.25);
+    EXPECT_LT(took, 5.0);
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+}
+
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -167,6 +168,11 @@ TEST(HttpHost, HostWiresTheClientAndStopsItAtClose) {
     });
     local.server.Get(
         "/hi", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto threadsBefore = threads();
     std::string base = local.start();
 
     NullRenderer renderer;
@@ -196,6 +202,8 @@ TEST(HttpHost, HostWiresTheClientAndStopsItAtClose) {
     EXPECT_EQ(Services::http, nullptr);
     EXPECT_EQ(Services::notifications, nullptr);
     EXPECT_EQ(late, 0);
+    local.stop();
+    EXPECT_EQ(threads(), threadsBefore) << "the worker thread is gone";
 }
 
 }  // namespace tw

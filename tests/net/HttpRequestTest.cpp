@@ -33,12 +33,22 @@ TEST_F(HttpClient, FormPostArrivesWithMethodHeadersAndBody) {
                    },
                    0, {{"Authorization", "Bearer t0ken"}});
     ASSERT_TRUE(runUntil([&] { return got.has_value(); }));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(method, "POST");
+        EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
+        EXPECT_EQ(auth, "Bearer t0ken");
+        EXPECT_EQ(body, "username=ann&user_pass=p%26w%3D1");
+    }
+    // A content type the caller names is the only one sent.
+    std::optional<HttpResponse> typed;
+    http->postForm(base + "/login/1", "{}", [&](const HttpResponse& r) { typed = r; }, 0,
+                   {{"content-type", "application/json"}});
+    ASSERT_TRUE(runUntil([&] { return typed.has_value(); }));
 
     std::lock_guard<std::mutex> lock(m);
-    EXPECT_EQ(method, "POST");
-    EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(auth, "Bearer t0ken");
-    EXPECT_EQ(body, "username=ann&user_pass=p%26w%3D1");
+    EXPECT_EQ(contentType, "application/json") << "the second post";
+    EXPECT_EQ(body, "{}");
     EXPECT_EQ(got->status, 200);
     EXPECT_FALSE(got->failed());
     EXPECT_EQ(got->body, R"({"errorcode":1,"message":"ok"})");

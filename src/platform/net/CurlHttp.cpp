@@ -27,10 +27,11 @@ void CurlHttp::Callbacks::deliver(HttpRequestId id, const HttpResponse& response
     done(response);
 }
 
-CurlHttp::CurlHttp(TaskQueue& answers, std::string userAgent) : _answers(answers) {
+CurlHttp::CurlHttp(TaskQueue& answers, std::string userAgent, std::string caFile) : _answers(answers) {
     initCurlOnce();
-    _worker = std::make_unique<CurlWorker>(
-        std::move(userAgent), [this](HttpRequestId id, HttpResponse r) { _post(id, std::move(r)); });
+    _worker =
+        std::make_unique<CurlWorker>(std::move(userAgent), std::move(caFile),
+                                     [this](HttpRequestId id, HttpResponse r) { _post(id, std::move(r)); });
 }
 
 CurlHttp::~CurlHttp() { shutdown(); }

@@ -17,8 +17,10 @@ class CurlWorker;
 // before `answers` goes away.
 class CurlHttp : public Http {
 public:
-    explicit CurlHttp(TaskQueue& answers,
-                      std::string userAgent = std::string("Twinline/") + TWINLINE_VERSION);
+    // caFile: a PEM file of the only certificate authorities to trust (tests); empty: the
+    // system's.
+    explicit CurlHttp(TaskQueue& answers, std::string userAgent = std::string("Twinline/") + TWINLINE_VERSION,
+                      std::string caFile = "");
     ~CurlHttp() override;
 
     HttpRequestId send(HttpRequest request, HttpCallback done, uint64_t owner = 0) override;

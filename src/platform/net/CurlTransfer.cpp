@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tw {
 
@@ -17,7 +18,8 @@ bool cleanHeaderText(const std::string& s) {
 }
 }  // namespace
 
-CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent)
+CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent,
+                           const std::string& caFile)
     : _id(id), _request(std::move(request)) {
     _easy = curl_easy_init();
     if (!_easy) {
@@ -33,6 +35,7 @@ CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::str
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(_request.connectTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(_request.timeoutSeconds));
     curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
@@ -43,7 +46,9 @@ CurlTransfer::CurlTransfer(HttpRequestId id, HttpRequest request, const std::str
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     // An announced length over the limit is refused before any byte of the body arrives.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_request.maxBodyBytes));
+    if (_request.maxBodyBytes > 0 && _request.maxBodyBytes < size_t(INT64_MAX)) {
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_request.maxBodyBytes));
+    }
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
 
     for (const auto& h : _request.headers) {

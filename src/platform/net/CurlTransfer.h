@@ -11,7 +11,8 @@ namespace tw {
 // Lives on the worker thread from submission to completion.
 class CurlTransfer {
 public:
-    CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent);
+    CurlTransfer(HttpRequestId id, HttpRequest request, const std::string& userAgent,
+                 const std::string& caFile);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;

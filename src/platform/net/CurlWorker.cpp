@@ -11,8 +11,8 @@ namespace {
 constexpr long kConnectionsPerHost = 8;
 }  // namespace
 
-CurlWorker::CurlWorker(std::string userAgent, OnDone onDone)
-    : _userAgent(std::move(userAgent)), _onDone(std::move(onDone)) {
+CurlWorker::CurlWorker(std::string userAgent, std::string caFile, OnDone onDone)
+    : _userAgent(std::move(userAgent)), _caFile(std::move(caFile)), _onDone(std::move(onDone)) {
     _multi = curl_multi_init();
     if (!_multi) {
         spdlog::error("http: curl could not start; every request will fail");
@@ -66,7 +66,7 @@ void CurlWorker::_takeCommands() {
         aborts.swap(_aborts);
     }
     for (auto& [id, request] : incoming) {
-        auto t = std::make_unique<CurlTransfer>(id, std::move(request), _userAgent);
+        auto t = std::make_unique<CurlTransfer>(id, std::move(request), _userAgent, _caFile);
         std::string error;
         if (!t->ready(error) || curl_multi_add_handle(_multi, t->handle()) != CURLM_OK) {
             HttpResponse r;

@@ -20,7 +20,7 @@ class CurlTransfer;
 class CurlWorker {
 public:
     using OnDone = std::function<void(HttpRequestId, HttpResponse)>;
-    CurlWorker(std::string userAgent, OnDone onDone);
+    CurlWorker(std::string userAgent, std::string caFile, OnDone onDone);
     ~CurlWorker();  // stop()
     CurlWorker(const CurlWorker&) = delete;
     CurlWorker& operator=(const CurlWorker&) = delete;
@@ -38,6 +38,7 @@ private:
     void _collectDone();
 
     std::string _userAgent;
+    std::string _caFile;
     OnDone _onDone;
     CURLM* _multi = nullptr;
     std::thread _thread;
