@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -97,6 +98,23 @@ TEST_F(LocalServerTest, StartsSeededOnceOnLoopbackIsReusedWhileItAnswersAndStops
     LocalServer third;
     ASSERT_EQ(startAndWait(third, config(2)).rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_EQ(fs::last_write_time(dir / "seeded"), seededAt);
+}
+
+TEST_F(LocalServerTest, TheChildGetsNoneOfTheGamesOpenFiles) {
+    fs::create_directories(dir);
+    const fs::path secret = dir / "game-store.db";
+    std::ofstream(secret) << "x";
+    const int fd = ::open(secret.c_str(), O_RDONLY);  // inheritable, as a library might leave it
+    ASSERT_GE(fd, 0);
+    LocalServer s;
+    LocalServerConfig c = config();
+    c.dataDir = (dir / "server").string();
+    ASSERT_EQ(startAndWait(s, c).rfind("http://", 0), 0u);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(s.childPid()) + "/fd", ec))
+        EXPECT_NE(fs::read_symlink(e.path(), ec), secret) << e.path();
+    EXPECT_FALSE(ec) << ec.message();
+    ::close(fd);
 }
 
 TEST_F(LocalServerTest, AStalePortFileIsNotTrustedAndAMissingServerMeansOffline) {
