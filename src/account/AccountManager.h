@@ -18,8 +18,8 @@ namespace tw {
 // Requests are form POSTs answered with a JSON envelope; they never block a frame: each
 // answer is handled on the main thread when it arrives.
 //
-// Scene props (optional): "apiURL" (base address, ends with "/"; else the one given with
-// useServer(), else "apiURL" of assets/settings.json), "gameID" (default "1").
+// Scene props (optional): "apiURL" (base address, ends with "/"; used unless useServer() gave
+// one; without either, "apiURL" of assets/settings.json), "gameID" (default "1").
 class AccountManager : public SingleInstance<AccountManager> {
 public:
     using OnLogin = AccountCallback<bool, const nlohmann::json&, const std::string&>;

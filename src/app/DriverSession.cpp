@@ -145,7 +145,7 @@ json DriverSession::_start(const json& cmd) {
         if (hc.server.empty())
             return fail("server must be an http:// or https:// address, \"local\" or \"none\"");
     } else {
-        hc.server = chooseServer(_defaults.server, "none");
+        hc.server = _defaults.server;
     }
     if (cmd.contains("online")) hc.online = cmd["online"].get<bool>();
     std::string scene = cmd.value("scene", _defaults.scene);
@@ -154,6 +154,7 @@ json DriverSession::_start(const json& cmd) {
     if (!_host.open(hc, *_renderer, _audio, error)) return fail(error);
     if (!_host.loadScene(scene, error)) return fail(error);
     _frames(1);  // the scene's first frame: start() has run when the answer comes
+    _host.startLocalServer();
     return ok({{"scene", _host.engine().currentSceneName()}, {"dataDir", _host.dataDir()}});
 }
 

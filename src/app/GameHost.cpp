@@ -6,6 +6,7 @@
 #include <random>
 
 #include "account/AccountManager.h"
+#include "app/ServerChoice.h"
 #include "engine/LaunchOptions.h"
 #include "engine/MemoryStore.h"
 #include "engine/Persistent.h"
@@ -48,6 +49,7 @@ bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std:
 
 bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error) {
     close();
+    _config = HostConfig{};
     if (config.memoryStore) {
         _store = std::make_unique<MemoryStore>();
         _dataDir = (std::filesystem::temp_directory_path() / "twinline-memory").string();
@@ -100,7 +102,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Engine* eng = _engine.get();
     _device->setOnQuit([eng] { eng->quit(0); });
     _device->setOnline(config.online);
-    _useServer(config);
+    // After the settings are loaded: the build's apiURL is one of the choices.
+    HostConfig chosen = config;
+    chosen.server = chooseServer(config.server, config.serverFallback);
+    _useServer(chosen);
     return true;
 }
 
@@ -113,13 +118,18 @@ void GameHost::_useServer(const HostConfig& config) {
         return;
     }
     AccountManager::useServer("");  // offline until the server answers
+    _config = config;
+}
+
+void GameHost::startLocalServer() {
+    if (!_engine || _config.server != "local" || _localServer) return;
     LocalServerConfig lc;
     lc.dataDir = (std::filesystem::path(_dataDir) / "server").string();
-    lc.seedBots = config.localServerBots;
+    lc.seedBots = _config.localServerBots;
     _localServer = std::make_unique<LocalServer>();
     DesktopDevice* device = _device.get();
     TaskQueue* tasks = &_engine->tasks();
-    // Started beside the first scene, never before it: the answer comes through the task queue.
+    // The address comes through the task queue, on the main thread.
     _localServer->start(lc, [device, tasks](const std::string& url) {
         if (url.empty()) return;
         tasks->post([device, url] {

@@ -29,8 +29,11 @@ struct HostConfig {
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
     ResourceLibrary* library = nullptr;  // where decoded downloads go; none: they fail
-    // "none", "local" (a twinline-server child on 127.0.0.1) or a base address (ServerChoice).
-    std::string server = "none";
+    // The game server asked for: "none", "local" (a twinline-server child on 127.0.0.1), a
+    // base address, or "" to choose by the environment and the build's setting, else
+    // serverFallback (ServerChoice).
+    std::string server;
+    std::string serverFallback = "none";
     std::optional<bool> online;  // forces the device's network state
     int localServerBots = 20;    // opponents seeded on the local server's first run
     std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
@@ -48,6 +51,9 @@ public:
     // False with a message for the player (store cannot open, scene files malformed).
     bool open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error);
     bool loadScene(const std::string& name, std::string& error);
+    // Starts the local game server when the config asks for one; the runners call it once the
+    // first frame is out, so that the title never waits for it. Later calls do nothing.
+    void startLocalServer();
     void close();
     bool isOpen() const { return _engine != nullptr; }
     Engine& engine() { return *_engine; }
@@ -61,6 +67,8 @@ public:
 
 private:
     void _useServer(const HostConfig& config);
+
+    HostConfig _config;
 
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;

@@ -4,7 +4,6 @@
 
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "app/ServerChoice.h"
 #include "platform/headless/HeadlessRenderer.h"
 #include "platform/resources/ResourceLibrary.h"
 
@@ -31,7 +30,8 @@ int runScreenshot(const AppOptions& o) {
     hc.height = o.height;
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
-    hc.server = chooseServer(o.server, "none");
+    hc.server = o.server;
+    hc.serverFallback = "none";
     if (!host.open(hc, renderer, audio, error) || !host.loadScene(o.scene, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;

@@ -7,7 +7,6 @@
 
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "app/ServerChoice.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -62,7 +61,8 @@ int runWindowed(const AppOptions& o) {
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
-    hc.server = chooseServer(o.server);
+    hc.server = o.server;
+    hc.serverFallback = "local";
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
@@ -91,6 +91,7 @@ int runWindowed(const AppOptions& o) {
         if (drew && first) {
             first = false;
             spdlog::info("first frame drawn {:.1f} ms after start", msSinceStart());
+            host.startLocalServer();
         }
         ++frames;
         if (o.quitAfterFrames > 0 && frames >= o.quitAfterFrames) break;

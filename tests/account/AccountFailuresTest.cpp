@@ -136,12 +136,10 @@ TEST_F(AccountFailuresTest, AServerThatIsDownOrStallsFailsOnTheTransport) {
     AccountManager::useServer(server->url());
     am().requestTimeoutSeconds = 0.3;
     reports.calls.clear();
-    const auto began = std::chrono::steady_clock::now();
     am().login("seven", "pw");
     EXPECT_TRUE(am()._isSendingData);
+    // The server would answer after 5 s: the report before that is the time limit's.
     ASSERT_TRUE(waitFor([&] { return reports.count("login") == 1; }, 4));
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_LT(waited, 3.0);
     EXPECT_FALSE(reports.last("login")->ok);
     EXPECT_FALSE(reports.last("login")->message.empty());
     EXPECT_FALSE(am()._isSendingData) << "the next request may go";

@@ -105,6 +105,21 @@ TEST_F(AccountRequestsTest, EachRequestGoesToItsAddressWithItsFieldsAndTheTokenW
     }
 }
 
+TEST_F(AccountRequestsTest, LogoutAsksTheServerToEndTheSessionAndIgnoresItsAnswer) {
+    loginAs("u1", "tok-bye");
+    am().logout();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(server->seen().size(), 1u);
+    EXPECT_EQ(lastSeen().target, "/logout/u1");
+    EXPECT_EQ(lastSeen().authorization, "Bearer tok-bye");
+    EXPECT_FALSE(am()._isSendingData) << "it does not hold the busy flag";
+    // A guest has no session to end: nothing is sent.
+    am().logout();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server->seen().size(), 1u);
+    EXPECT_TRUE(reports.calls.empty());
+}
+
 TEST_F(AccountRequestsTest, TheSaveSendsTheAvatarOnlyWhileItIsPending) {
     loginAs("u1");
     am()._user.avatar_url = "9";
@@ -289,15 +304,13 @@ TEST_F(AccountRequestsTest, AHandlerOfASceneThatIsGoneIsNeverCalled) {
 
 TEST_F(AccountRequestsTest, FramesGoOnWhileARequestIsInFlight) {
     loginAs("u1");
-    stall = 0.5;
+    stall = 5;  // far longer than the frames below take unless they wait for it
     am().saveDataToServer(true);
-    const auto began = std::chrono::steady_clock::now();
+    const double before = engine().time().time();
     advance(1);  // 60 frames
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_TRUE(am()._isSendingData);
-    EXPECT_LT(ms, 400) << "a frame waited for the answer";
-    ASSERT_TRUE(settle());
+    EXPECT_NEAR(engine().time().time() - before, 1.0, 0.02);
+    EXPECT_TRUE(am()._isSendingData) << "the frames waited for the answer";
+    EXPECT_EQ(am().requestsInFlight(), 1u);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "account/AccountFixture.h"
 #include "account/RealServer.h"
+#include "app/AppOptions.h"
 #include "app/ServerChoice.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/Reachability.h"
@@ -98,6 +100,23 @@ TEST_F(LocalServerTest, StartsSeededOnceOnLoopbackIsReusedWhileItAnswersAndStops
     EXPECT_EQ(fs::last_write_time(dir / "seeded"), seededAt);
 }
 
+TEST_F(LocalServerTest, TheChildGetsNoneOfTheGamesOpenFiles) {
+    fs::create_directories(dir);
+    const fs::path secret = dir / "game-store.db";
+    std::ofstream(secret) << "x";
+    const int fd = ::open(secret.c_str(), O_RDONLY);  // inheritable, as a library might leave it
+    ASSERT_GE(fd, 0);
+    LocalServer s;
+    LocalServerConfig c = config();
+    c.dataDir = (dir / "server").string();
+    ASSERT_EQ(startAndWait(s, c).rfind("http://", 0), 0u);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(s.childPid()) + "/fd", ec))
+        EXPECT_NE(fs::read_symlink(e.path(), ec), secret) << e.path();
+    EXPECT_FALSE(ec) << ec.message();
+    ::close(fd);
+}
+
 TEST_F(LocalServerTest, AStalePortFileIsNotTrustedAndAMissingServerMeansOffline) {
     fs::create_directories(dir);
     std::ofstream(dir / "server.json") << R"({"pid":1,"port":1})";
@@ -148,6 +167,31 @@ TEST(ServerChoiceTest, TheFlagWinsThenTheEnvironmentThenTheSettingThenTheFallbac
     EXPECT_EQ(normalizeServer("https://game.example/api/"), "https://game.example/api/");
 }
 
+TEST(ServerChoiceTest, TheServerFlagTakesAnAddressLocalOrNoneAndRefusesTheRest) {
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8088/", true}, Case{"https://game.example", true}, Case{"local", true},
+          Case{"none", true}, Case{"ftp://x/", false}, Case{"game.example:80", false}}) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> args{"twinline", "--server", c.value};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        AppOptions o;
+        testing::internal::CaptureStderr();
+        auto code = parseAppOptions(int(argv.size()), argv.data(), o);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!code.has_value(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(o.server, c.value);
+        } else {
+            EXPECT_EQ(*code, 2);
+        }
+    }
+}
+
 TEST(ReachabilityTest, LoopbackAddressesAreKnownWhateverTheirForm) {
     struct Case {
         const char* url;
@@ -190,6 +234,22 @@ TEST_F(AccountDriverTest, StateShowsTheAccountAndClickFindsAControlByItsHandler)
     ASSERT_TRUE(waitFor([&] { return reports.count("login") == 1; }));
     EXPECT_FALSE(reports.last("login")->ok);
     EXPECT_FALSE(reports.last("login")->message.empty());
+}
+
+TEST_F(AccountDriverTest, TheGameScenesShareOneClientThatOutlivesSceneChanges) {
+    auto a = send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"}, {"server", "none"}});
+    ASSERT_TRUE(a["ok"]) << a.dump();
+    AccountManager* client = AccountManager::instance;
+    ASSERT_NE(client, nullptr);
+    client->_opponent.record_id = "kept";
+    for (const char* scene : {"Battle", "Main", "Title"}) {
+        SCOPED_TRACE(scene);
+        auto l = send({{"cmd", "load"}, {"scene", scene}});
+        ASSERT_TRUE(l["ok"]) << l.dump();
+        EXPECT_EQ(AccountManager::instance, client);
+        EXPECT_EQ(AccountManager::instance->getOpponentInfo().record_id, "kept");
+        EXPECT_TRUE(send({{"cmd", "state"}}).contains("account"));
+    }
 }
 
 TEST_F(AccountDriverTest, StartSetsTheDevicesNetworkStateAndRefusesABadServer) {

@@ -55,7 +55,7 @@ nlohmann::json serverPost(const std::string& path,
     httplib::Headers h;
     if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
     auto r = c.Post(("/" + path).c_str(), h, wire::encodeFormBody(form), "application/x-www-form-urlencoded");
-    if (!r) return nullptr;
+    if (!r || r->status < 200 || r->status > 299) return nullptr;
     return nlohmann::json::parse(r->body, nullptr, false);
 }
 

@@ -9,7 +9,8 @@ namespace tw::test {
 // The real twinline-server of this test program: started on first use, stopped at the end.
 const std::string& realServerUrl();
 
-// A form POST straight to that server (not through the game); the parsed answer, or null.
+// A form POST straight to that server (not through the game); the parsed answer, or null when
+// it gave no 2xx answer.
 nlohmann::json serverPost(const std::string& path,
                           const std::vector<std::pair<std::string, std::string>>& form,
                           const std::string& token = "");
