@@ -3,19 +3,21 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "TitleFixture.h"
 #include "account/AccountManager.h"
-#include "server/ServerProcess.h"
+#include "platform/server/LocalServer.h"
 
 namespace tw {
 
 // The title scene through the driver, with a real twinline-server on 127.0.0.1 when asked.
 struct AccountPanelFixture : TitleFixture {
-    std::unique_ptr<test::ServerProcess> server;
+    std::unique_ptr<LocalServer> server;
+    int serverPort = 0;
     std::string serverDir;
     std::string base;  // the server's address, ending with "/"
 
@@ -34,17 +36,23 @@ struct AccountPanelFixture : TitleFixture {
     void startServer() {
         serverDir = dataDir.string() + "_server";
         std::filesystem::create_directories(serverDir);
-        server = std::make_unique<test::ServerProcess>();
-        ASSERT_TRUE(server->start({"--storage", "sqlite", "--data-dir", serverDir, "--threads", "4"}))
-            << server->stderrText();
-        base = "http://127.0.0.1:" + std::to_string(server->port()) + "/";
+        server = std::make_unique<LocalServer>();
+        LocalServerConfig c;
+        c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
+        c.dataDir = serverDir;
+        c.seedBots = 0;
+        std::promise<std::string> ready;
+        server->start(c, [&ready](const std::string& url) { ready.set_value(url); });
+        base = ready.get_future().get();
+        ASSERT_FALSE(base.empty()) << "the game server did not start";
+        serverPort = std::stoi(base.substr(base.rfind(':') + 1));
         serverURL = base;
     }
 
     // The title with the account client on serverURL.
     void startTitle(const std::string& lang = "") {
         nlohmann::json cmd = {{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"},
-                              {"seed", 7},      {"server", serverURL},          {"online", online}};
+                              {"seed", 7},      {"server", serverURL},         {"online", online}};
         if (!lang.empty()) cmd["lang"] = lang;
         nlohmann::json a = send(cmd);
         ASSERT_EQ(a["ok"], true) << a;
@@ -94,7 +102,7 @@ struct AccountPanelFixture : TitleFixture {
     // Straight to the server, as another device of the same player would.
     nlohmann::json serverPost(const std::string& path, const httplib::Params& form,
                               const std::string& token = "") {
-        httplib::Client cli("127.0.0.1", server->port());
+        httplib::Client cli("127.0.0.1", serverPort);
         httplib::Headers h;
         if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
         auto res = cli.Post(("/" + path).c_str(), h, form);
