@@ -86,8 +86,12 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::images = _images.get();
     _patterns = std::make_unique<IcuTextPattern>();
     Services::patterns = _patterns.get();
-    // No desktop notification service yet: both backends keep the pending ones in memory.
-    _notifications = std::make_unique<RecordingNotifications>();
+    if (config.makeNotifications) _notifications = config.makeNotifications();
+    if (!_notifications) {
+        auto recording = std::make_unique<RecordingNotifications>();
+        _recording = recording.get();
+        _notifications = std::move(recording);
+    }
     Services::notifications = _notifications.get();
     // Game code copes with a missing service and logs it; a real run must never start so.
     if (auto missing = Services::missing(); !missing.empty()) {
@@ -167,6 +171,7 @@ void GameHost::close() {
     _patterns.reset();
     Services::notifications = nullptr;
     _http.reset();
+    _recording = nullptr;
     _notifications.reset();
     _localServer.reset();
     AccountManager::clearServerOverride();

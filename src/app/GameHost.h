@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ class SdlImageDecoder;
 class IcuTextPattern;
 class RecordingNotifications;
 class LocalServer;
+class Notifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -37,6 +39,8 @@ struct HostConfig {
     std::optional<bool> online;  // forces the device's network state
     int localServerBots = 20;    // opponents seeded on the local server's first run
     std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
+    // The local-notification service of this run; empty: the recording one (headless, tests).
+    std::function<std::unique_ptr<Notifications>()> makeNotifications;
 };
 
 // One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
@@ -64,6 +68,8 @@ public:
     DesktopDevice& device() { return *_device; }
     // The local game server of this run, or nullptr.
     LocalServer* localServer() { return _localServer.get(); }
+    // The notification service when it is the recording one, else nullptr.
+    RecordingNotifications* recordingNotifications() { return _recording; }
 
 private:
     void _useServer(const HostConfig& config);
@@ -76,10 +82,11 @@ private:
     std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
-    std::unique_ptr<RecordingNotifications> _notifications;
     std::unique_ptr<SdlImageDecoder> _images;  // answers through the engine's task queue
     std::unique_ptr<IcuTextPattern> _patterns;
     std::unique_ptr<LocalServer> _localServer;
+    std::unique_ptr<Notifications> _notifications;
+    RecordingNotifications* _recording = nullptr;
     std::string _dataDir;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -37,6 +38,8 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: scene files checked", msSinceStart());
+    DesktopReminders reminders(o);
+    if (reminders.handedToRunningGame()) return 0;
     ResourceLibrary library(assetDir());
     WindowOptions wo;
     wo.width = o.width;
@@ -63,6 +66,7 @@ int runWindowed(const AppOptions& o) {
     hc.sceneDir = sceneDir;
     hc.server = o.server;
     hc.serverFallback = "local";
+    hc.makeNotifications = [&reminders] { return reminders.makeService(); };
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
@@ -74,6 +78,7 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: first scene built", msSinceStart());
+    reminders.listen(engine);
     const double frameMs = 1000.0 / 60.0;
     auto last = Clock::now();
     bool first = true;
@@ -107,6 +112,7 @@ int runWindowed(const AppOptions& o) {
         }
         if (!open) break;
     }
+    reminders.stop();
     spdlog::info("{} frames, {} drawn", frames, engine.drawCount());
     int code = engine.exitCode();
     if (!engine.loadError().empty()) std::cerr << "twinline: " << engine.loadError() << "\n";

@@ -37,6 +37,8 @@ TEST_F(AccountSessionTest, RegistrationLogsInAndSavesTheDeviceProgressToTheNewAc
     EXPECT_EQ(am().getUsername(), name);
     EXPECT_EQ(store().getString(keys::uUserId, ""), am().getUserID());
     EXPECT_EQ(store().getString("u_username", ""), name);
+    EXPECT_EQ(store().getString(keys::uAccountType, "?"), "0");
+    EXPECT_EQ(store().getString("u_avatar_url", "?"), r->data["avatar_url"].get<std::string>());
     const std::string token = AccountManager::accountToken();
     EXPECT_EQ(token.size(), 43u);
     // A new account starts with the server's experience (0) and no stored progress.
@@ -246,6 +248,8 @@ TEST_F(AccountSessionTest, LogoutWipesEveryKeyAndTheTokenAndTheDefaultsComeBack)
     EXPECT_EQ(am().getUsername(), "[ Guest ]");
     EXPECT_EQ(am().getUserID(), "");
     EXPECT_EQ(am().getAvatarURL(), "0");
+    AccountManager::avatarURLNew("5");
+    EXPECT_EQ(am().getAvatarURL(), "0") << "a guest has no avatar, whatever was picked";
     // The revocation goes out beside; whatever it gets, nothing changes here.
     ASSERT_TRUE(settle());
     EXPECT_FALSE(AccountManager::isLogined());
