@@ -62,8 +62,10 @@ void BM_DecodeOnCallingThread(benchmark::State& state) {
 BENCHMARK(BM_DecodeOnCallingThread)->Unit(benchmark::kMillisecond);
 
 // The title scene in the headless driver; one download of the heavy picture per iteration,
-// frames run back to back until it is shown. Reports the slowest and the mean frame.
+// frames run back to back until it is shown (range 1), or the same number of frames with no
+// download (range 0, the baseline on a loaded machine). Reports the slowest and the mean frame.
 void BM_FramesDuringAvatarDownload(benchmark::State& state) {
+    const bool download = state.range(0) == 1;
     const std::string& png = heavyPng();
     httplib::Server server;
     server.Get("/a.png",
@@ -87,7 +89,8 @@ void BM_FramesDuringAvatarDownload(benchmark::State& state) {
     for (auto _ : state) {
         AvatarLoader* l = ProfileInfoUI::instance->avatarLoader;
         l->setAvatarURL("3", false);
-        l->setAvatarURL(url, false);
+        if (download) l->setAvatarURL(url, false);
+        int n = 0;
         do {
             auto t0 = Clock::now();
             session.handle(frame, quit);
@@ -97,8 +100,9 @@ void BM_FramesDuringAvatarDownload(benchmark::State& state) {
             ++frames;
             // A real frame waits for the display; give the worker the same chance.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (l->downloadsInFlight() > 0);
-        if (session.host().engine().scene().find("profileAvatar")->sprite().rfind("loaded/", 0) != 0)
+        } while (download ? l->downloadsInFlight() > 0 : ++n < 15);
+        if (download &&
+            session.host().engine().scene().find("profileAvatar")->sprite().rfind("loaded/", 0) != 0)
             state.SkipWithError("the picture was not shown");
     }
     state.counters["max_frame_ms"] = worst;
@@ -109,7 +113,7 @@ void BM_FramesDuringAvatarDownload(benchmark::State& state) {
     t.join();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_FramesDuringAvatarDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FramesDuringAvatarDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
