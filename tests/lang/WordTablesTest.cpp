@@ -110,6 +110,12 @@ const std::map<std::string, std::string> kEnglish = {
     {"are_you_sure", "Are you sure that you want to exit the game? :-("},
     {"choose_avatar", "Choose your avatar"},
     {"server_data_question", "This account has progress saved on the server.\nWhich progress do you want to keep?"},
+    // The rubies panel: short of rubies, and the ways to earn them.
+    {"rubies_video", "Watch a video: +2"},
+    {"rubies_short", "Not enough rubies: a hint costs 5. Earn more here:"},
+    {"rubies_short_none", "Not enough rubies: a hint costs 5. More ways to earn rubies open as you play."},
+    {"rubies_earn", "Earn more rubies:"},
+    {"rubies_earn_none", "More ways to earn rubies open as you play."},
 };
 
 struct Row {
