@@ -180,10 +180,31 @@ TEST_F(AccountPanel, RefusalsInThePlayersLanguage) {
 
 TEST_F(AccountPanel, ANameWithMarkupIsDrawnAsItsCharacters) {
     const std::string name = "<color=#00FF00FF>Bob</color>";
+    // Our own server refuses such a name; another server (or an old account) may still send one.
     startServer();
+    nlohmann::json refused = serverPost("register/1", {{"username", name},
+                                                       {"user_pass", "secret1"},
+                                                       {"user_email", "bob@mail.com"},
+                                                       {"user_id", "rbob1"},
+                                                       {"account_type", "0"},
+                                                       {"platform", "other"}});
+    EXPECT_EQ(refused["errorcode"], 0) << refused;
+
+    LocalHttpServer untrusted;
+    untrusted.server.Post(R"(/register/.*)", [&](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json user = {{"user_id", "rbob1"},   {"username", name},  {"user_email", "bob@mail.com"},
+                               {"account_type", "0"},  {"avatar_url", "0"}, {"user_exp", 0},
+                               {"user_data", nullptr}, {"token", "t0k3n"}};
+        res.set_content(nlohmann::json{{"errorcode", 1}, {"message", ""}, {"data", user}}.dump(),
+                        "application/json");
+    });
+    untrusted.server.Post(R"(/savedata/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"errorcode":1,"message":"","data":{}})", "application/json");
+    });
+    serverURL = untrusted.start() + "/";
     startTitle();
     openPanel();
-    registerThroughPanel(name, "secret1", "bob@mail.com");
+    registerThroughPanel("plainname", "secret1", "bob@mail.com");
     ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox"); })) << text("statusTxt");
     EXPECT_EQ(text("usernameTxt"), name);
     EXPECT_EQ(text("profileUsernameTxt"), name);
@@ -200,6 +221,7 @@ TEST_F(AccountPanel, ANameWithMarkupIsDrawnAsItsCharacters) {
         for (const auto& s : cmd.spans) EXPECT_NE(s.color, (Color{0, 255, 0, 255}));
     }
     EXPECT_EQ(found, 2);  // the account box and the profile view
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
 }
 
 TEST_F(AccountPanel, ChoosingABuiltInAvatar) {

@@ -187,18 +187,22 @@ TEST_F(AvatarDownload, APictureArrivingAfterItsSceneIsGoneIsDropped) {
 }
 
 TEST_F(AvatarDownload, TheAccountsDownloadedAvatarAfterLogin) {
-    startServer();
-    nlohmann::json reg = serverPost("register/1", {{"username", "picture1"},
-                                                   {"user_pass", "secret1"},
-                                                   {"user_email", "p@mail.com"},
-                                                   {"user_id", "rpicture1"},
-                                                   {"account_type", "0"},
-                                                   {"platform", "other"}});
-    ASSERT_EQ(reg["errorcode"], 1) << reg;
-    nlohmann::json saved = serverPost(
-        "savedata/rpicture1", {{"total_ruby", "30"}, {"user_exp", "0"}, {"avatar_url", url("/good.png")}},
-        reg["data"]["token"]);
-    ASSERT_EQ(saved["errorcode"], 1) << saved;
+    // Our own server keeps built-in avatar numbers only; a server that holds picture addresses
+    // hands one back with the login.
+    LocalHttpServer other;
+    const std::string address = url("/good.png");
+    other.server.Post(R"(/login/.*)", [&](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json user = {{"user_id", "rpicture1"},     {"username", "picture1"},
+                               {"user_email", "p@mail.com"}, {"account_type", "0"},
+                               {"avatar_url", address},      {"user_exp", 0},
+                               {"user_data", nullptr},       {"token", "t0k3n"}};
+        res.set_content(nlohmann::json{{"errorcode", 1}, {"message", ""}, {"data", user}}.dump(),
+                        "application/json");
+    });
+    other.server.Post(R"(/savedata/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"errorcode":1,"message":"","data":{}})", "application/json");
+    });
+    serverURL = other.start() + "/";
 
     startTitle();
     openPanel();
@@ -207,6 +211,7 @@ TEST_F(AvatarDownload, TheAccountsDownloadedAvatarAfterLogin) {
     ASSERT_TRUE(waitFor([&] { return !ProfileInfoUI::avatarSprite().empty() && settled(profileLoader()); }));
     EXPECT_EQ(node("avatarLoader")->sprite().rfind("loaded/", 0), 0u);
     EXPECT_EQ(node("profileAvatar")->sprite().rfind("loaded/", 0), 0u);
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
 }
 
 }  // namespace
