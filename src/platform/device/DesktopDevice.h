@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ std::optional<PlatformKind> parsePlatformKind(std::string_view name);
 
 // The device on a desktop.
 // - Links go to `opener` (default xdg-open, looked up on PATH) as its only argument, started
-//   directly, never through a shell, and only when isOpenableLink accepts them.
+//   directly, never through a shell, and only when isOpenableLink accepts them. Each opener is
+//   waited for on a thread of its own, so none stays a zombie; one that fails (no browser) is
+//   logged.
 // - Reachability: an interface that is up with an address, or a game server on this machine;
 //   TWINLINE_OFFLINE=1 or setOnline forces the state.
 // - Platform: Desktop, unless TWINLINE_PLATFORM (android|ios|desktop) or setPlatform says otherwise,
@@ -48,19 +51,19 @@ public:
     void setGameServerOnLoopback(bool v) { _loopbackServer = v; }
     bool quitRequested() const { return _quitRequested; }
     void setOnQuit(std::function<void()> onQuit) { _onQuit = std::move(onQuit); }
-    // Blocks until every opener started so far has exited; for tests and a tidy shutdown.
+    // Blocks until every opener started so far has exited and was reaped; for tests.
     void waitForOpeners();
 
-private:
-    void _reapOpeners();
+    struct Openers;
 
+private:
     std::string _dataDir;
     std::string _opener;
     PlatformKind _platform = PlatformKind::Desktop;
     std::string _deviceId;
     bool _quitRequested = false;
     std::function<void()> _onQuit;
-    std::vector<pid_t> _openers;
+    std::shared_ptr<Openers> _openers;
     std::optional<bool> _online;
     std::atomic<bool> _loopbackServer{false};
 };
