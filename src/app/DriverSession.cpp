@@ -126,6 +126,7 @@ json DriverSession::_start(const json& cmd) {
         _renderer = std::make_unique<HeadlessRenderer>(_library.get());
     }
     HostConfig hc;
+    hc.library = _library.get();
     hc.assetDir = assetDir();
     hc.dataDirFlag = cmd.contains("dataDir") ? cmd["dataDir"].get<std::string>() : _defaults.dataDir;
     if (cmd.contains("seed"))
@@ -296,6 +297,7 @@ json DriverSession::_state() {
             n.kind() == NodeKind::Toggle || !n.text().empty())
             c["text"] = n.plainText();
         if (n.kind() == NodeKind::Toggle) c["on"] = n.isOn();
+        if (n.kind() == NodeKind::Image && !n.sprite().empty()) c["sprite"] = n.sprite();
         controls[n.name()] = std::move(c);
     };
     e.scene().forEach(add);

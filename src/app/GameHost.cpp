@@ -16,11 +16,13 @@
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/Reachability.h"
+#include "platform/images/SdlImageDecoder.h"
 #include "platform/resources/FileAssetSource.h"
 #include "platform/net/CurlHttp.h"
 #include "platform/notify/RecordingNotifications.h"
 #include "platform/server/LocalServer.h"
 #include "platform/store/OpenStore.h"
+#include "platform/text/IcuTextPattern.h"
 #include "state/Config.h"
 #include "state/Settings.h"
 
@@ -80,6 +82,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::scenes = _engine.get();
     _http = std::make_unique<CurlHttp>(_engine->tasks());
     Services::http = _http.get();
+    _images = std::make_unique<SdlImageDecoder>(_engine->tasks(), config.library);
+    Services::images = _images.get();
+    _patterns = std::make_unique<IcuTextPattern>();
+    Services::patterns = _patterns.get();
     if (config.makeNotifications) _notifications = config.makeNotifications();
     if (!_notifications) {
         auto recording = std::make_unique<RecordingNotifications>();
@@ -149,6 +155,7 @@ void GameHost::close() {
     if (_engine) {
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
+        if (_images) _images->shutdown();
         // The server's answer to start-up may still be posted while the engine is there.
         _localServer.reset();
         _engine.reset();
@@ -158,6 +165,10 @@ void GameHost::close() {
     }
     Services::scenes = nullptr;
     Services::http = nullptr;
+    Services::images = nullptr;
+    Services::patterns = nullptr;
+    _images.reset();
+    _patterns.reset();
     Services::notifications = nullptr;
     _http.reset();
     _recording = nullptr;

@@ -16,6 +16,9 @@ class DesktopDevice;
 class Random;
 class AssetSource;
 class CurlHttp;
+class ResourceLibrary;
+class SdlImageDecoder;
+class IcuTextPattern;
 class RecordingNotifications;
 class LocalServer;
 class Notifications;
@@ -27,6 +30,7 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    ResourceLibrary* library = nullptr;  // where decoded downloads go; none: they fail
     // The game server asked for: "none", "local" (a twinline-server child on 127.0.0.1), a
     // base address, or "" to choose by the environment and the build's setting, else
     // serverFallback (ServerChoice).
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
+    std::unique_ptr<SdlImageDecoder> _images;  // answers through the engine's task queue
+    std::unique_ptr<IcuTextPattern> _patterns;
     std::unique_ptr<LocalServer> _localServer;
     std::unique_ptr<Notifications> _notifications;
     RecordingNotifications* _recording = nullptr;

@@ -21,6 +21,7 @@ int runScreenshot(const AppOptions& o) {
     RecordingAudio audio;
     GameHost host;
     HostConfig hc;
+    hc.library = &library;
     hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.memoryStore = o.dataDir.empty();  // a picture never touches the player's saves unless asked

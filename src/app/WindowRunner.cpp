@@ -56,6 +56,7 @@ int runWindowed(const AppOptions& o) {
     spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
+    hc.library = &library;
     hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
