@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "TitleFixture.h"
+#include "MainLevelFixture.h"
 
 namespace tw {
 namespace {
@@ -68,6 +68,25 @@ TEST_F(TitleFixture, LandscapeScreensKeepTheCardsInARow) {
             EXPECT_FLOAT_EQ(a.h, 270);
             EXPECT_FLOAT_EQ(a.x, 140);
         }
+    }
+}
+
+TEST_F(MainLevelFixture, ThePlayBarKeepsItsPartsApartOnEveryScreenShape) {
+    const std::pair<int, int> sizes[] = {{540, 1200}, {1080, 2400}, {1280, 720}, {1024, 768}};
+    const char* const parts[] = {"txtLevel0", "timeLineObjectUI", "rubyCounter",
+                                 "pauseBtn",  "searchBtn",        "collectionIconBtn"};
+    for (auto [w, h] : sizes) {
+        startMain(0, 1, 1, w, h);
+        std::vector<Rect> rects;
+        for (const char* name : parts) {
+            ASSERT_NE(node(name), nullptr) << name;
+            rects.push_back(node(name)->screenRect());
+            EXPECT_TRUE(onScreen(rects.back(), w, h)) << w << "x" << h << " " << name;
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                EXPECT_FALSE(overlap(rects[i], rects[j]))
+                    << w << "x" << h << ": " << parts[i] << " and " << parts[j];
     }
 }
 
