@@ -77,7 +77,7 @@ void PicBoard::_storeMove(const JoinablePair& pair) {
 
 void PicBoard::_refreshPicInfo() {
     // None only when no two tiles share a kind: then no order has a move.
-    if (auto pair = reshuffleUntilMove(_picInfos, _random.generator()))
+    if (auto pair = reshuffleUntilMove(_picInfos, _random.generator(), &_shuffled))
         _storeMove(*pair);
     else
         spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
@@ -94,6 +94,7 @@ void PicBoard::_mixPicInfoAndPics() {
     if (!_isRemainPics()) return;
     _refreshPicInfo();
     _refreshPics();
+    _showShuffle(_shuffled, false);
 }
 
 bool PicBoard::_isRemainPics() const { return hasInnerTiles(_picInfos); }

@@ -113,6 +113,8 @@ public:
 private:
     void _storeMove(const JoinablePair& pair);
     void _showSlides(const std::vector<Slide>& slides, std::initializer_list<GridPoint> emptied);
+    // Flies each reshuffled tile from its old cell; popStill also pops the tiles that stayed.
+    void _showShuffle(const std::vector<Slide>& moves, bool popStill);
     // One match step and its effects; false (nothing changes) when the pair cannot be joined.
     bool _processMatch(int ax, int ay, int tx, int ty);
     void _showCell(int x, int y);
@@ -123,7 +125,8 @@ private:
 
     BoardHost& _host;
     Random& _random;
-    MatchResult _step;  // the last match step, kept so its buffers are reused
+    MatchResult _step;             // the last match step, kept so its buffers are reused
+    std::vector<Slide> _shuffled;  // the last reshuffle outside a match step
     std::vector<std::unique_ptr<PicItem>> _ownedPics;
     std::vector<PicItem*> _pics;
     // Delayed steps hold a weak reference, so a step due after the board is gone does nothing.

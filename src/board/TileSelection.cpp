@@ -62,7 +62,10 @@ bool PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     _processDrawLine();
 
     _showSlides(step.slides, {step.first, step.second});
-    if (step.mixed) _refreshPics();
+    if (step.mixed) {
+        _refreshPics();
+        _showShuffle(step.shuffled, false);
+    }
     if (step.move) {
         _maps.swap(step.move->path);
         _availableMatch.assign({step.move->first, step.move->second});
@@ -78,10 +81,7 @@ bool PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (step.reshuffled) {
         if (!step.move) spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
         _refreshPics();
-        for (int x = 0; x < _rows; ++x)
-            for (int y = 0; y < _cols; ++y)
-                if (_picInfos(x, y) != 0)
-                    if (PicItem* p = picAt(x, y); p && p->look()) p->look()->playAnimation("PicShuffle");
+        _showShuffle(step.shuffled, true);
         _host.playCollectDiamond();
     } else if (step.boardEmpty) {
         if (mode == GameMode::battle)

@@ -127,6 +127,8 @@ bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& err
     if (!readSceneData(_config.sceneDir, name, data, error)) return false;
     scene.setFile(data.file);
     scene.setReferenceSize({data.reference[0], data.reference[1]});
+    if (data.tallReference.size() == 2)
+        scene.setTallReferenceSize({data.tallReference[0], data.tallReference[1]});
     Camera& cam = scene.camera();
     if (data.camera.contains("center")) cam.setCenter({data.camera["center"][0], data.camera["center"][1]});
     if (data.camera.contains("viewHeight")) cam.setViewHeight(data.camera["viewHeight"]);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,9 @@ public:
     void setWidth(float w);                   // the scaled bar: only the width changes
     UiPlacement& placement() { return _ui; }  // call markDirty() after changing it directly
     const UiPlacement& placement() const { return _ui; }
+    // The placement used while the canvas is taller than wide; none: the same as wide.
+    std::optional<UiPlacement>& tallPlacement() { return _tallUi; }
+    const std::optional<UiPlacement>& tallPlacement() const { return _tallUi; }
     // Last laid-out rect in screen pixels (UI nodes) or the 2-D bounds on screen (world nodes).
     Rect screenRect() const;
     // 2-D bounds in world units (world nodes): size × world scale around worldPosition().
@@ -222,6 +226,7 @@ private:
     float _rotation = 0;
     int _order = 0;
     UiPlacement _ui;
+    std::optional<UiPlacement> _tallUi;
     Rect _screenRect;
     ImageLook _image;
     TextLook _text;

@@ -41,8 +41,10 @@ Scene::Scene(Engine& engine, std::string name) : _engine(&engine), _name(std::mo
 Scene::~Scene() { _roots.clear(); }
 
 float Scene::canvasScale() const {
-    float sx = _engine->screenWidth() / _reference.x;
-    float sy = _engine->screenHeight() / _reference.y;
+    const bool tall = _tallReference.x > 0 && _engine->screenHeight() > _engine->screenWidth();
+    const Vec2 ref = tall ? _tallReference : _reference;
+    float sx = _engine->screenWidth() / ref.x;
+    float sy = _engine->screenHeight() / ref.y;
     return std::max(1e-3f, std::min(sx, sy));
 }
 

@@ -41,6 +41,9 @@ public:
     // that fits the reference size in the screen, and the canvas grows along the other axis.
     Vec2 referenceSize() const { return _reference; }
     void setReferenceSize(Vec2 s) { _reference = s; }
+    // Used instead of the reference on screens taller than wide; {0, 0}: none.
+    Vec2 tallReferenceSize() const { return _tallReference; }
+    void setTallReferenceSize(Vec2 s) { _tallReference = s; }
     float canvasScale() const;  // screen pixels per reference pixel
     Vec2 canvasSize() const;    // in reference pixels
 
@@ -91,6 +94,7 @@ private:
     std::string _name, _file;
     Camera _camera;
     Vec2 _reference{1280, 720};
+    Vec2 _tallReference{0, 0};
     std::vector<std::unique_ptr<Node>> _roots;
     std::map<std::string, nlohmann::json> _templates;
     std::map<std::string, Handler> _handlers;

@@ -82,6 +82,30 @@ Vec2 anchorPoint(const json& v) {
     return it == m.end() ? Vec2{0.5f, 0.5f} : it->second;
 }
 
+void applyPlacement(UiPlacement& p, const json& d, NodeKind k) {
+    if (d.contains("anchor")) {
+        p.anchorMin = p.anchorMax = anchorPoint(d["anchor"]);
+        p.pivot = p.anchorMin;
+        if (k == NodeKind::Bar && !d.contains("pivot")) p.pivot = {0, p.pivot.y};
+    }
+    if (d.contains("anchorMin")) p.anchorMin = vec(d["anchorMin"]);
+    if (d.contains("anchorMax")) p.anchorMax = vec(d["anchorMax"]);
+    if (d.contains("pivot")) p.pivot = anchorPoint(d["pivot"]);
+    if (d.value("fill", false)) {
+        p.anchorMin = {0, 0};
+        p.anchorMax = {1, 1};
+    }
+    if (d.contains("margin")) {
+        auto& m = d["margin"];
+        p.marginLeft = m[0];
+        p.marginTop = m[1];
+        p.marginRight = m[2];
+        p.marginBottom = m[3];
+    }
+    if (d.contains("pos")) p.pos = vec(d["pos"]);
+    if (d.contains("size")) p.size = vec(d["size"]);
+}
+
 Color color(const json& v) { return parseColor(v.get<std::string>()).value_or(Color::white()); }
 
 Vec2 defaultUiSize(NodeKind k) {
@@ -148,27 +172,13 @@ void SceneBuilder::apply(Node& n, const json& d) {
             p.anchorMax = {1, 1};
         }
         if (k == NodeKind::Bar) p.pivot = {0, 0.5f};
-        if (d.contains("anchor")) {
-            p.anchorMin = p.anchorMax = anchorPoint(d["anchor"]);
-            p.pivot = p.anchorMin;
-            if (k == NodeKind::Bar && !d.contains("pivot")) p.pivot = {0, p.pivot.y};
+        applyPlacement(p, d, k);
+        // A tall screen starts from the same placement and changes only what it names.
+        if (d.contains("tall")) {
+            UiPlacement tall = p;
+            applyPlacement(tall, d["tall"], k);
+            n.tallPlacement() = tall;
         }
-        if (d.contains("anchorMin")) p.anchorMin = vec(d["anchorMin"]);
-        if (d.contains("anchorMax")) p.anchorMax = vec(d["anchorMax"]);
-        if (d.contains("pivot")) p.pivot = anchorPoint(d["pivot"]);
-        if (d.value("fill", false)) {
-            p.anchorMin = {0, 0};
-            p.anchorMax = {1, 1};
-        }
-        if (d.contains("margin")) {
-            auto& m = d["margin"];
-            p.marginLeft = m[0];
-            p.marginTop = m[1];
-            p.marginRight = m[2];
-            p.marginBottom = m[3];
-        }
-        if (d.contains("pos")) p.pos = vec(d["pos"]);
-        if (d.contains("size")) p.size = vec(d["size"]);
     } else {
         if (d.contains("pos")) n.setPosition(vec(d["pos"]));
         if (d.contains("size")) n.setSize(vec(d["size"]));

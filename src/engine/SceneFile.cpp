@@ -46,6 +46,7 @@ const std::map<std::string, T>& fieldTypes() {
         {"controller", T::Str},
         {"controllers", T::StrList},
         {"props", T::Obj},
+        {"tall", T::Obj},
         {"pos", T::Vec2},
         {"scale", T::Scale},
         {"rotation", T::Num},
@@ -243,6 +244,22 @@ bool checkObjectDef(const json& def, const std::string& file, std::string& error
             return false;
         }
     if (def.contains("states") && !checkStates(def["states"], where, error)) return false;
+    if (def.contains("tall")) {
+        // Placement fields only: the rest of a node is the same whatever the screen's shape.
+        static const std::set<std::string> placing = {"pos",       "size",      "anchor", "pivot",
+                                                      "anchorMin", "anchorMax", "fill",   "margin"};
+        for (auto& [k, v] : def["tall"].items()) {
+            if (!placing.count(k)) {
+                error = fmt::format("{}: field 'tall' may hold placement fields only, not '{}'", where, k);
+                return false;
+            }
+            std::string want = checkType(fieldTypes().at(k), v);
+            if (!want.empty()) {
+                error = fmt::format("{}: field 'tall.{}' must be {}", where, k, want);
+                return false;
+            }
+        }
+    }
     if (def.contains("state")) {
         std::string st = def["state"];
         if (!def.contains("states") || !def["states"].contains(st)) {
@@ -298,8 +315,8 @@ struct Reader {
             error = fmt::format("{}: the file must hold a JSON object", shown);
             return false;
         }
-        static const std::set<std::string> top = {"name",    "reference", "camera", "include",
-                                                  "objects", "templates", "comment"};
+        static const std::set<std::string> top = {"name",    "reference", "tallReference", "camera",
+                                                  "include", "objects",   "templates",     "comment"};
         for (auto& [k, v] : doc.items())
             if (!top.count(k)) {
                 error = fmt::format("{}: unknown top-level field '{}'", shown, k);
@@ -317,6 +334,15 @@ struct Reader {
                 }
                 out.reference = {r[0].get<float>(), r[1].get<float>()};
             }
+            if (doc.contains("tallReference")) {
+                auto& r = doc["tallReference"];
+                if (!isVec2(r) || r[0].get<float>() <= 0 || r[1].get<float>() <= 0) {
+                    error =
+                        fmt::format("{}: tallReference must be [width, height] with positive sizes", shown);
+                    return false;
+                }
+                out.tallReference = {r[0].get<float>(), r[1].get<float>()};
+            }
             out.camera = doc.value("camera", json::object());
             if (!out.camera.is_object()) {
                 error = fmt::format("{}: camera must be an object", shown);
@@ -331,7 +357,7 @@ struct Reader {
                     return false;
                 }
             }
-        } else if (doc.contains("reference") || doc.contains("camera")) {
+        } else if (doc.contains("reference") || doc.contains("tallReference") || doc.contains("camera")) {
             error = fmt::format("{}: only the main scene file sets reference and camera", shown);
             return false;
         }

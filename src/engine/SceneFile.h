@@ -10,9 +10,10 @@ namespace tw {
 // Every object and template carries "_file": the file it came from, for error messages.
 struct SceneData {
     std::string name;
-    std::string file;              // path of the main file
-    nlohmann::json camera;         // {"center": [x, y], "viewHeight": h, "background": "#…"}
-    std::vector<float> reference;  // [w, h]
+    std::string file;                  // path of the main file
+    nlohmann::json camera;             // {"center": [x, y], "viewHeight": h, "background": "#…"}
+    std::vector<float> reference;      // [w, h]
+    std::vector<float> tallReference;  // [w, h] for screens taller than wide; empty: none
     std::vector<nlohmann::json> objects;
     std::map<std::string, nlohmann::json> templates;
 };

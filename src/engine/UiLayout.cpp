@@ -12,8 +12,8 @@ struct Xform {
     Vec2 apply(Vec2 p) const { return offset + p * k; }
 };
 
-void layoutNode(Node& n, const Rect& parent, const Xform& xf) {
-    const UiPlacement& p = n.placement();
+void layoutNode(Node& n, const Rect& parent, const Xform& xf, bool tall) {
+    const UiPlacement& p = tall && n.tallPlacement() ? *n.tallPlacement() : n.placement();
     Rect r;
     // Horizontal
     if (p.anchorMin.x != p.anchorMax.x) {
@@ -48,7 +48,7 @@ void layoutNode(Node& n, const Rect& parent, const Xform& xf) {
     Vec2 b = mine.apply({r.x + r.w, r.y + r.h});
     n.setScreenRect({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
     for (auto& c : n.ownedChildren())
-        if (c->space() == Space::UI) layoutNode(*c, r, mine);
+        if (c->space() == Space::UI) layoutNode(*c, r, mine, tall);
 }
 
 }  // namespace
@@ -58,8 +58,9 @@ void layoutUi(Scene& scene) {
     float k = scene.canvasScale();
     Rect root{0, 0, canvas.x, canvas.y};
     Xform xf{{0, 0}, {k, k}};
+    const bool tall = canvas.y > canvas.x;
     for (auto& r : scene.roots())
-        if (r->space() == Space::UI) layoutNode(*r, root, xf);
+        if (r->space() == Space::UI) layoutNode(*r, root, xf, tall);
 }
 
 }  // namespace tw

@@ -63,20 +63,38 @@ bool allKindsSingle(const BoardGrid& grid) {
     return std::adjacent_find(kinds.begin(), kinds.end()) == kinds.end();
 }
 
-std::optional<JoinablePair> reshuffleUntilMove(BoardGrid& grid, Pcg32& random) {
+std::optional<JoinablePair> reshuffleUntilMove(BoardGrid& grid, Pcg32& random, std::vector<Slide>* moves) {
+    if (moves) moves->clear();
     if (allKindsSingle(grid)) return std::nullopt;
     std::vector<int> cells;
     for (int idx = 0; idx < grid.rows() * grid.cols(); ++idx)
         if (grid.cell(idx) != 0) cells.push_back(idx);
 
+    // origin[i]: the cell whose tile now stands on cells[i]; follows every swap, every round.
     const int n = static_cast<int>(cells.size());
+    std::vector<int> origin(cells);
     for (;;) {
         for (int i = 0; i < n; ++i) {
             const int j = random.range(0, n);
-            if (j != i)
+            if (j != i) {
                 std::swap(grid.cell(cells[static_cast<size_t>(i)]), grid.cell(cells[static_cast<size_t>(j)]));
+                std::swap(origin[static_cast<size_t>(i)], origin[static_cast<size_t>(j)]);
+            }
         }
-        if (auto pair = findJoinablePair(grid)) return pair;
+        if (auto pair = findJoinablePair(grid)) {
+            if (moves) {
+                const int cols = grid.cols();
+                const auto point = [cols](int idx) {
+                    return GridPoint{static_cast<float>(idx / cols), static_cast<float>(idx % cols)};
+                };
+                for (int i = 0; i < n; ++i) {
+                    const int to = cells[static_cast<size_t>(i)], from = origin[static_cast<size_t>(i)];
+                    if (from != to)
+                        moves->push_back(Slide{point(from), point(to), grid.cell(to), ShiftMove::none});
+                }
+            }
+            return pair;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "board/rules/BoardGrid.h"
 #include "board/rules/ConnectionSearch.h"
 #include "board/rules/Pcg32.h"
+#include "board/rules/TileShifting.h"
 
 namespace tw {
 
@@ -28,8 +29,10 @@ std::optional<JoinablePair> dealUntilMove(BoardGrid& grid, int rows, int cols, i
 // True when no two occupied cells share a kind (no order of the tiles has a move).
 bool allKindsSingle(const BoardGrid& grid);
 // Swaps kinds among the occupied cells until a move exists; returns the move found. Null, and
-// the grid untouched, when no kind has two tiles.
-std::optional<JoinablePair> reshuffleUntilMove(BoardGrid& grid, Pcg32& random);
+// the grid untouched, when no kind has two tiles. When moves is given it is cleared and gets one
+// entry per tile that changed cells (from its old cell to its new one, row-major by new cell).
+std::optional<JoinablePair> reshuffleUntilMove(BoardGrid& grid, Pcg32& random,
+                                               std::vector<Slide>* moves = nullptr);
 
 // True when any inner cell holds a tile.
 bool hasInnerTiles(const BoardGrid& grid);

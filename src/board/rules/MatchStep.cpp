@@ -16,6 +16,7 @@ bool matchStep(BoardGrid& grid, GameMode mode, int shiftRule, int x1, int y1, in
     r.first = r.second = GridPoint{};
     r.path.clear();
     r.slides.clear();
+    r.shuffled.clear();
     if (!grid.inside(x1, y1) || !grid.inside(x2, y2) || (x1 == x2 && y1 == y2)) return false;
     if (!checkPicMatch(grid, x1, y1, x2, y2, &r.path)) return false;
     r.matched = true;
@@ -29,7 +30,7 @@ bool matchStep(BoardGrid& grid, GameMode mode, int shiftRule, int x1, int y1, in
         if (shiftRule == kReshuffleRule) {
             if (hasInnerTiles(grid)) {
                 r.mixed = true;
-                if (auto pair = reshuffleUntilMove(grid, random)) {
+                if (auto pair = reshuffleUntilMove(grid, random, &r.shuffled)) {
                     r.move = std::move(pair);
                     haveMove = true;
                 }
@@ -51,7 +52,8 @@ bool matchStep(BoardGrid& grid, GameMode mode, int shiftRule, int x1, int y1, in
     }
     if (!haveMove) {
         r.reshuffled = true;
-        r.move = reshuffleUntilMove(grid, random);
+        // Only reached when the mixing above found no two tiles alike, so it moved nothing.
+        r.move = reshuffleUntilMove(grid, random, &r.shuffled);
     }
     return true;
 }

@@ -19,6 +19,7 @@ struct MatchResult {
     std::vector<Slide> slides;         // the shifting rule's moves
     bool mixed = false;                // the reshuffling rule shuffled the rest after the pair
     bool reshuffled = false;           // no move was left, so the board was reshuffled
+    std::vector<Slide> shuffled;       // where the tiles went when mixed or reshuffled
     bool boardEmpty = false;           // no tile is left
     std::optional<JoinablePair> move;  // the any-move pair of the new board (the hint's pair)
 };
