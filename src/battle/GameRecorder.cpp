@@ -31,6 +31,8 @@ void GameRecorder::start() {
     if (AccountManager* am = AccountManager::instance) _opponent = am->_opponent;
     _replayString = _opponent.replay_data;
     _opponentUsername = _opponent.username;
+    // The display may have been shown before this first frame.
+    if (BattleUI* d = BattleUI::shownInstance()) d->updateUsername();
 }
 
 int GameRecorder::levelScore() { return GameManager::instance ? GameManager::instance->getScore() : 0; }
