@@ -50,6 +50,8 @@ void GameRecorder::startRecord(int /*cIndex*/) {
 }
 
 void GameRecorder::addVal(int coinNum, int rubyNum) {
+    // After the end mark the record is complete (a level saved after it goes on without it).
+    if (_closed) return;
     _data += _sign;
     _data += wire::replaySample(_timeTenths, coinNum, rubyNum);
     _sign = "|";

@@ -261,6 +261,8 @@ void GameManager::processEndBattle() {
     if (_battleEnded) return;
     _battleEnded = true;
     stopCountingTime();
+    // The board stops taking taps: a pair after the end would change the verdict already sent.
+    isPausingGame = true;
     engine().setTimeScale(1);
     _tellObservers([](LevelObserver& o) { o.processEndBattle(); });
     showNode(BattleEndUI, true);

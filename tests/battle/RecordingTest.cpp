@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <locale>
 #include <thread>
 
 #include "BattleFixture.h"
@@ -81,19 +83,22 @@ TEST_F(RecordingTest, TheRecordTakesTheClockInTenthsOfGameTime) {
     EXPECT_EQ(rec()._data, "0.0,0,15|2.5,1,15|4.0,2,15|6.1,3,15|7.0,END,END") << "one end mark";
 }
 
+// A decimal comma in the program's locale (the C++ one; a French C locale where installed).
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST_F(RecordingTest, TimeDigitsIgnoreTheLocale) {
-    std::locale old = std::locale::global(std::locale("C.UTF-8"));
-    try {
-        std::locale::global(std::locale("fr_FR.UTF-8"));
-    } catch (const std::runtime_error&) {
-    }
+    std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const bool cFrench = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
     startMain(2, 1, 5);
     storeSet("ruby_total", 3);
     rec().startRecord(0);
     advanceSeconds(12.35);
     gm().scoreUp();
     std::locale::global(old);
-    EXPECT_EQ(rec()._data, "0.0,0,3|12.4,1,3");
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(rec()._data, "0.0,0,3|12.4,1,3") << (cFrench ? "with a French C locale" : "");
 }
 
 TEST_F(RecordingTest, WhichRecordsAreSent) {

@@ -105,6 +105,8 @@ TEST_F(ReplayTest, ABattleEndsOnceWhateverEndsItAndTheReplayStopsThere) {
     EXPECT_EQ(b["verdict"], "win");
     EXPECT_EQ(b["cups"], 1);
     EXPECT_TRUE(gm()._isWin);
+    EXPECT_FALSE(tapAvailablePair() && gm().getScore() != 2) << "the board takes no pair after the end";
+    EXPECT_EQ(gm().getScore(), 2);
     advanceSeconds(3.0);
     b = battle();
     EXPECT_EQ(b["opponentScore"], 1) << "the replay stopped with the battle";
