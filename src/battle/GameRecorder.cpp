@@ -191,8 +191,11 @@ void GameRecorder::_upload() {
     r.headers.push_back({"Content-Type", Http::kFormContentType});
     if (std::string token = AccountManager::accountToken(); !token.empty())
         r.headers.push_back({"Authorization", "Bearer " + token});
+    if (!Services::http) {
+        spdlog::warn("recorder: no HTTP client; the record is not sent");
+        return;
+    }
     ++_uploads;
-    if (!Services::http) return;
     // Owner 0: the answer carries the player's cups and must land even after the scene changed.
     Services::http->send(
         std::move(r), [battle](const HttpResponse& resp) { _onUploadAnswer(battle, resp); }, 0);
