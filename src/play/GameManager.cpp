@@ -258,8 +258,14 @@ void GameManager::scoreUp() {
 }
 
 void GameManager::processEndBattle() {
+    if (_battleEnded) return;
+    _battleEnded = true;
     stopCountingTime();
+    // The board stops taking taps: a pair after the end would change the verdict already sent.
+    isPausingGame = true;
+    engine().setTimeScale(1);
     _tellObservers([](LevelObserver& o) { o.processEndBattle(); });
+    showNode(BattleEndUI, true);
 }
 
 // ---- pause and continue
@@ -337,6 +343,8 @@ void GameManager::_tellObservers(const std::function<void(LevelObserver&)>& fn) 
 }
 
 void GameManager::initBattle() {
+    if (_battleStarted) return;
+    _battleStarted = true;
     startCountingTime();
     _tellObservers([](LevelObserver& o) { o.startRecord(0); });
 }

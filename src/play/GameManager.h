@@ -108,6 +108,8 @@ public:
     bool _everPaused = false;
     bool _isWin = false;
     bool _isSaved = false;
+    bool _battleStarted = false;
+    bool _battleEnded = false;  // the countdown, the last pair and the opponent's record may each end it
     int _saveMeForeverIndex = 0;
     int buyMoreFromMode = 0;
     DifficultySetting classicDifficultySetting;
