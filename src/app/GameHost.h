@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/AssetRoot.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -20,7 +21,7 @@ struct HostConfig {
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;
     std::string lang;
-    std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    std::string sceneDir = assetRoot() + "/scenes";
 };
 
 // One run of the game: the store, the device, the random source, the engine, wired into

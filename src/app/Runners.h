@@ -11,7 +11,7 @@ int runWindowed(const AppOptions& options);
 int runScreenshot(const AppOptions& options);
 int runDriver(const AppOptions& options, std::istream& in, std::ostream& out);
 
-// Assets: $TWINLINE_ASSET_DIR, else the source tree's assets/ baked in at build time.
+// Assets: see engine/AssetRoot.h.
 std::string assetDir();
 // Milliseconds since the process started (main() notes the moment).
 double msSinceStart();

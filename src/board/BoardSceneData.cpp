@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/AssetRoot.h"
+
 namespace tw {
 
 namespace {
@@ -115,11 +117,7 @@ int selectBoardLayout(float aspect) {
     return 3;
 }
 
-std::string boardAssetDir() {
-    const char* env = std::getenv("TWINLINE_ASSET_DIR");
-    if (env && *env) return env;
-    return TWINLINE_ASSET_DIR;
-}
+std::string boardAssetDir() { return assetRoot(); }
 
 std::string boardSceneDataPath() { return boardAssetDir() + "/scenes/board.json"; }
 

@@ -166,7 +166,10 @@ std::string checkType(T t, const json& v) {
 }
 
 bool checkStates(const json& states, const std::string& where, std::string& error) {
-    for (auto& [name, st] : states.items()) {
+    for (auto& item : states.items()) {
+        // Named copies, not a structured binding: clang 14 cannot capture one in a lambda.
+        const std::string& name = item.key();
+        const json& st = item.value();
         auto bad = [&](const std::string& what) {
             error = fmt::format("{}: state '{}': {}", where, name, what);
             return false;

@@ -1,10 +1,12 @@
 #include "lang/LangStore.h"
 
+#include "engine/AssetRoot.h"
+
 namespace tw {
 namespace {
 
 std::string& tableDirRef() {
-    static std::string dir = std::string(TWINLINE_ASSET_DIR) + "/lang";
+    static std::string dir = assetRoot() + "/lang";
     return dir;
 }
 

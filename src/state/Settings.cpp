@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/AssetRoot.h"
+
 namespace tw {
 
 namespace {
@@ -18,11 +20,7 @@ std::optional<nlohmann::json>& loaded() {
 
 }  // namespace
 
-std::filesystem::path Settings::defaultFile() {
-    if (const char* dir = std::getenv("TWINLINE_ASSET_DIR"); dir && *dir)
-        return std::filesystem::path(dir) / "settings.json";
-    return std::filesystem::path(TWINLINE_ASSET_DIR) / "settings.json";
-}
+std::filesystem::path Settings::defaultFile() { return std::filesystem::path(assetRoot()) / "settings.json"; }
 
 bool Settings::load(const std::filesystem::path& file) {
     auto& s = loaded();

@@ -16,7 +16,7 @@ public:
     // Replaces the settings by the file's; false (and empty settings) when it
     // cannot be read or is not a JSON object.
     static bool load(const std::filesystem::path& file);
-    // $TWINLINE_ASSET_DIR/settings.json, else the build's asset folder.
+    // settings.json in the asset folder (engine/AssetRoot.h).
     static std::filesystem::path defaultFile();
 
     static std::string getString(const std::string& key, const std::string& def = "");
