@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "protocol/TextChecks.h"
+#include "protocol/Wire.h"
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteStorage.h"
 

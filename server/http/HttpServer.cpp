@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "http/OneSendServer.h"
-#include "protocol/Envelope.h"
-#include "protocol/FormBody.h"
+#include "protocol/Wire.h"
 #include "protocol/Messages.h"
 #include "service/GameService.h"
 

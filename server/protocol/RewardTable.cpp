@@ -1,6 +1,6 @@
 #include "protocol/RewardTable.h"
 
-#include "protocol/TextChecks.h"
+#include "protocol/Wire.h"
 
 namespace tw::server {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "protocol/TextChecks.h"
+#include "protocol/Wire.h"
 
 namespace tw::server {
 

@@ -1,6 +1,5 @@
 #include "seed/BotPlayer.h"
 
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "board/NullBoardHost.h"
 #include "board/PicBoard.h"
 #include "board/PicBoardChallenge.h"
+#include "account/wire/ReplayString.h"
 #include "engine/Random.h"
 
 namespace tw::server {
@@ -16,8 +16,6 @@ namespace tw::server {
 namespace {
 
 constexpr int kBattleMode = 3;
-
-std::string tenths(int t) { return fmt::format("{}.{}", t / 10, t % 10); }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
     std::uniform_real_distribution<double> unit(0.0, 1.0);
 
     BotRecord out;
-    out.replay = fmt::format("0.0,0,{}", style.rubies);
+    out.replay = wire::replaySample(0, 0, style.rubies);
     int time = 0;
     bool timedOut = false;
     while (picBoard._isRemainPics()) {
@@ -57,10 +55,10 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
             break;
         }
         ++out.score;
-        out.replay += fmt::format("|{},{},{}", tenths(time), out.score, style.rubies);
+        out.replay += '|' + wire::replaySample(time, out.score, style.rubies);
     }
     const int end = timedOut ? limit : time;
-    out.replay += fmt::format("|{},END,END", tenths(end));
+    out.replay += '|' + wire::replayEndMark(end);
     return out;
 }
 

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "protocol/Envelope.h"
+#include "protocol/Wire.h"
 #include "protocol/Messages.h"
-#include "protocol/ReplayString.h"
-#include "protocol/TextChecks.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "service/Crypto.h"

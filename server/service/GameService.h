@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/FormBody.h"
+#include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
 #include "service/LoginLimiter.h"
 #include "service/RankCache.h"

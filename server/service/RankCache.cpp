@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "protocol/Envelope.h"
+#include "protocol/Wire.h"
 
 namespace tw::server {
 

@@ -294,6 +294,7 @@ void Engine::requestDestroy(Node* node) {
 
 void Engine::forgetNode(Node& node) {
     _timers.cancelOwner(node.id());
+    if (Services::http) Services::http->cancelOwner(node.id());
     if (node.kind() == NodeKind::Audio || !node.audio().clip.empty()) _audio->stop(node.id());
     _input.forget(&node);
     if (_pressedId == node.id()) _pressedId = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/Device.h"
+#include "engine/Http.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Notifications.h"
 #include "engine/Random.h"
 #include "engine/SceneLoader.h"
 
@@ -13,6 +15,8 @@ struct Services {
     static Device* device;
     static Random* random;
     static SceneLoader* scenes;
+    static Http* http;                    // answers on the main thread
+    static Notifications* notifications;  // local reminders
 };
 
 }  // namespace tw

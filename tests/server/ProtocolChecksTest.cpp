@@ -1,10 +1,8 @@
 // The checks on request text that run before anything reaches storage.
 #include <gtest/gtest.h>
 
-#include "protocol/FormBody.h"
-#include "protocol/ReplayString.h"
+#include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
-#include "protocol/TextChecks.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "service/RankCache.h"

@@ -5,7 +5,7 @@
 #include <pqxx/pqxx>
 #include <set>
 
-#include "protocol/ReplayString.h"
+#include "account/wire/ReplayString.h"
 #include "server/ServerFixture.h"
 
 namespace tw::test {
@@ -46,7 +46,7 @@ TEST_P(Seed, BotsGiveOpponentsOnEveryBoardAtAHumanPace) {
                                   {{"ruby", "30"}}, player.token);
         ASSERT_TRUE(got.ok()) << boards << ": " << got.text;
         EXPECT_LE(std::stoi(got.data()["chall_index"].get<std::string>()), boards);
-        EXPECT_TRUE(server::parseReplay(got.data()["replay_data"].get<std::string>()));
+        EXPECT_TRUE(wire::parseReplay(got.data()["replay_data"].get<std::string>()));
     }
 
     std::set<int> boards;
@@ -54,7 +54,7 @@ TEST_P(Seed, BotsGiveOpponentsOnEveryBoardAtAHumanPace) {
     double gaps = 0;
     int pairs = 0;
     for (const auto& [board, name, replay] : records()) {
-        auto summary = server::parseReplay(replay);
+        auto summary = wire::parseReplay(replay);
         ASSERT_TRUE(summary) << replay;
         ASSERT_GT(summary->score, 0);
         boards.insert(board);

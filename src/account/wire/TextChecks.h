@@ -7,7 +7,7 @@
 
 // Checks on the text of form fields and path elements. Everything from the network passes here
 // before it reaches storage or an answer.
-namespace tw::server {
+namespace tw::wire {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view s);
@@ -31,4 +31,4 @@ bool isWellFormedUserId(std::string_view s);
 // Letters, digits, '-' and '_', 1 to maxLen characters (game ids, week ids).
 bool isSimpleToken(std::string_view s, std::size_t maxLen);
 
-}  // namespace tw::server
+}  // namespace tw::wire

@@ -1,6 +1,6 @@
-#include "protocol/FormBody.h"
+#include "account/wire/FormBody.h"
 
-namespace tw::server {
+namespace tw::wire {
 
 namespace {
 
@@ -49,4 +49,46 @@ Form parseFormBody(std::string_view body) {
     return form;
 }
 
-}  // namespace tw::server
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+void escapeInto(std::string& out, std::string_view s, bool spaceAsPlus) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c)) {
+            out += ch;
+        } else if (c == ' ' && spaceAsPlus) {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+}
+
+}  // namespace
+
+std::string encodeFormBody(const FormFields& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        escapeInto(out, name, true);
+        out += '=';
+        escapeInto(out, value, true);
+    }
+    return out;
+}
+
+std::string encodePathElement(std::string_view value) {
+    std::string out;
+    escapeInto(out, value, false);
+    return out;
+}
+
+}  // namespace tw::wire

@@ -1,8 +1,8 @@
-#include "protocol/TextChecks.h"
+#include "account/wire/TextChecks.h"
 
 #include <charconv>
 
-namespace tw::server {
+namespace tw::wire {
 
 bool isValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -111,4 +111,4 @@ bool isSimpleToken(std::string_view s, std::size_t maxLen) {
     return true;
 }
 
-}  // namespace tw::server
+}  // namespace tw::wire
