@@ -289,7 +289,7 @@ struct Reader {
             try {
                 [[maybe_unused]] auto again = json::parse(ss.str(), nullptr, true, true);
                 error = fmt::format("{}: not valid JSON", shown);
-            } catch (const json::parse_error& e) {
+            } catch (const json::exception& e) {  // a number too large is out_of_range, not parse_error
                 error = fmt::format("{}: not valid JSON ({})", shown, e.what());
             }
             return false;

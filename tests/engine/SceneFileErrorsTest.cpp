@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SceneErrorCase{"missing", nullptr, nullptr, {"Bad.json", "not found", nullptr}},
         SceneErrorCase{"bad json", "{ \"objects\": [ }", nullptr, {"Bad.json", "not valid JSON", nullptr}},
+        SceneErrorCase{"number too large",
+                       R"({"objects": [{"name": "x", "kind": "empty", "order": 1e400}]})",
+                       nullptr,
+                       {"Bad.json", "not valid JSON", "number overflow"}},
         SceneErrorCase{"unknown kind",
                        R"({"objects":[{"name":"x","kind":"spritee"}]})",
                        nullptr,
