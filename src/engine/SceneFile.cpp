@@ -209,8 +209,9 @@ bool checkObjectDef(const json& def, const std::string& file, std::string& error
         error = fmt::format("{}: an object definition must be a JSON object", file);
         return false;
     }
-    std::string name = def.value("name", std::string{});
-    if (def.contains("name") && !def["name"].is_string()) name = "?";
+    // Not value("name", ""): it throws when the name is there but not a string.
+    std::string name;
+    if (auto n = def.find("name"); n != def.end()) name = n->is_string() ? n->get<std::string>() : "?";
     std::string where = fmt::format("{}: object '{}'", file, name);
     for (auto& [k, v] : def.items()) {
         auto it = fieldTypes().find(k);
