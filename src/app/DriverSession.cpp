@@ -124,6 +124,7 @@ json DriverSession::_start(const json& cmd) {
         _renderer = std::make_unique<HeadlessRenderer>(_library.get());
     }
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = cmd.contains("dataDir") ? cmd["dataDir"].get<std::string>() : _defaults.dataDir;
     if (cmd.contains("seed"))
         hc.seed = cmd["seed"].get<uint64_t>();

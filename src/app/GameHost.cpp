@@ -13,6 +13,9 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/resources/FileAssetSource.h"
+#include "platform/net/CurlHttp.h"
+#include "platform/notify/RecordingNotifications.h"
 #include "platform/store/OpenStore.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -59,7 +62,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::store = _store.get();
     Services::device = _device.get();
     Services::random = _random.get();
+    _assets = std::make_unique<FileAssetSource>(config.assetDir);
+    Services::assets = _assets.get();
     Config::resetInMemoryState();
+    Settings::load(*_assets);
 
     EngineConfig ec;
     ec.sceneDir = config.sceneDir;
@@ -67,6 +73,19 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
     Services::scenes = _engine.get();
+    _http = std::make_unique<CurlHttp>(_engine->tasks());
+    Services::http = _http.get();
+    // No desktop notification service yet: both backends keep the pending ones in memory.
+    _notifications = std::make_unique<RecordingNotifications>();
+    Services::notifications = _notifications.get();
+    // Game code copes with a missing service and logs it; a real run must never start so.
+    if (auto missing = Services::missing(); !missing.empty()) {
+        std::string names;
+        for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+        error = "services not wired: " + names;
+        close();
+        return false;
+    }
     // The desktop's stand-ins for the two rewarded-video services.
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
@@ -84,15 +103,23 @@ bool GameHost::quitRequested() const {
 
 void GameHost::close() {
     if (_engine) {
+        // Stop the worker first: no answer may reach a scene that is being torn down.
+        if (_http) _http->shutdown();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
         uninstallLocalAds();
     }
     Services::scenes = nullptr;
+    Services::http = nullptr;
+    Services::notifications = nullptr;
+    _http.reset();
+    _notifications.reset();
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;
+    Services::assets = nullptr;
+    _assets.reset();
     _random.reset();
     _device.reset();
     _store.reset();

@@ -14,6 +14,9 @@ namespace tw {
 class KeyValueStore;
 class DesktopDevice;
 class Random;
+class AssetSource;
+class CurlHttp;
+class RecordingNotifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -22,10 +25,11 @@ struct HostConfig {
     int width = 1280, height = 720;
     std::string lang;
     std::string sceneDir = assetRoot() + "/scenes";
+    std::string assetDir = assetRoot();  // the root of the asset source
 };
 
-// One run of the game: the store, the device, the random source, the engine, wired into
-// Services. open() and close() may repeat (the driver's "start").
+// One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
+// notifications, wired into Services. open() and close() may repeat (the driver's "start").
 class GameHost {
 public:
     GameHost();
@@ -48,7 +52,10 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<DesktopDevice> _device;
     std::unique_ptr<Random> _random;
+    std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
+    std::unique_ptr<RecordingNotifications> _notifications;
     std::string _dataDir;
 };
 

@@ -21,6 +21,7 @@ int runScreenshot(const AppOptions& o) {
     RecordingAudio audio;
     GameHost host;
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.memoryStore = o.dataDir.empty();  // a picture never touches the player's saves unless asked
     hc.seed = o.seed ? o.seed : std::optional<uint64_t>(1);

@@ -51,6 +51,7 @@ int runWindowed(const AppOptions& o) {
     spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
+    hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
     hc.width = window->width();

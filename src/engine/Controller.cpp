@@ -3,11 +3,17 @@
 #include <map>
 
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/Node.h"
 
 namespace tw {
 
-Controller::~Controller() = default;
+Controller::~Controller() {
+    // A controller freed without onDestroy() (a refused second instance) provides nothing more.
+    Interfaces::instance().dropOwner(this);
+}
+
+void Controller::_provide(std::type_index type, void* impl) { Interfaces::instance().add(type, impl, this); }
 
 Scene& Controller::scene() const { return _node->scene(); }
 Engine& Controller::engine() const { return _node->scene().engine(); }

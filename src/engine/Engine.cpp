@@ -17,9 +17,22 @@ namespace tw {
 namespace {
 Engine* g_engine = nullptr;
 
-void callOnDestroy(Node& n) {
-    for (auto& c : n.ownedChildren()) callOnDestroy(*c);
-    for (auto& c : n.controllers()) c->onDestroy();
+void callOnDestroy(Engine& e, Node& n) {
+    for (auto& c : n.ownedChildren()) callOnDestroy(e, *c);
+    for (auto& c : n.controllers()) {
+        if (c->shown()) {
+            c->setShown(false);
+            c->onDisable();
+        }
+        // Nobody reaches a controller through what it provided once it goes.
+        e.interfaces().dropOwner(c.get());
+        c->onDestroy();
+    }
+}
+
+void collectTree(Node& n, std::vector<Node*>& out) {
+    out.push_back(&n);
+    for (auto& c : n.ownedChildren()) collectTree(*c, out);
 }
 
 void forgetTree(Engine& e, Node& n) {
@@ -33,7 +46,7 @@ void markTreeDestroyed(Node& n) {
 }
 
 void teardown(Engine& e, Scene& s) {
-    for (auto& r : s.roots()) callOnDestroy(*r);
+    for (auto& r : s.roots()) callOnDestroy(e, *r);
     for (auto& r : s.roots()) forgetTree(e, *r);
 }
 
@@ -292,6 +305,29 @@ void Engine::requestDestroy(Node* node) {
     _dirty = true;
 }
 
+void Engine::syncShown(Node& node, bool withChildren) {
+    // A snapshot: the calls may show, hide, create or destroy objects; those sync themselves.
+    // Pointers stay valid, since nodes are freed only at the end of the frame.
+    std::vector<Node*> nodes;
+    if (withChildren)
+        collectTree(node, nodes);
+    else
+        nodes.push_back(&node);
+    for (Node* n : nodes) {
+        for (size_t i = 0; i < n->controllers().size(); ++i) {
+            Controller* c = n->controllers()[i].get();
+            if (!c->isAwake()) continue;
+            const bool visible = n->isVisible();
+            if (visible == c->shown()) continue;
+            c->setShown(visible);
+            if (visible)
+                c->onEnable();
+            else
+                c->onDisable();
+        }
+    }
+}
+
 void Engine::forgetNode(Node& node) {
     _timers.cancelOwner(node.id());
     if (Services::http) Services::http->cancelOwner(node.id());
@@ -312,7 +348,7 @@ void Engine::_flushDestroyed() {
             auto it = index.find(id);
             if (it == index.end()) continue;
             Node* n = it->second;
-            callOnDestroy(*n);
+            callOnDestroy(*this, *n);
             forgetTree(*this, *n);
             // Drop the whole subtree from the index: its pointers die with it.
             std::function<void(Node&)> unindex = [&](Node& x) {

@@ -7,6 +7,7 @@
 #include "engine/DrawList.h"
 #include "engine/GameTime.h"
 #include "engine/Input.h"
+#include "engine/Interfaces.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/TaskQueue.h"
@@ -68,6 +69,8 @@ public:
     Timers& timers() { return _timers; }
     TaskQueue& tasks() { return _tasks; }
     Input& input() { return _input; }
+    // What live controllers provide to the rest of the game (see Controller::provide).
+    Interfaces& interfaces() { return Interfaces::instance(); }
     AudioOut& audio() { return *_audio; }
     Renderer& renderer() { return *_renderer; }
     void setRenderer(Renderer& r) {
@@ -90,6 +93,8 @@ public:
     // Engine side: a node was destroyed (timers, focus, audio follow it).
     void forgetNode(Node& node);
     void requestDestroy(Node* node);
+    // Brings onEnable/onDisable of the awake controllers under node in line with what is visible.
+    void syncShown(Node& node, bool withChildren = true);
 
 private:
     bool _buildScene(Scene& scene, const std::string& name, std::string& error);

@@ -10,6 +10,15 @@ namespace tw {
 
 using HttpRequestId = uint64_t;  // 0 is never a valid id
 
+// Header names compare without case.
+inline bool headerNameEquals(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    }
+    return true;
+}
+
 struct HttpHeader {
     std::string name, value;
     bool operator==(const HttpHeader&) const = default;
@@ -28,6 +37,7 @@ struct HttpRequest {
     std::string body;  // sent unchanged (Post only)
     // A larger answer body is refused with a transport error; set it higher for pictures.
     size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // Zero or less: no limit of our own (curl still gives up connecting after 300 s).
     double timeoutSeconds = 30;         // whole request, connect included
     double connectTimeoutSeconds = 10;  // TCP and TLS set-up
 };
@@ -50,12 +60,7 @@ struct HttpResponse {
     // First header of that name (names compare without case); empty when absent.
     std::string header(const std::string& name) const {
         for (const auto& h : headers) {
-            if (h.name.size() != name.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size() && same; ++i) {
-                same = std::tolower((unsigned char)h.name[i]) == std::tolower((unsigned char)name[i]);
-            }
-            if (same) return h.value;
+            if (headerNameEquals(h.name, name)) return h.value;
         }
         return {};
     }
@@ -90,7 +95,9 @@ public:
         r.url = url;
         r.body = std::move(formBody);
         r.headers = std::move(headers);
-        r.headers.push_back({"Content-Type", kFormContentType});
+        bool typed = false;
+        for (const auto& h : r.headers) typed = typed || headerNameEquals(h.name, "content-type");
+        if (!typed) r.headers.push_back({"Content-Type", kFormContentType});
         return send(std::move(r), std::move(done), owner);
     }
     // A GET of bytes (pictures): maxBodyBytes bounds what is kept.

@@ -66,6 +66,7 @@ void Node::setParent(Node* parent) {
     else
         _scene->adoptRoot(std::move(self));
     markDirty();
+    _scene->engine().syncShown(*this);
 }
 
 Node* Node::addChildNode(std::unique_ptr<Node> child) {
@@ -95,6 +96,7 @@ void Node::setActive(bool active) {
     _active = active;
     if (!active) _scene->engine().input().forget(this);
     markDirty();
+    _scene->engine().syncShown(*this);
 }
 
 bool Node::isVisible() const {
@@ -364,6 +366,8 @@ Controller* Node::addController(std::unique_ptr<Controller> c) {
         return nullptr;
     }
     raw->awake();
+    raw->markAwake();
+    _scene->engine().syncShown(*this);
     return raw;
 }
 

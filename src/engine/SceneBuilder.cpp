@@ -355,8 +355,12 @@ void SceneBuilder::wakeControllers() {
                 break;
             }
             c->awake();
+            c->markAwake();
         }
     }
+    // Shown once the whole batch is awake, so onEnable() finds every object ready.
+    for (Node* n : batch)
+        if (!n->isDestroyed()) _scene.engine().syncShown(*n, false);
 }
 
 namespace {

@@ -63,7 +63,8 @@ std::string LangService::_getLangCodeFromSystemLanguage() const {
 void LangService::_reportGaps() const {
     const LanguageInfo* lang = findLanguage(_langCode);
     if (!lang || lang->code == kEnglishCode || _langProvider2->words.empty()) return;
-    const std::string where = LangStore::tableDir() + "/" + _langCode + ".txt";
+    const std::string where = Services::assets ? Services::assets->describe(LangStore::tablePath(_langCode))
+                                               : LangStore::tablePath(_langCode);
     for (const auto& [key, text] : _langProvider2->words) {
         if (_langProvider->words.count(key) || !logOnce("gap:" + where + ":" + key)) continue;
         spdlog::warn("word table {} has no usable '{}'; English is shown", where, key);

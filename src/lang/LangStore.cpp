@@ -1,23 +1,20 @@
 #include "lang/LangStore.h"
 
-#include "engine/AssetRoot.h"
+#include <spdlog/spdlog.h>
+
+#include "engine/Services.h"
+#include "lang/LogOnce.h"
 
 namespace tw {
-namespace {
 
-std::string& tableDirRef() {
-    static std::string dir = assetRoot() + "/lang";
-    return dir;
-}
-
-}  // namespace
-
-void LangStore::setTableDir(std::string dir) { tableDirRef() = std::move(dir); }
-
-const std::string& LangStore::tableDir() { return tableDirRef(); }
+std::string LangStore::tablePath(std::string_view code) { return "lang/" + std::string(code) + ".txt"; }
 
 void LangStore::_loadTable(std::string_view code) {
-    [[maybe_unused]] bool ok = loadWordTableFile(tableDir() + "/" + std::string(code) + ".txt", words);
+    if (!Services::assets) {
+        if (logOnce("no-assets")) spdlog::error("lang: no asset source is wired; texts read \"Unknown\"");
+        return;
+    }
+    [[maybe_unused]] bool ok = loadWordTable(*Services::assets, tablePath(code), words);
 }
 
 std::unique_ptr<LangStore> makeLangStore(std::string_view code) {

@@ -18,12 +18,12 @@ public:
 
     WordMap words;
 
-    // Folder of the <code>.txt tables; the app sets it from its asset directory.
-    static void setTableDir(std::string dir);
-    static const std::string& tableDir();
+    // The asset of a language's table: "lang/<code>.txt".
+    static std::string tablePath(std::string_view code);
 
 protected:
-    // Fills `words` from <tableDir>/<code>.txt; a bad file leaves the missing keys to English.
+    // Fills `words` from the table asset through the wired asset source; a bad or missing
+    // table leaves the missing keys to English.
     void _loadTable(std::string_view code);
 };
 

@@ -1,22 +1,15 @@
 #include "lang/LanguagePanelGUI.h"
 
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "lang/Lang.h"
 #include "lang/LangButton.h"
+#include "lang/LanguagePanelHost.h"
 
 namespace tw {
 namespace {
-
-std::function<void()>& soundFn() {
-    static std::function<void()> fn;
-    return fn;
-}
-std::function<void()>& chosenFn() {
-    static std::function<void()> fn;
-    return fn;
-}
 
 void collectButtons(Node& n, std::vector<LangButton*>& out) {
     for (Node* c : n.children()) {
@@ -30,13 +23,11 @@ void collectButtons(Node& n, std::vector<LangButton*>& out) {
 TW_REGISTER_CONTROLLER(LanguagePanelGUI);
 
 void languagePanelSound() {
-    if (soundFn()) soundFn()();
+    if (auto* host = findInterface<LanguagePanelHost>()) host->playLanguagePanelSound();
 }
-void setLanguagePanelSound(std::function<void()> fn) { soundFn() = std::move(fn); }
 void languageChosenHook() {
-    if (chosenFn()) chosenFn()();
+    if (auto* host = findInterface<LanguagePanelHost>()) host->onLanguageChosen();
 }
-void setLanguageChosenHook(std::function<void()> fn) { chosenFn() = std::move(fn); }
 
 void LanguagePanelGUI::awake() {
     const auto& p = props();
@@ -51,13 +42,8 @@ void LanguagePanelGUI::awake() {
     scene().bindHandler("LanguagePanelGUI.ClickCloseMe", [this](const ClickEvent&) { ClickCloseMe(); });
 }
 
-// update() runs only while the panel is visible: a gap in frames means it was hidden meanwhile
-// (by the back key, say).
-void LanguagePanelGUI::update(float) {
-    uint64_t frame = engine().time().frameCount();
-    if (_lastFrame == 0 || frame != _lastFrame + 1) refreshButtons();
-    _lastFrame = frame;
-}
+// The language may have changed since the panel was last open.
+void LanguagePanelGUI::onEnable() { refreshButtons(); }
 
 void LanguagePanelGUI::refreshButtons() {
     if (!Lang::instance) return;
@@ -72,7 +58,6 @@ void LanguagePanelGUI::refreshButtons() {
 
 void LanguagePanelGUI::ClickCloseMe() {
     node().setActive(false);
-    _lastFrame = 0;  // shown again, even within the same frame, it refreshes
     languagePanelSound();
 }
 

@@ -16,7 +16,7 @@ class LangButton;
 class LanguagePanelGUI : public SingleInstance<LanguagePanelGUI> {
 public:
     void awake() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     // Hides the panel and plays the touch sound.
     void ClickCloseMe();
@@ -26,14 +26,10 @@ public:
     std::vector<LangButton*> langButtons;
 
 private:
-    uint64_t _lastFrame = 0;
 };
 
-// The touch sound of the menus; wired by the sound controller's owner (no-op until then).
+// Through the LanguagePanelHost the scene provides; nothing without one.
 void languagePanelSound();
-void setLanguagePanelSound(std::function<void()> fn);
-// Runs after a language button changed the language (the settings panel shows the new name).
 void languageChosenHook();
-void setLanguageChosenHook(std::function<void()> fn);
 
 }  // namespace tw

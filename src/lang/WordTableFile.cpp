@@ -2,9 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/AssetSource.h"
 #include "lang/LogOnce.h"
 
 namespace tw {
@@ -152,15 +150,14 @@ ParsedWordTable parseWordTable(std::string_view text) {
     return out;
 }
 
-bool loadWordTableFile(const std::string& path, WordMap& words) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool loadWordTable(const AssetSource& assets, std::string_view asset, WordMap& words) {
+    const std::string path = assets.describe(asset);
+    const auto text = assets.readText(asset);
+    if (!text) {
         if (logOnce("open:" + path)) spdlog::error("word table {} cannot be read; English is shown", path);
         return false;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    ParsedWordTable parsed = parseWordTable(buf.str());
+    ParsedWordTable parsed = parseWordTable(*text);
     for (const auto& p : parsed.problems) {
         if (!logOnce(fmt::format("{}:{}:{}", path, p.line, p.message))) continue;
         // A key that is set elsewhere in the file keeps that text; only an unset key falls back.

@@ -25,8 +25,10 @@ struct ParsedWordTable {
 // with \n, \", \\ and \uXXXX escapes. Bad lines are skipped and reported, never fatal.
 ParsedWordTable parseWordTable(std::string_view text);
 
-// Reads and parses a word table file. Problems and an unreadable file go to the log
-// (each distinct problem once per process); returns false when the file cannot be read.
-bool loadWordTableFile(const std::string& path, WordMap& words);
+class AssetSource;
+
+// Reads and parses a word table asset ("lang/en.txt"). Problems and an unreadable asset go to
+// the log (each distinct problem once per process); returns false when it cannot be read.
+bool loadWordTable(const AssetSource& assets, std::string_view path, WordMap& words);
 
 }  // namespace tw

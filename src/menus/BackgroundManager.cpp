@@ -1,5 +1,7 @@
 #include "menus/BackgroundManager.h"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/Services.h"
@@ -16,9 +18,9 @@ int BackgroundManager::backgroundIndex(int gameMode, int coin) {
 }
 
 void BackgroundManager::start() {
-    static Random fallback;
-    Random& random = Services::random ? *Services::random : fallback;
-    const int coin = Config::isBattleMode() ? random.range(0, 2) : 0;
+    if (Config::isBattleMode() && !Services::random)
+        spdlog::error("background: no random source is wired; the battle shows the first picture");
+    const int coin = Config::isBattleMode() && Services::random ? Services::random->range(0, 2) : 0;
     node().setSprite(backgroundPath(backgroundIndex(Config::gameMode, coin)));
 }
 

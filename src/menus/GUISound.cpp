@@ -7,6 +7,7 @@ namespace tw {
 TW_REGISTER_CONTROLLER(GUISound);
 
 void GUISound::awake() {
+    provide<MenuRewardSounds>(this);
     Node& n = node();
     touch = soundSwitch::source(n, "touch", "touch");
     catchedGold = soundSwitch::source(n, "catchedGold", "catchedGold");

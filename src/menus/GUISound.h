@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
+#include "rewards/RewardSounds.h"
 
 namespace tw {
 
@@ -9,7 +10,7 @@ namespace tw {
 // Its audio sources are the children named after the slots (touch, catchedDiamond,
 // catchedRock, timeTick, bgMusic, bgBattle); missing ones are made with the clip of that
 // name (the music tracks loop).
-class GUISound : public SingleInstance<GUISound> {
+class GUISound : public SingleInstance<GUISound>, public MenuRewardSounds {
 public:
     void awake() override;
 
@@ -18,10 +19,10 @@ public:
     void startSoundBg(Node* au);
     void stopSound(Node* au);
 
-    void playTouch() { startSound(touch); }
+    void playTouch() override { startSound(touch); }
     void playCatchedGold() { startSound(catchedGold); }
     void playCatchedRock() { startSound(catchedRock); }
-    void playCatchedDiamond() { startSound(catchedDiamond); }
+    void playCatchedDiamond() override { startSound(catchedDiamond); }
     void playTimeTick() { startSound(timeTick); }
 
     void playBgMusic() { startSoundBg(bgMusic); }

@@ -1,5 +1,7 @@
 #include "menus/PlaySound.h"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/Random.h"
 #include "engine/Services.h"
 #include "menus/SoundSwitches.h"
@@ -9,6 +11,7 @@ namespace tw {
 TW_REGISTER_CONTROLLER(PlaySound);
 
 void PlaySound::awake() {
+    provide<PlayRewardSounds>(this);
     Node& n = node();
     touch = soundSwitch::source(n, "touch", "touch");
     catchedGold = soundSwitch::source(n, "catchedGold", "catchedGold");
@@ -54,6 +57,7 @@ void PlaySound::stopSound(Node* au) {
 void PlaySound::playBgMusic() {
     if (bgSounds.empty()) return;
     int n = static_cast<int>(bgSounds.size());
+    if (!Services::random) spdlog::error("sound: no random source is wired; the first track plays");
     int pick = Services::random ? Services::random->range(0, n) : 0;
     startSoundBg(bgSounds[static_cast<size_t>(pick)]);
 }

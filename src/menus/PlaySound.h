@@ -3,6 +3,7 @@
 
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
+#include "rewards/RewardSounds.h"
 
 namespace tw {
 
@@ -11,7 +12,7 @@ namespace tw {
 // collectDiamond, catchedDiamond, catchedRock, timeTick, gameOver, victory); missing ones are
 // made with the clip of that name. Props: "bgSounds": the clip names of the music tracks
 // (default ["bgSounds/0", "bgSounds/1"]); one is picked at random per level.
-class PlaySound : public SingleInstance<PlaySound> {
+class PlaySound : public SingleInstance<PlaySound>, public PlayRewardSounds {
 public:
     void awake() override;
     void start() override;  // initSound()
@@ -21,10 +22,10 @@ public:
     void startSoundBg(Node* au);
     void stopSound(Node* au);
 
-    void playTouch() { startSound(touch); }
+    void playTouch() override { startSound(touch); }
     void playCatchedGold() { startSound(catchedGold); }
     void playCatchedRock() { startSound(catchedRock); }
-    void playCatchedDiamond() { startSound(catchedDiamond); }
+    void playCatchedDiamond() override { startSound(catchedDiamond); }
     void playTimeTick() { startSound(timeTick); }
     void playClickOut() { startSound(clickOut); }
     void playCollectDiamond() { startSound(collectDiamond); }

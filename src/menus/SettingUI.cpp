@@ -1,5 +1,7 @@
 #include "menus/SettingUI.h"
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "lang/Lang.h"
@@ -9,38 +11,24 @@
 #include "menus/MenuSounds.h"
 
 namespace tw {
-namespace {
-
-// The language panel's sound and its "language chosen" step, wired once for every scene:
-// each looks for its scene's controller when it runs.
-const bool kLanguageHooks = [] {
-    setLanguagePanelSound([] { menuSound::touch(); });
-    setLanguageChosenHook([] {
-        if (SettingUI::instance) SettingUI::instance->updateCurrentLangCode();
-    });
-    return true;
-}();
-
-}  // namespace
-
 TW_REGISTER_CONTROLLER(SettingUI);
 
 std::string SettingUI::languageName(const std::string& code) { return languageDisplayName(code); }
 
 void SettingUI::awake() {
+    provide<LanguagePanelHost>(this);
     txtLang = scene().find("txtLang");
     langOptionPanel = scene().find("langOptionPanel");
     scene().bindHandler("SettingUI.ClickShowLangPanel", [this](const ClickEvent&) { ClickShowLangPanel(); });
 }
 
-void SettingUI::update(float) {
-    const bool reopened = _shown.ranBefore();
-    if (_shown.shownNow(engine().time().frameCount())) {
-        // The language list belongs to this panel: it starts closed each time the panel opens.
-        if (langOptionPanel && reopened) langOptionPanel->setActive(false);
-        updateCurrentLangCode();
-    }
+void SettingUI::onEnable() {
+    // The language list belongs to this panel: it starts closed each time the panel opens again.
+    if (langOptionPanel && std::exchange(_shownBefore, true)) langOptionPanel->setActive(false);
+    updateCurrentLangCode();
 }
+
+void SettingUI::playLanguagePanelSound() { menuSound::touch(); }
 
 void SettingUI::updateCurrentLangCode() {
     const std::string code =

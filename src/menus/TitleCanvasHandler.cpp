@@ -28,6 +28,9 @@ void openLink(const std::string& url) {
 TW_REGISTER_CONTROLLER(TitleCanvasHandler);
 
 void TitleCanvasHandler::awake() {
+    provide<RewardSink>(this);
+    provide<RubyView>(this);
+    provide<TitleRewards>(this);
     Config::initGameMode();
     // Menus run on game-time timers; a scene left while paused must not freeze them.
     engine().setTimeScale(1);

@@ -5,6 +5,9 @@
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "rewards/RewardSink.h"
+#include "rewards/RubyView.h"
+#include "rewards/TitleRewards.h"
 
 namespace tw {
 
@@ -13,7 +16,10 @@ namespace tw {
 // help, quit, account, rubies, gift and reward panels, one rewarded video per visit, and the
 // back key. Scene objects are found by their names (see assets/scenes/Title.json); a missing
 // one is skipped, so other scenes may carry a reduced set.
-class TitleCanvasHandler : public SingleInstance<TitleCanvasHandler> {
+class TitleCanvasHandler : public SingleInstance<TitleCanvasHandler>,
+                           public RewardSink,
+                           public RubyView,
+                           public TitleRewards {
 public:
     void awake() override;
     void start() override;
@@ -40,12 +46,14 @@ public:
     void ClickShowBattle();
 
     // ---- called by other parts
-    void hideGiftButton();
+    void hideGiftButton() override;
     // A rewarded video ended while the title is open: 2 rubies and the reward panel.
     void RewardMe();
+    void rewardVideo() override { RewardMe(); }
     void showRewardNotificationPanel();
     void delayShowRewardPanel();
     void updateUIRuby();
+    void updateRubyGUI() override { updateUIRuby(); }
     void updateUIScoreLevel();
 
     // The rubies a finished title video pays, and the delay of delayShowRewardPanel.

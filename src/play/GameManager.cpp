@@ -10,8 +10,8 @@
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
-#include "play/BattleHooks.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/LevelObserver.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -50,6 +50,7 @@ std::string GameManager::levelLabelText(int level, int difficulty) {
 // ---- creation
 
 void GameManager::awake() {
+    provide<RubyView>(this);
     const auto& p = props();
     timeLineMaxBarWidth = p.value("timeLineMaxBarWidth", timeLineMaxBarWidth);
     Scene& s = scene();
@@ -139,9 +140,8 @@ void GameManager::start() {
     // 5.
     _initGame();
     // 6.
-    if (Config::isChallengeMode() && Config::getCurrentLevel() <= Config::maxLevel &&
-        BattleHooks::startRecord)
-        BattleHooks::startRecord(0);
+    if (Config::isChallengeMode() && Config::getCurrentLevel() <= Config::maxLevel)
+        _tellObservers([](LevelObserver& o) { o.startRecord(0); });
     // 7.
     showNode(battleUI, Config::isBattleMode());
     if (Config::isBattleMode()) {
@@ -237,14 +237,15 @@ void GameManager::updateUITimeLine() {
 
 void GameManager::scoreUp() {
     ++_scoreCount;
-    if ((Config::isChallengeMode() || Config::isBattleMode()) && BattleHooks::addVal)
-        BattleHooks::addVal(_scoreCount, Config::getRuby());
-    if (Config::isBattleMode() && BattleHooks::setMyDollar) BattleHooks::setMyDollar(_scoreCount);
+    const int score = _scoreCount;
+    if (Config::isChallengeMode() || Config::isBattleMode())
+        _tellObservers([score](LevelObserver& o) { o.addVal(score, Config::getRuby()); });
+    if (Config::isBattleMode()) _tellObservers([score](LevelObserver& o) { o.setMyDollar(score); });
 }
 
 void GameManager::processEndBattle() {
     stopCountingTime();
-    if (BattleHooks::processEndBattle) BattleHooks::processEndBattle();
+    _tellObservers([](LevelObserver& o) { o.processEndBattle(); });
 }
 
 // ---- pause and continue
@@ -310,14 +311,20 @@ void GameManager::updateRubyGUI() {
     std::string text = std::to_string(ruby);
     if (rubyTotalTxt) rubyTotalTxt->setText(text);
     if (rubyTotalTxt1) rubyTotalTxt1->setText(text);
-    if (Config::isBattleMode() && BattleHooks::setMyRuby) BattleHooks::setMyRuby(ruby);
+    if (Config::isBattleMode()) _tellObservers([ruby](LevelObserver& o) { o.setMyRuby(ruby); });
 }
 
 // ---- battle
 
+void GameManager::_tellObservers(const std::function<void(LevelObserver&)>& fn) {
+    Interfaces& provided = engine().interfaces();
+    for (LevelObserver* o : provided.all<LevelObserver>())
+        if (provided.has(o)) fn(*o);
+}
+
 void GameManager::initBattle() {
     startCountingTime();
-    if (BattleHooks::startRecord) BattleHooks::startRecord(0);
+    _tellObservers([](LevelObserver& o) { o.startRecord(0); });
 }
 
 }  // namespace tw

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,12 @@
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "rewards/RubyView.h"
 
 namespace tw {
 
 class PicBoard;
+class LevelObserver;
 class BoardObject;
 
 // Picture kinds and time limit of one difficulty (the scene's classicSettingPrefabs).
@@ -29,7 +32,7 @@ struct DifficultySetting {
 // "effectManagerPrefab" ("EffectManager"), "boardPrefabs" (["Board1", "Board2", "Board3"]),
 // "classicSettingPrefabs" ([{maxPic, numberOfSeconds} x 5]; default: assets/scenes/board.json),
 // "buyMoreRubyPanel" ("buyMoreRubyPanel"), "freeRubyPanel" ("freeRubyPanel").
-class GameManager : public SingleInstance<GameManager> {
+class GameManager : public SingleInstance<GameManager>, public RubyView {
 public:
     void awake() override;
     void start() override;
@@ -43,7 +46,7 @@ public:
     void scoreUp();
     // Level end outside battle play (GameManagerLevelEnd.cpp).
     void outOfTime(bool isWin, bool saveMeForever);
-    // Battle end: handed to the battle part (BattleHooks); nothing happens without one.
+    // Battle end: handed to the level observers (LevelObserver); nothing happens without one.
     void processEndBattle();
 
     // ---- called by the play screen and the rewards panels
@@ -56,10 +59,11 @@ public:
     void setEverPause(bool pauseVal) { _everPaused = pauseVal; }
     void showBuyMoreRuby(int fromMode);
     void showFreeRubyPanel();
-    void updateRubyGUI();
+    void updateRubyGUI() override;
     // The rubies panel was closed: refresh the counters and, when it came from the hint
     // (buyMoreFromMode >= 2), continue play.
     void onBuyMoreRubyClosed();
+    void onRubiesPanelClosed() override { onBuyMoreRubyClosed(); }
 
     // ---- level end (GameManagerLevelEnd.cpp)
     void closeSaveMePanel();
@@ -144,6 +148,8 @@ public:
     void _showBonus();
 
 private:
+    // Every LevelObserver the scene provides; one dropped by an earlier call is skipped.
+    void _tellObservers(const std::function<void(LevelObserver&)>& fn);
     void _findSceneObjects();
     void _readSettings();
     void _initGame();

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "play/BattleHooks.h"
 #include "play/GameManager.h"
 #include "play/LevelEndRules.h"
+#include "play/LevelObserver.h"
 #include "play/PlayCanvasHandler.h"
 #include "play/PlaySound.h"
 #include "rewards/GiftBoxHandler.h"
@@ -34,7 +34,7 @@ void GameManager::outOfTime(bool isWin, bool saveMeForever) {
 
     // Only the first end of a level played straight through closes the recorded play.
     if ((Config::isChallengeMode() || Config::isBattleMode()) && !_isSaved && !_everPaused) {
-        if (BattleHooks::endRecord) BattleHooks::endRecord();
+        _tellObservers([](LevelObserver& o) { o.endRecord(); });
     }
 
     if (isWin) {

@@ -38,9 +38,7 @@ void PausedHandler::awake() {
     s.bindHandler("ClickRateUs", [this](const ClickEvent&) { ClickRateUs(); });
 }
 
-void PausedHandler::update(float) {
-    if (_shown.shownNow(engine().time().frameCount())) syncSwitches();
-}
+void PausedHandler::onEnable() { syncSwitches(); }
 
 void PausedHandler::syncSwitches() {
     PlaySound* ps = PlaySound::instance;

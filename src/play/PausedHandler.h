@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -13,7 +12,7 @@ namespace tw {
 class PausedHandler : public SingleInstance<PausedHandler> {
 public:
     void awake() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     void ClickToggleSound(Node& g);
     void ClickToggleMusic(Node& g);
@@ -27,7 +26,6 @@ public:
     Node* tgMusic = nullptr;
 
 private:
-    ShowWatch _shown;
 };
 
 }  // namespace tw

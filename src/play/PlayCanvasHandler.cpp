@@ -33,6 +33,7 @@ std::string iconOf(const std::string& collection) { return "pics/" + collection 
 void PlayCanvasHandler::awake() {
     _findObjects();
     _bindHandlers();
+    provide<RewardSink>(this);
 }
 
 void PlayCanvasHandler::_findObjects() {

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "rewards/RewardSink.h"
 
 namespace tw {
 
@@ -17,7 +18,7 @@ class GameManager;
 // skipped. Props: "collectionBtns" (button names; default "collectionBtn0", "collectionBtn1", …
 // while they exist), "collectionStrings" (the collection names in the order of the buttons;
 // default: each button's "ClickSetCollection" argument).
-class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler> {
+class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler>, public RewardSink {
 public:
     // Prices and gains.
     static constexpr int kHintPrice = 5;
@@ -48,7 +49,7 @@ public:
     // ---- +15 s rewarded video
     void checkAvailable15sReward();
     void ClickReward15s();
-    void processReward15s();
+    void processReward15s() override;
     void delayReward15s();
     // Stops the availability check for the rest of the level and hides the button.
     void stopReward15sCheck();
@@ -64,6 +65,7 @@ public:
     void ClickWatchVideo();
     // A rewarded video's showing ended while the play scene is open.
     void processRewardedVideo();
+    void rewardVideo() override { processRewardedVideo(); }
     void ClickCloseSaveMe();
     void ClickUseRubyForever();
     void ClickCloseSaveMeForever();

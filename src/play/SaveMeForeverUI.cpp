@@ -16,10 +16,8 @@ void SaveMeForeverUI::awake() {
                                                                     : std::string("saveMeForeverRubiesTxt"));
 }
 
-// Runs in the frame the offer opens, while game time stands still.
-void SaveMeForeverUI::update(float) {
-    if (_shown.shownNow(engine().time().frameCount())) updatePrice();
-}
+// Each offer costs more than the one before.
+void SaveMeForeverUI::onEnable() { updatePrice(); }
 
 void SaveMeForeverUI::updatePrice() {
     if (!rubiesTxt || !GameManager::instance) return;

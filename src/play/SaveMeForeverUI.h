@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 
 namespace tw {
@@ -14,7 +13,7 @@ namespace tw {
 class SaveMeForeverUI : public SingleInstance<SaveMeForeverUI> {
 public:
     void awake() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     // Writes the current price into rubiesTxt.
     void updatePrice();
@@ -24,7 +23,6 @@ public:
     Node* rubiesTxt = nullptr;
 
 private:
-    ShowWatch _shown;
 };
 
 }  // namespace tw

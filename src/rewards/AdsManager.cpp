@@ -42,9 +42,7 @@ void AdsManager::showRewardedVideo() {
 void AdsManager::processRewardedCompleted() {
     ++s_videosRewarded;
     // The scene open when the video ends gets the reward, not the one that asked for it.
-    if (rewardsScene::playProcessRewardedVideo()) return;
-    if (rewardsScene::battleRewardMe()) return;
-    if (rewardsScene::titleRewardMe()) return;
+    if (rewardsScene::rewardVideo()) return;
     spdlog::warn("ads: a video ended with no scene to reward");
 }
 

@@ -55,7 +55,7 @@ void GiftBoxHandler::_payGift() {
     _payPending = false;
     _payTimer = 0;
     Config::addRuby(kGiftRubies);
-    if (!rewardsScene::gameUpdateRubyGUI()) rewardsScene::titleUpdateUIRuby();
+    rewardsScene::updateRubyGUI();
     giftSound(rewardsScene::Sound::CatchedDiamond);
     if (giftObject) giftObject->setActive(false);
     if (thankyouObject) thankyouObject->setActive(true);

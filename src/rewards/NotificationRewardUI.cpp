@@ -27,9 +27,7 @@ void NotificationRewardUI::start() {
     if (closeText) closeText->setText(Lang::text("close"));
 }
 
-void NotificationRewardUI::update(float) {
-    if (_shown.shownNow(engine().time().frameCount())) _onShown();
-}
+void NotificationRewardUI::onEnable() { _onShown(); }
 
 void NotificationRewardUI::_onShown() {
     // The pending +15 s keeps the panel's own look.
@@ -42,7 +40,7 @@ void NotificationRewardUI::_onShown() {
 void NotificationRewardUI::ClickCloseMe() {
     rewardsScene::menuSceneSound(rewardsScene::Sound::Touch);
     if (rewardType == kPendingTime15s) {
-        rewardsScene::playProcessReward15s();
+        rewardsScene::processReward15s();
         rewardType = 0;
     }
     node().setActive(false);

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 #include "rewards/PanelParts.h"
 
@@ -23,7 +22,7 @@ public:
 
     void awake() override;
     void start() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     void ClickCloseMe();
 
@@ -37,7 +36,6 @@ public:
 
 private:
     void _onShown();
-    ShowWatch _shown;
 };
 
 }  // namespace tw

@@ -25,19 +25,16 @@ void RubiesPanel::start() {
         freeBtn->setActive(true);
 }
 
-void RubiesPanel::update(float) {
-    // Rubies may have changed since the panel was last open.
-    if (_shown.shownNow(engine().time().frameCount())) updateRubyGUI();
-}
+// Rubies may have changed since the panel was last open.
+void RubiesPanel::onEnable() { updateRubyGUI(); }
 
 void RubiesPanel::updateRubyGUI() {
     if (rubyTotalTxt) rubyTotalTxt->setText(std::to_string(Config::getRuby()));
 }
 
 void RubiesPanel::ClickFreeRuby() {
-    if (rewardsScene::hasGameManager())
-        rewardsScene::playSceneSound(rewardsScene::Sound::Touch);
-    else if (rewardsScene::hasTitle())
+    // The play scene's sound, else the title's; the lobby's panel is silent.
+    if (!rewardsScene::playSceneSound(rewardsScene::Sound::Touch) && rewardsScene::hasTitle())
         rewardsScene::menuSceneSound(rewardsScene::Sound::Touch);
     if (freeRubyPanel) freeRubyPanel->setActive(true);
 }
@@ -45,7 +42,7 @@ void RubiesPanel::ClickFreeRuby() {
 void RubiesPanel::ClickCloseMe() {
     node().setActive(false);
     // From the hint button play continues; from a save-me offer it stays paused behind it.
-    rewardsScene::gameRubiesPanelClosed();
+    rewardsScene::rubiesPanelClosed();
 }
 
 bool RubiesPanel::isOpen() { return instance && instance->node().isVisible(); }

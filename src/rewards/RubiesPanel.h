@@ -1,6 +1,5 @@
 #pragma once
 #include "engine/Node.h"
-#include "engine/ShowWatch.h"
 #include "engine/SingleInstance.h"
 #include "rewards/PanelParts.h"
 
@@ -15,7 +14,7 @@ class RubiesPanel : public SingleInstance<RubiesPanel> {
 public:
     void awake() override;
     void start() override;
-    void update(float dt) override;
+    void onEnable() override;
 
     void updateRubyGUI();
     void ClickFreeRuby();
@@ -29,7 +28,6 @@ public:
     Node* freeRubyPanel = nullptr;
 
 private:
-    ShowWatch _shown;
 };
 
 }  // namespace tw

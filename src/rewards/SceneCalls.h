@@ -2,29 +2,21 @@
 
 namespace tw::rewardsScene {
 
-// The rewards' calls into the scene controllers of other subsystems. Each does nothing and
-// answers false when the open scene has no such controller.
+// The rewards' calls into the open scene, through what its controllers provide (RewardSink,
+// RubyView, TitleRewards, RewardSounds). Each does nothing and answers false when nothing
+// provides it.
 
 enum class Sound { Touch, CatchedDiamond };
 
 bool playSceneSound(Sound s);  // the play scene's sound controller
 bool menuSceneSound(Sound s);  // the menu scenes' sound controller
 
-bool hasGameManager();
 bool hasTitle();
 
-// GameManager
-bool gameUpdateRubyGUI();
-bool gameRubiesPanelClosed();  // counters, and play continues when the hint opened the panel
-
-// PlayCanvasHandler
-bool playProcessRewardedVideo();
-bool playProcessReward15s();
-
-// BattleCanvasHandler, TitleCanvasHandler
-bool battleRewardMe();
-bool titleRewardMe();
-bool titleUpdateUIRuby();
+bool rewardVideo();
+bool processReward15s();
+bool updateRubyGUI();
+bool rubiesPanelClosed();
 bool titleHideGiftButton();
 
 }  // namespace tw::rewardsScene

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <ctime>
+#include <utility>
 
 #include "engine/MemoryStore.h"
 #include "engine/Services.h"
@@ -57,7 +57,12 @@ std::string Config::rateURL() {
 }
 
 int Config::getCurrentTimeStamp() {
-    const int64_t now = Services::device ? Services::device->utcNowSeconds() : std::time(nullptr);
+    if (!Services::device) {
+        static bool said = false;
+        if (!std::exchange(said, true)) spdlog::error("config: no device is wired; the time reads as 0");
+        return 0;
+    }
+    const int64_t now = Services::device->utcNowSeconds();
     // The store and the server carry the stamp as a 32-bit integer.
     return static_cast<int32_t>(now);
 }

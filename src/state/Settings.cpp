@@ -3,11 +3,10 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 
-#include "engine/AssetRoot.h"
+#include "engine/AssetSource.h"
+#include "engine/Services.h"
 
 namespace tw {
 
@@ -20,19 +19,18 @@ std::optional<nlohmann::json>& loaded() {
 
 }  // namespace
 
-std::filesystem::path Settings::defaultFile() { return std::filesystem::path(assetRoot()) / "settings.json"; }
-
-bool Settings::load(const std::filesystem::path& file) {
+bool Settings::load(const AssetSource& assets, std::string_view path) {
     auto& s = loaded();
     s = nlohmann::json::object();
-    std::ifstream in(file);
-    if (!in) {
-        spdlog::error("settings: cannot read {}; using built-in defaults", file.string());
+    const std::string where = assets.describe(path);
+    const auto text = assets.readText(path);
+    if (!text) {
+        spdlog::error("settings: cannot read {}; using built-in defaults", where);
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) {
-        spdlog::error("settings: {} is {}; using built-in defaults", file.string(),
+        spdlog::error("settings: {} is {}; using built-in defaults", where,
                       j.is_discarded() ? "not valid JSON" : "not a JSON object");
         return false;
     }
@@ -41,7 +39,14 @@ bool Settings::load(const std::filesystem::path& file) {
 }
 
 const nlohmann::json& Settings::_ensureLoaded() {
-    if (!loaded()) load(defaultFile());
+    if (!loaded()) {
+        if (Services::assets) {
+            load(*Services::assets);
+        } else {
+            spdlog::error("settings: no asset source is wired; using built-in defaults");
+            loaded() = nlohmann::json::object();
+        }
+    }
     return *loaded();
 }
 

@@ -1,23 +1,25 @@
 #pragma once
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
-// Build settings read from assets/settings.json (a flat JSON object): link
-// addresses and other values that belong to the build, not to the code.
-// Loaded once, at first use, unless load() ran before; a missing or broken file
+class AssetSource;
+
+// Build settings from the asset "settings.json" (a flat JSON object): link addresses and
+// other values that belong to the build, not to the code. Loaded once, at first use, from the
+// wired asset source, unless load() ran before; a missing or broken file (or no asset source)
 // logs one line and every value falls back to the caller's default.
 class Settings {
 public:
     Settings() = delete;
 
-    // Replaces the settings by the file's; false (and empty settings) when it
-    // cannot be read or is not a JSON object.
-    static bool load(const std::filesystem::path& file);
-    // settings.json in the asset folder (engine/AssetRoot.h).
-    static std::filesystem::path defaultFile();
+    static constexpr const char* kAssetPath = "settings.json";
+
+    // Replaces the settings by the asset's; false (and empty settings) when it cannot be read
+    // or is not a JSON object.
+    static bool load(const AssetSource& assets, std::string_view path = kAssetPath);
 
     static std::string getString(const std::string& key, const std::string& def = "");
     static int getInt(const std::string& key, int def = 0);

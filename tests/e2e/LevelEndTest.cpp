@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "LevelEndFixture.h"
-#include "play/BattleHooks.h"
+#include "engine/Interfaces.h"
+#include "play/LevelObserver.h"
 #include "play/PlayCanvasHandler.h"
 
 namespace tw {
@@ -333,12 +334,12 @@ TEST_F(LevelEnd, ChallengeRecordEndsOnlyForALevelPlayedStraightThrough) {
         SCOPED_TRACE(c.pause ? "paused" : "straight");
         startPlay({.mode = 2, .difficulty = 1, .level = 3});
         // The recorder's end, counted in place of the battle part's.
-        int ends = 0;
-        struct Restore {
-            decltype(BattleHooks::endRecord) saved = BattleHooks::endRecord;
-            ~Restore() { BattleHooks::endRecord = saved; }
-        } restore;
-        BattleHooks::endRecord = [&ends] { ++ends; };
+        struct EndCounter : LevelObserver {
+            int ends = 0;
+            void endRecord() override { ++ends; }
+        } counter;
+        Provided<LevelObserver> provided(&counter);
+        int& ends = counter.ends;
         if (c.pause) {
             click("pauseBtn");
             click("pausedContinueBtn");

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "LangTestSupport.h"
 #include "engine/DrawList.h"
 #include "engine/Driver.h"
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/LaunchOptions.h"
 #include "engine/MemoryStore.h"
 #include "engine/Services.h"
 #include "lang/Lang.h"
 #include "lang/LangButton.h"
 #include "lang/LanguagePanelGUI.h"
+#include "lang/LanguagePanelHost.h"
 #include "platform/device/DesktopDevice.h"
 
 namespace {
@@ -41,14 +45,11 @@ protected:
         twtest::writeFile(sceneDir.path / "LangScene.json", kScene);
         tw::Services::store = &store;
         tw::Services::device = &device;
-        tw::LangStore::setTableDir(std::string(TWINLINE_SOURCE_DIR) + "/assets/lang");
         tw::LaunchOptions::language.clear();
-        tw::setLanguagePanelSound([this] { ++touches; });
-        tw::setLanguageChosenHook([this] { ++chosen; });
+        host.emplace(&counter);
     }
     void TearDown() override {
-        tw::setLanguagePanelSound(nullptr);
-        tw::setLanguageChosenHook(nullptr);
+        host.reset();
         tw::LaunchOptions::language.clear();
         tw::Services::store = nullptr;
         tw::Services::device = nullptr;
@@ -69,6 +70,14 @@ protected:
     tw::RecordingAudio audio;
     tw::Engine engine{tw::EngineConfig{sceneDir.str()}, renderer, audio};
     int touches = 0, chosen = 0;
+    // Counts in place of the settings panel that holds the language panel in the game.
+    struct Counter : tw::LanguagePanelHost {
+        int &touches, &chosen;
+        Counter(int& t, int& c) : touches(t), chosen(c) {}
+        void playLanguagePanelSound() override { ++touches; }
+        void onLanguageChosen() override { ++chosen; }
+    } counter{touches, chosen};
+    std::optional<tw::Provided<tw::LanguagePanelHost>> host;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "lang/LangService.h"
 #include "lang/Languages.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
@@ -22,14 +23,12 @@ protected:
         _oldDevice = tw::Services::device;
         tw::Services::store = &store;
         tw::Services::device = &device;
-        tw::LangStore::setTableDir(kTableDir);
         tw::LaunchOptions::language.clear();
         deviceLocale("en_US.UTF-8");
     }
     void TearDown() override {
         tw::Services::store = _oldStore;
         tw::Services::device = _oldDevice;
-        tw::LangStore::setTableDir(kTableDir);
         tw::LaunchOptions::language.clear();
     }
     void deviceLocale(const std::string& locale) { _locale.emplace("LC_ALL", locale); }
@@ -138,7 +137,8 @@ TEST_F(LangServiceTest, EnglishFallbackIsBuiltOncePerService) {
 
 TEST_F(LangServiceTest, BrokenOrMissingLinesShowEnglishAndAreLogged) {
     twtest::TempDir dir;
-    std::filesystem::copy_file(kTableDir + "/en.txt", dir.path / "en.txt");
+    std::filesystem::create_directory(dir.path / "lang");
+    std::filesystem::copy_file(kTableDir + "/en.txt", dir.path / "lang" / "en.txt");
     std::string fr = twtest::readFile(kTableDir + "/fr.txt");
     auto replaceLine = [&](const std::string& prefix, const std::string& with) {
         size_t at = fr.find("\n" + prefix) + 1;
@@ -147,8 +147,9 @@ TEST_F(LangServiceTest, BrokenOrMissingLinesShowEnglishAndAreLogged) {
     replaceLine("level = ", "level = \"Niveau");    // no closing quote
     replaceLine("battle = ", "");                   // key missing
     replaceLine("close = ", "cloze = \"Fermer\"");  // misspelt key
-    twtest::writeFile(dir.path / "fr.txt", fr);
-    tw::LangStore::setTableDir(dir.str());
+    twtest::writeFile(dir.path / "lang" / "fr.txt", fr);
+    tw::FileAssetSource assets(dir.str());
+    tw::Services::assets = &assets;
 
     twtest::LogCapture log;
     tw::LangService lang;

@@ -3,17 +3,39 @@
 #include "board/PicBoardChallenge.h"
 #include "board/PicItemObject.h"
 #include "e2e/MainLevelFixture.h"
-#include "play/BattleHooks.h"
+#include "engine/Interfaces.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/LevelObserver.h"
 
 namespace tw {
 namespace {
 
 using nlohmann::json;
 
+// Stands in for the battle part: what the level controller tells its observers.
+struct LevelProbe : LevelObserver {
+    std::function<void(int, int)> onAddVal;
+    std::function<void(int)> onSetMyDollar, onStartRecord;
+    std::function<void()> onProcessEndBattle;
+    void addVal(int s, int r) override {
+        if (onAddVal) onAddVal(s, r);
+    }
+    void setMyDollar(int d) override {
+        if (onSetMyDollar) onSetMyDollar(d);
+    }
+    void startRecord(int c) override {
+        if (onStartRecord) onStartRecord(c);
+    }
+    void processEndBattle() override {
+        if (onProcessEndBattle) onProcessEndBattle();
+    }
+};
+
 struct GameManagerScene : MainLevelFixture {
+    LevelProbe probe;
+    std::optional<Provided<LevelObserver>> provided;
     void TearDown() override {
-        BattleHooks::clear();
+        provided.reset();
         MainLevelFixture::TearDown();
     }
     BoardSceneData data() {
@@ -214,9 +236,10 @@ TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {
     std::vector<std::pair<int, int>> samples;
     std::vector<int> dollars, starts;
     auto hook = [&] {
-        BattleHooks::addVal = [&](int s, int r) { samples.emplace_back(s, r); };
-        BattleHooks::setMyDollar = [&](int d) { dollars.push_back(d); };
-        BattleHooks::startRecord = [&](int c) { starts.push_back(c); };
+        probe.onAddVal = [&](int s, int r) { samples.emplace_back(s, r); };
+        probe.onSetMyDollar = [&](int d) { dollars.push_back(d); };
+        probe.onStartRecord = [&](int c) { starts.push_back(c); };
+        provided.emplace(&probe);
     };
     hook();
     startMain(0, 1, 1);
@@ -252,14 +275,15 @@ TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {
 
 TEST_F(GameManagerScene, BattleEndsThroughTheBattlePart) {
     int ends = 0;
-    BattleHooks::processEndBattle = [&] { ++ends; };
+    probe.onProcessEndBattle = [&] { ++ends; };
+    provided.emplace(&probe);
     startMain(3, 1, 2);
     gm().initBattle();
     gm().timeLineCurrent = 2;
     advanceSeconds(2.02);
     EXPECT_EQ(ends, 1) << "the countdown reaching 0 ends the battle";
     EXPECT_FALSE(gm().isCounting());
-    BattleHooks::processEndBattle = nullptr;
+    provided.reset();
     gm().processEndBattle();  // without a battle part nothing happens
     EXPECT_EQ(ends, 1);
 }

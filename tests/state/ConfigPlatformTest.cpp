@@ -1,10 +1,16 @@
 #include <fstream>
 
+#include "platform/resources/FileAssetSource.h"
 #include "state/ConfigFixture.h"
 #include "state/Settings.h"
 
 namespace tw {
 namespace {
+
+// Loads a settings file through an asset source rooted at its folder, as the app does.
+bool loadSettingsFile(const std::filesystem::path& file) {
+    return Settings::load(FileAssetSource(file.parent_path().string()), file.filename().string());
+}
 
 using test::ConfigTest;
 
@@ -37,7 +43,7 @@ TEST_F(ConfigTest, WithoutWiredServicesNothingCrashes) {
     Services::store = nullptr;
     EXPECT_FALSE(Config::isConnectedInternet());
     EXPECT_FALSE(Config::isIOS());
-    EXPECT_GT(Config::getCurrentTimeStamp(), 1'600'000'000);
+    EXPECT_EQ(Config::getCurrentTimeStamp(), 0);  // no clock but the device's
     Config::loadLevel(1);
     // Progress is kept for the run, just not saved.
     Config::addRuby(5);
@@ -45,7 +51,7 @@ TEST_F(ConfigTest, WithoutWiredServicesNothingCrashes) {
 }
 
 TEST(ConfigLinksTest, LinksComeFromTheSettingsFile) {
-    ASSERT_TRUE(Settings::load(std::filesystem::path(TWINLINE_SOURCE_DIR) / "assets" / "settings.json"));
+    ASSERT_TRUE(loadSettingsFile(std::filesystem::path(TWINLINE_SOURCE_DIR) / "assets" / "settings.json"));
     for (const std::string& url :
          {Config::rateiOSURL(), Config::rateAndroidURL(), Config::rateWebURL(), Config::facebookShareURL(),
           Config::facebookPageURL(), Config::googlePlusShareURL()})
@@ -58,18 +64,18 @@ TEST(ConfigLinksTest, BrokenSettingsFileGivesEmptyLinksNotACrash) {
     test::StoreTempDir dir;
     const auto broken = dir.path() / "settings.json";
     std::ofstream(broken) << "{ \"rateWebURL\": ";
-    EXPECT_FALSE(Settings::load(broken));
+    EXPECT_FALSE(loadSettingsFile(broken));
     EXPECT_EQ(Config::rateWebURL(), "");
     std::ofstream(broken, std::ios::trunc) << "[1, 2]";
-    EXPECT_FALSE(Settings::load(broken));
-    EXPECT_FALSE(Settings::load(dir.path() / "missing.json"));
+    EXPECT_FALSE(loadSettingsFile(broken));
+    EXPECT_FALSE(loadSettingsFile(dir.path() / "missing.json"));
     EXPECT_EQ(Settings::getString("rateWebURL", "fallback"), "fallback");
     std::ofstream(broken, std::ios::trunc) << R"({"rateWebURL": 5, "n": 3, "b": true})";
-    EXPECT_TRUE(Settings::load(broken));
+    EXPECT_TRUE(loadSettingsFile(broken));
     EXPECT_EQ(Config::rateWebURL(), "");  // wrong type
     EXPECT_EQ(Settings::getInt("n"), 3);
     EXPECT_TRUE(Settings::getBool("b"));
-    ASSERT_TRUE(Settings::load(Settings::defaultFile()));
+    ASSERT_TRUE(Settings::load(*Services::assets));
 }
 
 }  // namespace

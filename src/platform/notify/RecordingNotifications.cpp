@@ -2,7 +2,71 @@
 
 #include <algorithm>
 
+#include "engine/Driver.h"
+
 namespace tw {
+
+namespace {
+RecordingNotifications* s_notifications = nullptr;
+
+nlohmann::json notificationsCommand(const nlohmann::json& req) {
+    if (!s_notifications) return Driver::error("no notification service in this run");
+    if (req.contains("openedWith")) {
+        const auto& o = req["openedWith"];
+        if (o.is_null()) {
+            s_notifications->setOpenedWith(std::nullopt);
+        } else if (o.is_object() && o.value("id", nlohmann::json()).is_number_integer() &&
+                   o.value("data", nlohmann::json()).is_string()) {
+            s_notifications->setOpenedWith(OpenedNotification{o["id"].get<int>(), o["data"].get<std::string>()});
+        } else {
+            return Driver::error("openedWith: null or {\"id\": integer, \"data\": string}");
+        }
+    }
+    return {{"notifications", s_notifications->toJson()}};
+}
+
+void registerNotificationDriverHooks() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Driver::addStateProvider("notifications", []() -> nlohmann::json {
+        if (!s_notifications) return nullptr;
+        return s_notifications->toJson();
+    });
+    Driver::addCommand("notifications", notificationsCommand);
+}
+}  // namespace
+
+RecordingNotifications::RecordingNotifications() {
+    s_notifications = this;
+    registerNotificationDriverHooks();
+}
+
+RecordingNotifications::~RecordingNotifications() {
+    if (s_notifications == this) s_notifications = nullptr;
+}
+
+nlohmann::json RecordingNotifications::toJson() const {
+    nlohmann::json pending = nlohmann::json::array();
+    for (const auto& n : _pending) {
+        pending.push_back({{"id", n.id},
+                           {"delaySeconds", n.delaySeconds},
+                           {"title", n.title},
+                           {"message", n.message},
+                           {"ticker", n.ticker},
+                           {"smallIconColor",
+                            {n.smallIconColor.r, n.smallIconColor.g, n.smallIconColor.b, n.smallIconColor.a}},
+                           {"largeIcon", n.largeIcon},
+                           {"sound", n.sound},
+                           {"vibrate", n.vibrate},
+                           {"lights", n.lights},
+                           {"exact", n.exact},
+                           {"data", n.data}});
+    }
+    nlohmann::json opened = nullptr;
+    if (_opened) opened = {{"id", _opened->id}, {"data", _opened->data}};
+    return {{"pending", pending}, {"cancelAlls", _cancelAlls}, {"openedWith", opened}};
+}
 
 void RecordingNotifications::cancelAll() {
     _pending.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace tw {
 // is set by the test or the driver.
 class RecordingNotifications : public Notifications {
 public:
+    // The newest one answers the driver's "notifications" command and state field.
+    RecordingNotifications();
+    ~RecordingNotifications() override;
+    RecordingNotifications(const RecordingNotifications&) = delete;
+    RecordingNotifications& operator=(const RecordingNotifications&) = delete;
+
     void cancelAll() override;
     int newId() override;
     int schedule(const LocalNotification& notification) override;
@@ -20,6 +27,8 @@ public:
     const std::vector<LocalNotification>& pending() const { return _pending; }
     int cancelAllCount() const { return _cancelAlls; }
     void setOpenedWith(std::optional<OpenedNotification> opened) { _opened = std::move(opened); }
+    // The driver's view: pending notifications, cancel count, the opening one.
+    nlohmann::json toJson() const;
 
 private:
     std::vector<LocalNotification> _pending;
