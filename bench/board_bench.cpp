@@ -1,6 +1,9 @@
 // Board model timings: any-move search, one match step, dealing and reshuffling.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "board/BoardSolver.h"
 #include "board/NullBoardHost.h"
 #include "board/PicBoard.h"
@@ -33,6 +36,24 @@ void BM_CheckAvailableFreshFullBoard(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(board._checkAvailable());
 }
 BENCHMARK(BM_CheckAvailableFreshFullBoard);
+
+// The same over 64 fresh boards of different seeds: the cost of a search, not of one deal.
+void BM_CheckAvailableFreshBoards(benchmark::State& state) {
+    NullBoardHost host;
+    std::vector<std::unique_ptr<Random>> rngs;
+    std::vector<std::unique_ptr<PicBoard>> boards;
+    for (int s = 0; s < 64; ++s) {
+        rngs.push_back(std::make_unique<Random>(1000 + s));
+        boards.push_back(std::make_unique<PicBoard>(layout(), host, *rngs.back()));
+        boards.back()->start();
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(boards[i]->_checkAvailable());
+        i = (i + 1) % boards.size();
+    }
+}
+BENCHMARK(BM_CheckAvailableFreshBoards);
 
 void BM_CheckAvailableSparseNoMove(benchmark::State& state) {
     NullBoardHost host;

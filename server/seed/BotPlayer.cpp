@@ -1,35 +1,38 @@
 #include "seed/BotPlayer.h"
 
-
 #include <algorithm>
 #include <cmath>
 
-#include "board/BoardSolver.h"
-#include "board/NullBoardHost.h"
-#include "board/PicBoard.h"
-#include "board/PicBoardChallenge.h"
 #include "account/wire/ReplayString.h"
-#include "engine/Random.h"
+#include "board/rules/BoardDeal.h"
+#include "board/rules/MatchStep.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw::server {
 
 namespace {
 
-constexpr int kBattleMode = 3;
+// The level a battle board is played as: battle mode, the board number as the level.
+struct BattleLevel : LevelInfo {
+    int board = 1;
+    GameMode getGameMode() const override { return GameMode::battle; }
+    int getGameDifficulty() const override { return 1; }  // normal
+    int getCurrentLevel() const override { return board; }
+};
 
 }  // namespace
 
 BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
                              std::mt19937_64& rng) {
-    NullBoardHost host;
-    host.gameMode = kBattleMode;
-    host.currentLevel = board;
-    PicBoardChallenge challenge(scene.challenge, host);
-    host.challenge = &challenge;
-    host.maxPic = challenge.getMaxPic();
-    Random random(rng());
-    PicBoard picBoard(scene.layouts[0], host, random);
-    picBoard.start();
+    BattleLevel level;
+    level.board = board;
+    PicBoardChallenge challenge(scene.challenge, level);
+    const BoardTemplate& layout = scene.layouts[0];
+    const BoardGrid shape = challenge.generatePicInfos(layout._rows, layout._cols);
+    Pcg32 random(rng());
+    BoardGrid grid;
+    dealUntilMove(grid, layout._rows, layout._cols, std::max(1, challenge.getMaxPic()), &shape, random);
+    const int shiftRule = shiftRuleForLevel(board);
 
     // The recorder's clock counts tenths of a second.
     const int limit = challenge.getNumberOfSeconds() * 10;
@@ -40,8 +43,8 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
     out.replay = wire::replaySample(0, 0, style.rubies);
     int time = 0;
     bool timedOut = false;
-    while (picBoard._isRemainPics()) {
-        auto pair = findJoinablePair(picBoard._picInfos);
+    while (hasInnerTiles(grid)) {
+        auto pair = findJoinablePair(grid);
         if (!pair) break;
         double seconds = std::clamp(think(rng), 0.6, 12.0);
         if (unit(rng) < style.stallChance) seconds += 4.0 + 8.0 * unit(rng);  // searching the board
@@ -50,10 +53,10 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
             timedOut = true;
             break;
         }
-        if (!picBoard.tryMatch(static_cast<int>(pair->first.x), static_cast<int>(pair->first.y),
-                               static_cast<int>(pair->second.x), static_cast<int>(pair->second.y))) {
-            break;
-        }
+        const MatchResult step = matchStep(grid, GameMode::battle, shiftRule, static_cast<int>(pair->first.x),
+                                           static_cast<int>(pair->first.y), static_cast<int>(pair->second.x),
+                                           static_cast<int>(pair->second.y), random);
+        if (!step.matched) break;
         ++out.score;
         out.replay += '|' + wire::replaySample(time, out.score, style.rubies);
     }

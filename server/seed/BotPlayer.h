@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "board/BoardSceneData.h"
+#include "board/rules/BoardSceneData.h"
 
 namespace tw::server {
 

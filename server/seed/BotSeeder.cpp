@@ -7,7 +7,7 @@
 #include <chrono>
 #include <random>
 
-#include "board/BoardSceneData.h"
+#include "board/rules/BoardSceneData.h"
 #include "protocol/UnicodeText.h"
 #include "seed/BotPlayer.h"
 #include "service/Crypto.h"

@@ -50,6 +50,15 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--software-renderer", o.softwareRenderer, "Draw with SDL's software renderer");
     app.add_flag("-v,--verbose", o.verbose, "Log debug lines");
+    int showId = 0, openedId = 0;
+    auto* showOpt =
+        app.add_option("--show-notification", showId, "Show the pending reminder with this id and exit");
+    auto* openedOpt = app.add_option("--opened-from-notification", openedId,
+                                     "Start as opened from the reminder with this id");
+    app.add_option("--notification-data", o.notificationData, "The data of that reminder")->needs(openedOpt);
+    app.add_option("--write-icon", o.writeIcon, "Write the app icon as a PNG to this file and exit");
+    app.add_option("--icon-size", o.iconSize, "Side of that icon in pixels (default 256)")
+        ->check(CLI::Range(16, 1024));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -60,6 +69,8 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
         return 2;
     }
     if (*seedOpt) o.seed = seed;
+    if (*showOpt) o.showNotification = showId;
+    if (*openedOpt) o.openedFromNotification = openedId;
     if (o.drive && !o.headless) {
         std::cerr << "--drive needs --headless\n";
         return 2;

@@ -20,6 +20,12 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     bool softwareRenderer = false;
     bool verbose = false;
+    // Reminders: show one that fired and exit; or start as opened from one.
+    std::optional<int> showNotification;
+    std::optional<int> openedFromNotification;
+    std::string notificationData;
+    std::string writeIcon;  // write the app icon as a PNG and exit
+    int iconSize = 256;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help, --version,

@@ -12,6 +12,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/SceneBuilder.h"
 #include "platform/headless/HeadlessRenderer.h"
+#include "platform/notify/RecordingNotifications.h"
 #include "platform/resources/ResourceLibrary.h"
 
 namespace tw {
@@ -139,8 +140,16 @@ json DriverSession::_start(const json& cmd) {
     hc.sceneDir = cmd.contains("sceneDir") ? cmd["sceneDir"].get<std::string>() : assetDir() + "/scenes";
     std::string scene = cmd.value("scene", _defaults.scene);
     std::string error;
+    std::optional<OpenedNotification> opened;
+    if (cmd.contains("openedFromNotification") && !cmd["openedFromNotification"].is_null()) {
+        OpenedNotification o;
+        if (!parseOpenedNotification(cmd["openedFromNotification"], o, error))
+            return fail("openedFromNotification: " + error);
+        opened = std::move(o);
+    }
     if (!checkSceneFiles(hc.sceneDir, scene, error)) return fail(error);
     if (!_host.open(hc, *_renderer, _audio, error)) return fail(error);
+    if (opened && _host.recordingNotifications()) _host.recordingNotifications()->setOpenedWith(opened);
     if (!_host.loadScene(scene, error)) return fail(error);
     _frames(1);  // the scene's first frame: start() has run when the answer comes
     return ok({{"scene", _host.engine().currentSceneName()}, {"dataDir", _host.dataDir()}});

@@ -75,8 +75,12 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::scenes = _engine.get();
     _http = std::make_unique<CurlHttp>(_engine->tasks());
     Services::http = _http.get();
-    // No desktop notification service yet: both backends keep the pending ones in memory.
-    _notifications = std::make_unique<RecordingNotifications>();
+    if (config.makeNotifications) _notifications = config.makeNotifications();
+    if (!_notifications) {
+        auto recording = std::make_unique<RecordingNotifications>();
+        _recording = recording.get();
+        _notifications = std::move(recording);
+    }
     Services::notifications = _notifications.get();
     // Game code copes with a missing service and logs it; a real run must never start so.
     if (auto missing = Services::missing(); !missing.empty()) {
@@ -114,6 +118,7 @@ void GameHost::close() {
     Services::http = nullptr;
     Services::notifications = nullptr;
     _http.reset();
+    _recording = nullptr;
     _notifications.reset();
     Services::random = nullptr;
     Services::device = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ class Random;
 class AssetSource;
 class CurlHttp;
 class RecordingNotifications;
+class Notifications;
 
 struct HostConfig {
     std::string dataDirFlag;   // as --data-dir gives it; empty: TWINLINE_DATA_DIR, then XDG
@@ -26,6 +28,8 @@ struct HostConfig {
     std::string lang;
     std::string sceneDir = assetRoot() + "/scenes";
     std::string assetDir = assetRoot();  // the root of the asset source
+    // The local-notification service of this run; empty: the recording one (headless, tests).
+    std::function<std::unique_ptr<Notifications>()> makeNotifications;
 };
 
 // One run of the game: the store, the device, the random source, the assets, the engine, HTTP and
@@ -47,6 +51,8 @@ public:
     // The device asked to quit (the quit panel), or the engine stopped.
     bool quitRequested() const;
     const std::string& dataDir() const { return _dataDir; }
+    // The notification service when it is the recording one, else nullptr.
+    RecordingNotifications* recordingNotifications() { return _recording; }
 
 private:
     std::unique_ptr<KeyValueStore> _store;
@@ -55,7 +61,8 @@ private:
     std::unique_ptr<AssetSource> _assets;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<CurlHttp> _http;  // answers through the engine's task queue
-    std::unique_ptr<RecordingNotifications> _notifications;
+    std::unique_ptr<Notifications> _notifications;
+    RecordingNotifications* _recording = nullptr;
     std::string _dataDir;
 };
 

@@ -10,6 +10,9 @@ namespace tw {
 int runWindowed(const AppOptions& options);
 int runScreenshot(const AppOptions& options);
 int runDriver(const AppOptions& options, std::istream& in, std::ostream& out);
+// A reminder's timer fired: show it, and open the game when the player activates it.
+int runShowNotification(const AppOptions& options);
+int runWriteIcon(const AppOptions& options);
 
 // Assets: see engine/AssetRoot.h.
 std::string assetDir();

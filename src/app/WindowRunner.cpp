@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
 #include "engine/AssetRoot.h"
@@ -35,6 +36,8 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: scene files checked", msSinceStart());
+    DesktopReminders reminders(o);
+    if (reminders.handedToRunningGame()) return 0;
     ResourceLibrary library(assetDir());
     WindowOptions wo;
     wo.width = o.width;
@@ -58,6 +61,7 @@ int runWindowed(const AppOptions& o) {
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
+    hc.makeNotifications = [&reminders] { return reminders.makeService(); };
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
@@ -69,6 +73,7 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     spdlog::debug("{:.1f} ms: first scene built", msSinceStart());
+    reminders.listen(engine);
     const double frameMs = 1000.0 / 60.0;
     auto last = Clock::now();
     bool first = true;
@@ -101,6 +106,7 @@ int runWindowed(const AppOptions& o) {
         }
         if (!open) break;
     }
+    reminders.stop();
     spdlog::info("{} frames, {} drawn", frames, engine.drawCount());
     int code = engine.exitCode();
     if (!engine.loadError().empty()) std::cerr << "twinline: " << engine.loadError() << "\n";

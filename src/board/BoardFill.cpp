@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "board/ConnectionSearch.h"
 #include "board/PicBoard.h"
+#include "board/rules/BoardDeal.h"
+#include "board/rules/ConnectionSearch.h"
+#include "board/rules/GameMode.h"
 
 namespace tw {
 
 void PicBoard::_initPicInfo() {
     // A deal without a move is never kept: deal again (the shape too) until one exists.
     for (;;) {
-        const int mode = _host.getGameMode();
-        if (mode == 2 || mode == 3)
+        if (playsShapes(_host.getGameMode()))
             _initPicInfoChallengeMode();
         else
             _initPicInfoClassicMode();
@@ -29,11 +30,7 @@ void PicBoard::_initPicInfo() {
 
 void PicBoard::_initPicInfoClassicMode() {
     _picInfos = BoardGrid(_rows, _cols);
-    std::vector<int> cells;
-    cells.reserve(static_cast<size_t>(_rows * _cols));
-    for (int x = 1; x <= _rows - 2; ++x)
-        for (int y = 1; y <= _cols - 2; ++y) cells.push_back(x * _cols + y);
-    _dealPairs(cells);
+    dealPairs(_picInfos, classicDealCells(_rows, _cols), _maxPic, _random.generator());
 }
 
 void PicBoard::_initPicInfoChallengeMode() {
@@ -42,37 +39,7 @@ void PicBoard::_initPicInfoChallengeMode() {
         spdlog::warn("board: challenge shape is {} x {}, the board {} x {}; using the overlap", shape.rows(),
                      shape.cols(), _rows, _cols);
     _picInfos = BoardGrid(_rows, _cols);
-    std::vector<int> cells;
-    cells.reserve(static_cast<size_t>(_rows * _cols));
-    // Only inner cells can hold tiles; a shape cell on the ring is ignored.
-    for (int x = 1; x <= _rows - 2; ++x)
-        for (int y = 1; y <= _cols - 2; ++y)
-            if (shape.inside(x, y) && shape(x, y) > 0) cells.push_back(x * _cols + y);
-
-    if (cells.size() % 2 != 0) {
-        for (int x = 1; x <= _rows - 2 && cells.size() % 2 != 0; ++x)
-            for (int y = 1; y <= _cols - 2; ++y) {
-                const int idx = x * _cols + y;
-                if (!std::binary_search(cells.begin(), cells.end(), idx)) {
-                    cells.insert(std::lower_bound(cells.begin(), cells.end(), idx), idx);
-                    break;
-                }
-            }
-    }
-    _dealPairs(cells);
-}
-
-void PicBoard::_dealPairs(const std::vector<int>& cellIndices) {
-    const int n = static_cast<int>(cellIndices.size());
-    std::vector<int32_t> deal(static_cast<size_t>(n));
-    for (int e = 0; e < n; ++e) deal[static_cast<size_t>(e)] = (e / 2) % _maxPic + 1;
-    for (int i = 0; i < n; ++i) {
-        const int j = _random.range(0, n);
-        std::swap(deal[static_cast<size_t>(i)], deal[static_cast<size_t>(j)]);
-    }
-    // cellIndices is in row-major order, so entries are laid out row by row.
-    for (int e = 0; e < n; ++e)
-        _picInfos.cell(cellIndices[static_cast<size_t>(e)]) = deal[static_cast<size_t>(e)];
+    dealPairs(_picInfos, shapeDealCells(shape, _rows, _cols), _maxPic, _random.generator());
 }
 
 void PicBoard::_initPics() {
@@ -94,6 +61,7 @@ void PicBoard::_initPics() {
 }
 
 bool PicBoard::_checkAvailable() {
+    // Straight into the stored path: this runs after every pair, so no copy.
     GridPoint a, b;
     if (!findAvailableMatch(_picInfos, &a, &b, &_maps)) return false;
     _availableMatch.assign({a, b});
@@ -101,30 +69,18 @@ bool PicBoard::_checkAvailable() {
     return true;
 }
 
+void PicBoard::_storeMove(const JoinablePair& pair) {
+    _maps.assign(pair.path.begin(), pair.path.end());
+    _availableMatch.assign({pair.first, pair.second});
+    _isLastHelpSearchShown = false;
+}
+
 void PicBoard::_refreshPicInfo() {
-    std::vector<int> cells;
-    for (int x = 0; x < _rows; ++x)
-        for (int y = 0; y < _cols; ++y)
-            if (_picInfos(x, y) != 0) cells.push_back(x * _cols + y);
-
-    // Some kind must have two tiles, or no order of the kinds has a move.
-    std::vector<int32_t> kinds;
-    for (int c : cells) kinds.push_back(_picInfos.cell(c));
-    std::sort(kinds.begin(), kinds.end());
-    if (std::adjacent_find(kinds.begin(), kinds.end()) == kinds.end()) {
+    // None only when no two tiles share a kind: then no order has a move.
+    if (auto pair = reshuffleUntilMove(_picInfos, _random.generator()))
+        _storeMove(*pair);
+    else
         spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
-        return;
-    }
-
-    const int n = static_cast<int>(cells.size());
-    do {
-        for (int i = 0; i < n; ++i) {
-            const int j = _random.range(0, n);
-            if (j != i)
-                std::swap(_picInfos.cell(cells[static_cast<size_t>(i)]),
-                          _picInfos.cell(cells[static_cast<size_t>(j)]));
-        }
-    } while (!_checkAvailable());
 }
 
 void PicBoard::_refreshPics() {
@@ -140,12 +96,7 @@ void PicBoard::_mixPicInfoAndPics() {
     _refreshPics();
 }
 
-bool PicBoard::_isRemainPics() const {
-    for (int x = 1; x <= _rows - 2; ++x)
-        for (int y = 1; y <= _cols - 2; ++y)
-            if (_picInfos(x, y) != 0) return true;
-    return false;
-}
+bool PicBoard::_isRemainPics() const { return hasInnerTiles(_picInfos); }
 
 bool PicBoard::showHelpSearch() {
     if (_availableMatch.size() < 2) return false;

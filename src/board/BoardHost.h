@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "board/BoardGrid.h"
 #include "board/BoardTypes.h"
-#include "board/LevelInfo.h"
 #include "board/PicItemLook.h"
+#include "board/rules/BoardGrid.h"
+#include "board/rules/LevelInfo.h"
 
 namespace tw {
 

@@ -4,16 +4,20 @@
 
 #include <cmath>
 
+#include "board/BoardListener.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/EffectManager.h"
 #include "board/PicItemObject.h"
 #include "engine/Engine.h"
+#include "engine/Interfaces.h"
 #include "engine/Services.h"
-#include "menus/PlaySound.h"
-#include "play/DriverGame.h"
-#include "play/GameManager.h"
-#include "state/Config.h"
 
 namespace tw {
+
+namespace {
+// The running level's, or null (engine/Interfaces.h).
+BoardListener* listener() { return findInterface<BoardListener>(); }
+}  // namespace
 
 TW_REGISTER_CONTROLLER(BoardObject);
 
@@ -21,17 +25,18 @@ void BoardObject::awake() {
     const auto& p = props();
     picItemPrefab = p.value("picItemPrefab", picItemPrefab);
     lineRenderPrefab = p.value("lineRenderPrefab", lineRenderPrefab);
-    usePlayCellLocator();
 }
 
 void BoardObject::start() {
     if (!_layout) {
-        _data = loadBoardSceneData();
+        _data = sharedBoardSceneData();
         int layout = props().value("layout", selectBoardLayout(engine().aspect()));
         if (layout < 1 || layout > 3) layout = selectBoardLayout(engine().aspect());
         _layout = _data ? _data->layouts[static_cast<size_t>(layout - 1)] : BoardTemplate{};
     }
-    Random& random = Services::random ? *Services::random : _ownRandom;
+    // A fixed seed only where the app wired no seeded source (a bare scene in a tool).
+    if (!Services::random) _ownRandom = std::make_unique<Random>(0);
+    Random& random = Services::random ? *Services::random : *_ownRandom;
     _board = std::make_unique<PicBoard>(*_layout, *this, random);
     _board->start();
 }
@@ -56,21 +61,18 @@ std::optional<Vec2> BoardObject::tilePosition(int row, int col) const {
 
 // ---- level
 
-int BoardObject::getGameMode() const { return Config::gameMode; }
-int BoardObject::getGameDifficulty() const { return Config::gameDifficulty; }
-int BoardObject::getCurrentLevel() const { return Config::getCurrentLevel(); }
+GameMode BoardObject::getGameMode() const { return listener() ? listener()->gameMode() : GameMode::classic; }
+int BoardObject::getGameDifficulty() const { return listener() ? listener()->gameDifficulty() : 0; }
+int BoardObject::getCurrentLevel() const { return listener() ? listener()->currentLevel() : 1; }
 
-bool BoardObject::isPausing() { return GameManager::instance && GameManager::instance->isPausing(); }
+bool BoardObject::isPausing() { return listener() && listener()->isPausing(); }
 
-int BoardObject::getMaxPic() {
-    if (GameManager::instance) return GameManager::instance->getMaxPic();
-    return 20;
-}
+int BoardObject::getMaxPic() { return listener() ? listener()->maxPic() : 20; }
 
 BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
-    if (GameManager::instance) return GameManager::instance->generateChallengePicInfos(rows, cols);
+    if (BoardListener* l = listener()) return l->challengeShape(rows, cols);
     if (!_ownChallenge) {
-        if (!_data) _data = loadBoardSceneData();
+        if (!_data) _data = sharedBoardSceneData();
         _ownChallenge =
             std::make_unique<PicBoardChallenge>(_data ? _data->challenge : ChallengeTables{}, *this);
     }
@@ -78,34 +80,38 @@ BoardGrid BoardObject::generateChallengePicInfos(int rows, int cols) {
 }
 
 void BoardObject::scoreUp() {
-    if (GameManager::instance) GameManager::instance->scoreUp();
+    if (BoardListener* l = listener()) l->scoreUp();
 }
 
-void BoardObject::outOfTime(bool isWin, bool saveMeForever) {
-    if (GameManager::instance) GameManager::instance->outOfTime(isWin, saveMeForever);
+void BoardObject::outOfTime(bool, bool) {
+    if (BoardListener* l = listener()) l->boardEmpty(false);
 }
 
 void BoardObject::processEndBattle() {
-    if (GameManager::instance) GameManager::instance->processEndBattle();
+    if (BoardListener* l = listener()) l->boardEmpty(true);
 }
 
-void BoardObject::addMoveExp() { Config::addExp(Config::expMoveBonusAt(Config::gameDifficulty)); }
+void BoardObject::addMoveExp() {
+    if (BoardListener* l = listener()) l->addMoveExp();
+}
 
-std::string BoardObject::getCurrentCollection() { return Config::getCurrentCollection(); }
+std::string BoardObject::getCurrentCollection() {
+    return listener() ? listener()->collection() : std::string("animal2");
+}
 
 // ---- sounds and effects
 
 void BoardObject::playTouch() {
-    if (PlaySound::instance) PlaySound::instance->playTouch();
+    if (BoardListener* l = listener()) l->playTouch();
 }
 void BoardObject::playClickOut() {
-    if (PlaySound::instance) PlaySound::instance->playClickOut();
+    if (BoardListener* l = listener()) l->playClickOut();
 }
 void BoardObject::playCatchedGold() {
-    if (PlaySound::instance) PlaySound::instance->playCatchedGold();
+    if (BoardListener* l = listener()) l->playCatchedGold();
 }
 void BoardObject::playCollectDiamond() {
-    if (PlaySound::instance) PlaySound::instance->playCollectDiamond();
+    if (BoardListener* l = listener()) l->playCollectDiamond();
 }
 
 void BoardObject::showHiddenEffect(WorldPoint pos) {
@@ -140,7 +146,7 @@ void BoardObject::after(float seconds, std::function<void()> fn) { invoke(second
 std::optional<WorldPoint> BoardObject::takeTap() {
     Input& in = engine().input();
     // On a phone a tap counts when the finger lifts; on a desktop when the button goes down.
-    const bool phone = Config::isAndroid() || Config::isIOS();
+    const bool phone = listener() && listener()->tapsOnRelease();
     if (!(phone ? in.pointerWentUp() : in.pointerWentDown())) return std::nullopt;
     Vec2 w = scene().camera().screenToWorld(in.pointerScreen());
     return WorldPoint{w.x, w.y, 0};

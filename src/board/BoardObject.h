@@ -4,8 +4,9 @@
 #include <string>
 
 #include "board/BoardHost.h"
-#include "board/BoardSceneData.h"
 #include "board/PicBoard.h"
+#include "board/rules/BoardSceneData.h"
+#include "board/rules/PicBoardChallenge.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/SingleInstance.h"
@@ -14,8 +15,8 @@ namespace tw {
 
 // The scene object that hosts the board (PicBoard.instance): it owns the PicBoard and serves
 // its host over the engine (tile and line objects from templates, game-time timers, the
-// pointer through screen-to-world and the hit test by tag) and over the level controller,
-// Config, PlaySound and EffectManager (each null-checked: a scene without them still plays).
+// pointer through screen-to-world and the hit test by tag), over the registered BoardListener
+// and EffectManager (each null-checked: a scene without them still plays).
 //
 // Props: "layout" (1, 2 or 3: the board.json layout; default by screen aspect),
 // "picItemPrefab" ("PicItem"), "lineRenderPrefab" ("LineRender").
@@ -33,7 +34,7 @@ public:
     std::optional<Vec2> tilePosition(int row, int col) const;
 
     // --- BoardHost
-    int getGameMode() const override;
+    GameMode getGameMode() const override;
     int getGameDifficulty() const override;
     int getCurrentLevel() const override;
     bool isPausing() override;
@@ -61,9 +62,9 @@ public:
 private:
     std::optional<BoardTemplate> _layout;
     std::unique_ptr<PicBoard> _board;
-    Random _ownRandom;
+    std::unique_ptr<Random> _ownRandom;
     std::unique_ptr<PicBoardChallenge> _ownChallenge;
-    std::optional<BoardSceneData> _data;
+    const BoardSceneData* _data = nullptr;  // shared, parsed once per run
 };
 
 }  // namespace tw

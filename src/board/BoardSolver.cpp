@@ -1,15 +1,9 @@
 #include "board/BoardSolver.h"
 
-#include "board/ConnectionSearch.h"
 #include "board/PicBoard.h"
+#include "board/rules/ConnectionSearch.h"
 
 namespace tw {
-
-std::optional<JoinablePair> findJoinablePair(const BoardGrid& grid) {
-    JoinablePair pair;
-    if (!findAvailableMatch(grid, &pair.first, &pair.second, &pair.path)) return std::nullopt;
-    return pair;
-}
 
 int playOut(PicBoard& board, int maxPairs) {
     int played = 0;

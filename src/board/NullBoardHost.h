@@ -2,7 +2,7 @@
 #include <string>
 
 #include "board/BoardHost.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw {
 
@@ -18,7 +18,7 @@ public:
     // Challenge and battle play: shapes come from here; without it every inner cell is a tile.
     PicBoardChallenge* challenge = nullptr;
 
-    int getGameMode() const override { return gameMode; }
+    GameMode getGameMode() const override { return gameModeFromInt(gameMode); }
     int getGameDifficulty() const override { return gameDifficulty; }
     int getCurrentLevel() const override { return currentLevel; }
     bool isPausing() override { return false; }

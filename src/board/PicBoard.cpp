@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "board/ConnectionSearch.h"
+#include "board/rules/ConnectionSearch.h"
 
 namespace tw {
 
@@ -49,15 +49,6 @@ void PicBoard::update() {
 WorldPoint PicBoard::_convertXYtoPos(int passX, int passY) const {
     return WorldPoint{boardLeft + boardItemDistanceX * static_cast<float>(passY - 1),
                       boardTop - boardItemDistanceY * static_cast<float>(passX - 1), 0.0f};
-}
-
-int PicBoard::levelIndexForLevel(int level) {
-    // The stored level starts at 1; anything lower is treated as level 1 rather than as a rule
-    // that would leave matched tiles on screen.
-    if (level < 1) return 1;
-    if (level <= 16) return level;
-    const int r = level % 16;
-    return r == 0 ? 1 : r;
 }
 
 bool PicBoard::_checkPicMatch(int x1, int y1, int x2, int y2) {

@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "board/BoardGrid.h"
 #include "board/BoardHost.h"
-#include "board/BoardSceneData.h"
 #include "board/BoardTypes.h"
 #include "board/PicItem.h"
+#include "board/rules/BoardGrid.h"
+#include "board/rules/BoardSceneData.h"
+#include "board/rules/ConnectionSearch.h"
+#include "board/rules/MatchStep.h"
+#include "board/rules/TileShifting.h"
 #include "engine/Random.h"
 
 namespace tw {
@@ -37,7 +40,7 @@ public:
     // The tile object of a cell (null for ring cells and cells empty at the start).
     PicItem* picAt(int x, int y) const { return _pics[static_cast<size_t>(x * _cols + y)]; }
     // Shifting rule of a level: the level up to 16, then level mod 16 with 0 giving 1.
-    static int levelIndexForLevel(int level);
+    static int levelIndexForLevel(int level) { return shiftRuleForLevel(level); }
 
     // --- connection search (see ConnectionSearch.h) ---
     bool _checkPicMatch(int x1, int y1, int x2, int y2);
@@ -108,8 +111,10 @@ public:
     std::array<std::unique_ptr<LineLook>, 3> _lineRenders;
 
 private:
-    void _dealPairs(const std::vector<int>& cellIndices);
-    void _processMatch(int ax, int ay, int tx, int ty);
+    void _storeMove(const JoinablePair& pair);
+    void _showSlides(const std::vector<Slide>& slides, std::initializer_list<GridPoint> emptied);
+    // One match step and its effects; false (nothing changes) when the pair cannot be joined.
+    bool _processMatch(int ax, int ay, int tx, int ty);
     void _showCell(int x, int y);
     void _hideCell(int x, int y);
     void _idleCell(int x, int y);
@@ -118,6 +123,7 @@ private:
 
     BoardHost& _host;
     Random& _random;
+    MatchResult _step;  // the last match step, kept so its buffers are reused
     std::vector<std::unique_ptr<PicItem>> _ownedPics;
     std::vector<PicItem*> _pics;
     // Delayed steps hold a weak reference, so a step due after the board is gone does nothing.

@@ -1,6 +1,10 @@
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 #include "board/PicBoard.h"
+#include "board/rules/GameMode.h"
+#include "board/rules/MatchStep.h"
 
 namespace tw {
 
@@ -26,23 +30,21 @@ void PicBoard::_processTouch(WorldPoint pos) {
     PicItem* a = _previousPic;
     if (t->_x == a->_x && t->_y == a->_y) return;
 
-    if (!_checkPicMatch(a->_x, a->_y, t->_x, t->_y)) {
+    if (!_processMatch(a->_x, a->_y, t->_x, t->_y)) {
         a->setNoSelected();
         _previousPic = nullptr;
         _host.playClickOut();
-        return;
     }
-    _processMatch(a->_x, a->_y, t->_x, t->_y);
 }
 
-bool PicBoard::tryMatch(int x1, int y1, int x2, int y2) {
-    if (!_picInfos.inside(x1, y1) || !_picInfos.inside(x2, y2) || (x1 == x2 && y1 == y2)) return false;
-    if (!_checkPicMatch(x1, y1, x2, y2)) return false;
-    _processMatch(x1, y1, x2, y2);
-    return true;
-}
+bool PicBoard::tryMatch(int x1, int y1, int x2, int y2) { return _processMatch(x1, y1, x2, y2); }
 
-void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
+bool PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
+    // The step checks the pair itself and changes nothing when it cannot be joined.
+    const GameMode mode = _host.getGameMode();
+    MatchResult& step = _step;
+    if (!matchStep(_picInfos, mode, levelIndex, ax, ay, tx, ty, _random.generator(), step)) return false;
+
     PicItem* a = picAt(ax, ay);
     PicItem* t = picAt(tx, ty);
 
@@ -53,17 +55,16 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (a) a->setNoSelected();
     _after(kLineSeconds, &PicBoard::_removeEffectSelectedPic);
 
+    _maps.swap(step.path);  // swapped, not copied: the step keeps the old buffer for the next pair
     _processDrawLine();
 
-    _picInfos(ax, ay) = 0;
-    _picInfos(tx, ty) = 0;
-
-    if (t) t->setVisible(false);
-    const int mode = _host.getGameMode();
-    // In classic play with a moving rule the shifting step decides about A's object.
-    if (a && (levelIndex == 1 || levelIndex == 16 || mode == 1 || mode == 2 || mode == 3))
-        a->setVisible(false);
-    if (mode != 2) _levelRepositions(ax, ay, tx, ty);
+    _showSlides(step.slides, {step.first, step.second});
+    if (step.mixed) _refreshPics();
+    if (step.move) {
+        _maps.swap(step.move->path);
+        _availableMatch.assign({step.move->first, step.move->second});
+        _isLastHelpSearchShown = false;
+    }
 
     _previousPic = nullptr;
 
@@ -71,17 +72,17 @@ void PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     _host.addMoveExp();
     _host.scoreUp();
 
-    if (_isRemainPics()) {
-        if (!_checkAvailable()) {
-            _refreshPicInfo();
-            _refreshPics();
-            _host.playCollectDiamond();
-        }
-    } else if (mode == 3) {
-        _host.processEndBattle();
-    } else {
-        _host.outOfTime(true, true);
+    if (step.reshuffled) {
+        if (!step.move) spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
+        _refreshPics();
+        _host.playCollectDiamond();
+    } else if (step.boardEmpty) {
+        if (mode == GameMode::battle)
+            _host.processEndBattle();
+        else
+            _host.outOfTime(true, true);
     }
+    return true;
 }
 
 void PicBoard::_processDrawLine() {

@@ -1,23 +1,23 @@
 #pragma once
 #include <cstdint>
-#include <random>
+
+#include "board/rules/Pcg32.h"
 
 namespace tw {
 
-// Uniform random integers from a seedable source.
+// Uniform random integers from a seedable source: the rules' own generator, so that a seed
+// gives the same boards with every standard library. The app seeds it once at start.
 class Random {
 public:
-    explicit Random(uint64_t seed = std::random_device{}()) : _gen(seed) {}
+    explicit Random(uint64_t seed) : _gen(seed) {}
     void seed(uint64_t s) { _gen.seed(s); }
     // Uniform in [minInclusive, maxExclusive); returns minInclusive on an empty range.
-    int range(int minInclusive, int maxExclusive) {
-        if (maxExclusive <= minInclusive) return minInclusive;
-        std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-        return d(_gen);
-    }
+    int range(int minInclusive, int maxExclusive) { return _gen.range(minInclusive, maxExclusive); }
+    // The generator itself, for the rule functions.
+    Pcg32& generator() { return _gen; }
 
 private:
-    std::mt19937_64 _gen;
+    Pcg32 _gen;
 };
 
 }  // namespace tw

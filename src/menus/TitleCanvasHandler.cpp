@@ -31,6 +31,7 @@ void TitleCanvasHandler::awake() {
     provide<RewardSink>(this);
     provide<RubyView>(this);
     provide<TitleRewards>(this);
+    provide<RewardPanelHost>(this);
     Config::initGameMode();
     // Menus run on game-time timers; a scene left while paused must not freeze them.
     engine().setTimeScale(1);

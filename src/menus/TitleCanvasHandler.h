@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "rewards/RewardPanelHost.h"
 #include "rewards/RewardSink.h"
 #include "rewards/RubyView.h"
 #include "rewards/TitleRewards.h"
@@ -19,7 +20,8 @@ namespace tw {
 class TitleCanvasHandler : public SingleInstance<TitleCanvasHandler>,
                            public RewardSink,
                            public RubyView,
-                           public TitleRewards {
+                           public TitleRewards,
+                           public RewardPanelHost {
 public:
     void awake() override;
     void start() override;
@@ -51,7 +53,7 @@ public:
     void RewardMe();
     void rewardVideo() override { RewardMe(); }
     void showRewardNotificationPanel();
-    void delayShowRewardPanel();
+    void delayShowRewardPanel() override;
     void updateUIRuby();
     void updateRubyGUI() override { updateUIRuby(); }
     void updateUIScoreLevel();

@@ -1,5 +1,5 @@
 #pragma once
-#include "board/LevelInfo.h"
+#include "board/rules/LevelInfo.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -7,7 +7,7 @@ namespace tw {
 // The level being played, as Config holds it.
 class ConfigLevelInfo : public LevelInfo {
 public:
-    int getGameMode() const override { return Config::gameMode; }
+    GameMode getGameMode() const override { return Config::gameMode; }
     int getGameDifficulty() const override { return Config::gameDifficulty; }
     int getCurrentLevel() const override { return Config::getCurrentLevel(); }
 };

@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "board/BoardObject.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/PicBoard.h"
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
 #include "play/ConfigLevelInfo.h"
+#include "play/DriverGame.h"
+#include "play/LevelBoardListener.h"
 #include "play/LevelObserver.h"
 #include "state/Config.h"
 
@@ -50,6 +53,9 @@ std::string GameManager::levelLabelText(int level, int difficulty) {
 // ---- creation
 
 void GameManager::awake() {
+    _boardListener = std::make_unique<LevelBoardListener>(*this);
+    provide<BoardListener>(_boardListener.get());
+    usePlayCellLocator();
     provide<RubyView>(this);
     const auto& p = props();
     timeLineMaxBarWidth = p.value("timeLineMaxBarWidth", timeLineMaxBarWidth);
@@ -97,7 +103,7 @@ void GameManager::_findSceneObjects() {
 }
 
 void GameManager::_readSettings() {
-    _sceneData = loadBoardSceneData();
+    _sceneData = sharedBoardSceneData();
     if (_sceneData)
         for (size_t i = 0; i < 5; ++i)
             classicSettingPrefabs[i] = {_sceneData->difficulties[i].maxPic,

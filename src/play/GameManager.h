@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "board/BoardSceneData.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/BoardSceneData.h"
+#include "board/rules/PicBoardChallenge.h"
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
 #include "rewards/RubyView.h"
+#include "play/LevelBoardListener.h"
 
 namespace tw {
 
@@ -148,6 +149,7 @@ public:
     void _showBonus();
 
 private:
+    std::unique_ptr<LevelBoardListener> _boardListener;  // provided to the board while awake
     // Every LevelObserver the scene provides; one dropped by an earlier call is skipped.
     void _tellObservers(const std::function<void(LevelObserver&)>& fn);
     void _findSceneObjects();
@@ -157,7 +159,7 @@ private:
 
     TimerId _timerCounting = 0;
     BoardObject* _board = nullptr;
-    std::optional<BoardSceneData> _sceneData;
+    const BoardSceneData* _sceneData = nullptr;  // parsed once per run
 };
 
 }  // namespace tw

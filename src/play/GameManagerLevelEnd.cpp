@@ -2,9 +2,9 @@
 // bonuses, the loss, and the gift box every third finished level.
 #include <string>
 
+#include "board/rules/LevelEndRules.h"
 #include "engine/Engine.h"
 #include "play/GameManager.h"
-#include "play/LevelEndRules.h"
 #include "play/LevelObserver.h"
 #include "play/PlayCanvasHandler.h"
 #include "play/PlaySound.h"

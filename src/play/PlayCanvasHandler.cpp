@@ -306,7 +306,8 @@ void PlayCanvasHandler::ClickCloseSaveMe() {
 
 void PlayCanvasHandler::ClickUseRubyForever() {
     if (GameManager* gm = game())
-        _buySaveMe(kSaveMeForeverStep * gm->getSaveMeForeverIndex(), &GameManager::closeSaveMeForeverPanel);
+        _buySaveMe(levelEnd::saveMeForeverPrice(gm->getSaveMeForeverIndex()),
+                   &GameManager::closeSaveMeForeverPanel);
 }
 
 void PlayCanvasHandler::ClickCloseSaveMeForever() {

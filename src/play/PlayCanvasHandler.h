@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "board/rules/LevelEndRules.h"
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
@@ -21,12 +22,11 @@ class GameManager;
 class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler>, public RewardSink {
 public:
     // Prices and gains.
-    static constexpr int kHintPrice = 5;
-    static constexpr int kSaveMePrice = 5;
-    static constexpr int kSaveMeForeverStep = 10;  // the n-th repeated offer costs 10 x n
-    static constexpr int kTryAgainPrice = 10;
-    static constexpr int kSaveMeSeconds = 30;
-    static constexpr int kRewardSeconds = 15;
+    static constexpr int kHintPrice = levelEnd::kHintPrice;
+    static constexpr int kSaveMePrice = levelEnd::kSaveMePrice;
+    static constexpr int kTryAgainPrice = levelEnd::kTryAgainPrice;
+    static constexpr int kSaveMeSeconds = levelEnd::kSaveMeSeconds;
+    static constexpr int kRewardSeconds = levelEnd::kRewardSeconds;
     // The +15 s availability check: first after 30 s, then every 2 s of game time.
     static constexpr float kRewardCheckFirst = 30.0f;
     static constexpr float kRewardCheckPeriod = 2.0f;

@@ -1,10 +1,10 @@
 #include "play/SaveMeForeverUI.h"
 
+#include "board/rules/LevelEndRules.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "lang/Lang.h"
 #include "play/GameManager.h"
-#include "play/LevelEndRules.h"
 
 namespace tw {
 

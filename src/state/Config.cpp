@@ -38,7 +38,7 @@ const char* Config::difficultyKey(int difficulty) { return difficultyKeys[diffic
 
 void Config::resetInMemoryState() {
     currentCollection.clear();
-    gameMode = 0;
+    gameMode = GameMode::classic;
     gameDifficulty = 1;
     _rebuildPrefix();
 }

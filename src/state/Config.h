@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include "board/rules/GameMode.h"
+
 namespace tw {
 
 class KeyValueStore;
@@ -22,7 +24,7 @@ public:
     static constexpr std::array<int, 5> expMoveBonus{8, 10, 12, 14, 17};
     // 0 classic, 1 comfortable, 2 challenge, 3 battle. Change through the setters
     // below so the prefix follows.
-    static inline int gameMode = 0;
+    static inline GameMode gameMode = GameMode::classic;
     static inline int gameDifficulty = 1;  // 0..4: easy, normal, hard, very_hard, super_hard
     static inline std::string gameModePrefix = "mode_0_1_";
     static constexpr int maxLevel = 22;  // number of challenge boards
@@ -126,10 +128,10 @@ public:
     static void setGameMode(int modeInt);
     static void setGameDifficulty(int difficultyVal);
     static void setBattleMode();  // setGameMode(3)
-    static bool isClassicMode() { return gameMode == 0; }
-    static bool isComfortableMode() { return gameMode == 1; }
-    static bool isChallengeMode() { return gameMode == 2; }
-    static bool isBattleMode() { return gameMode == 3; }
+    static bool isClassicMode() { return gameMode == GameMode::classic; }
+    static bool isComfortableMode() { return gameMode == GameMode::comfortable; }
+    static bool isChallengeMode() { return gameMode == GameMode::challenge; }
+    static bool isBattleMode() { return gameMode == GameMode::battle; }
     // "mode_" M "_" D "_"
     static std::string modePrefix(int modeG, int difficultyG);
     // The level counter of the current prefix (default 1).

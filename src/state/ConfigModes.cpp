@@ -24,13 +24,13 @@ std::string Config::modePrefix(int modeG, int difficultyG) {
 void Config::_rebuildPrefix() { gameModePrefix = modePrefix(gameMode, gameDifficulty); }
 
 void Config::initGameMode() {
-    gameMode = _getInt(keys::gameMode, kDefaultMode);
+    gameMode = gameModeFromInt(_getInt(keys::gameMode, kDefaultMode));
     gameDifficulty = _getInt(keys::gameDifficulty, kDefaultDifficulty);
     _rebuildPrefix();
 }
 
 void Config::setGameMode(int modeInt) {
-    gameMode = modeInt;
+    gameMode = gameModeFromInt(modeInt);
     _setInt(keys::gameMode, modeInt);
     _rebuildPrefix();
 }

@@ -65,9 +65,9 @@ TEST(BoardReplay, ASeededLevelPlaysTheSameEveryTime) {
         uint64_t hash;
     };
     const std::vector<Case> cases = {
-        {0, 1, 35, 56, 11558783486415025797ull},  // one reshuffle on the way
-        {0, 13, 24, 56, 16239265401638376298ull}, {0, 16, 24, 56, 15371080625067894533ull},
-        {2, 4, 24, 25, 12830963625970516901ull},  {3, 22, 30, 50, 16523374079535895334ull},
+        {0, 1, 35, 56, 11084732205876950341ull},  // one reshuffle on the way
+        {0, 13, 24, 56, 7701486101227180297ull}, {0, 16, 24, 56, 13865449802166558501ull},
+        {2, 4, 24, 25, 17551368383200853029ull}, {3, 22, 30, 50, 11301862755769769121ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);

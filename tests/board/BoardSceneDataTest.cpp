@@ -5,7 +5,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "board/BoardSceneData.h"
+#include "board/BoardSceneDataCache.h"
+#include "engine/Services.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 namespace {
@@ -141,6 +143,21 @@ TEST(BoardSceneData, TheAssetDirectoryCanBeMovedAtRunTime) {
     else
         ::unsetenv("TWINLINE_ASSET_DIR");
     EXPECT_TRUE(loadBoardSceneData());
+}
+
+TEST(BoardSceneData, TheSharedCopyIsParsedOncePerSourceAndAMissingFileGivesNone) {
+    const BoardSceneData* first = sharedBoardSceneData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(sharedBoardSceneData(), first) << "the same parsed copy for every level";
+    EXPECT_EQ(first->layouts[0]._rows, realData().layouts[0]._rows);
+
+    AssetSource* wired = Services::assets;
+    FileAssetSource elsewhere("/nonexistent/assets");
+    Services::assets = &elsewhere;
+    EXPECT_EQ(sharedBoardSceneData(), nullptr);
+    EXPECT_FALSE(loadBoardSceneData());
+    Services::assets = wired;
+    EXPECT_EQ(sharedBoardSceneData(), first);
 }
 
 }  // namespace

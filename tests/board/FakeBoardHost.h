@@ -10,7 +10,7 @@
 
 #include "board/BoardHost.h"
 #include "board/PicBoard.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw::test {
 
@@ -51,7 +51,7 @@ public:
     float pitchX = 1, pitchY = 1;  // hit radius is half a cell
     double now = 0;
 
-    int getGameMode() const override { return mode; }
+    GameMode getGameMode() const override { return gameModeFromInt(mode); }
     int getGameDifficulty() const override { return difficulty; }
     int getCurrentLevel() const override { return level; }
     bool isPausing() override { return pausing; }

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "board/BoardGrid.h"
+#include "board/rules/BoardGrid.h"
 
 namespace tw::test {
 

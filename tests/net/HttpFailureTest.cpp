@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 
 #include "net/HttpFixture.h"
@@ -134,7 +135,11 @@ TEST_F(HttpFailure, ConnectTimeoutEndsAConnectionThatNeverOpens) {
     HttpResponse r = fetch(req, 20);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_TRUE(r.transportFailed());
-    EXPECT_NE(r.error.find("Timeout"), std::string::npos) << r.error;
+    // curl words it "Timeout was reached" or "Connection timeout after N ms", by where it stopped.
+    std::string lower = r.error;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(lower.find("timeout") != std::string::npos || lower.find("timed out") != std::string::npos)
+        << r.error;
     EXPECT_GE(took, 0.25);
     EXPECT_LT(took, 5.0);
     for (int fd : fillers) ::close(fd);

@@ -1,7 +1,9 @@
 // The level controller in the real play scene, headless.
-#include "board/BoardSceneData.h"
-#include "board/PicBoardChallenge.h"
+#include "board/BoardListener.h"
+#include "engine/Interfaces.h"
+#include "board/BoardSceneDataCache.h"
 #include "board/PicItemObject.h"
+#include "board/rules/PicBoardChallenge.h"
 #include "e2e/MainLevelFixture.h"
 #include "engine/Interfaces.h"
 #include "play/ConfigLevelInfo.h"
@@ -230,6 +232,23 @@ TEST_F(GameManagerScene, BuyMoreRubyPausesAndOpensTheRubiesPanel) {
     EXPECT_EQ(countOf(sounds(), "touch"), 1);
     ASSERT_NE(gm().buyMoreRubyPanel, nullptr);
     EXPECT_TRUE(gm().buyMoreRubyPanel->isVisible());
+}
+
+// The board reaches the level only through the listener the level controller provides; a
+// scene without one must leave no dangling listener behind.
+TEST_F(GameManagerScene, TheBoardListensToTheLevelOnlyWhileItsSceneLives) {
+    startMain(0, 1, 1);
+    BoardListener* l = findInterface<BoardListener>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->maxPic(), gm()._maxPic);
+    gm().pauseGame();
+    EXPECT_TRUE(l->isPausing());
+    gm().continueGame();
+    startTitle();
+    EXPECT_EQ(findInterface<BoardListener>(), nullptr);
+    startMain(2, 1, 5);
+    ASSERT_NE(findInterface<BoardListener>(), nullptr);
+    EXPECT_EQ(findInterface<BoardListener>()->gameMode(), GameMode::challenge);
 }
 
 TEST_F(GameManagerScene, ScoreGoesToTheRecorderAndTheBattleDisplay) {

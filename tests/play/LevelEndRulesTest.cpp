@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "play/LevelEndRules.h"
+#include "board/rules/LevelEndRules.h"
 
 namespace tw {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/AppForeground.h"
 #include "engine/Driver.h"
 
 namespace tw {
@@ -17,11 +18,28 @@ nlohmann::json notificationsCommand(const nlohmann::json& req) {
             s_notifications->setOpenedWith(std::nullopt);
         } else if (o.is_object() && o.value("id", nlohmann::json()).is_number_integer() &&
                    o.value("data", nlohmann::json()).is_string()) {
-            s_notifications->setOpenedWith(OpenedNotification{o["id"].get<int>(), o["data"].get<std::string>()});
+            s_notifications->setOpenedWith(
+                OpenedNotification{o["id"].get<int>(), o["data"].get<std::string>()});
         } else {
             return Driver::error("openedWith: null or {\"id\": integer, \"data\": string}");
         }
     }
+    return {{"notifications", s_notifications->toJson()}};
+}
+
+// The platform reports a return to the foreground, through the notification in `id` and
+// `data` (both, or neither for a plain return).
+nlohmann::json foregroundCommand(const nlohmann::json& req) {
+    if (!s_notifications) return Driver::error("no notification service in this run");
+    std::optional<OpenedNotification> opened;
+    if (req.contains("id") || req.contains("data")) {
+        OpenedNotification o;
+        std::string error;
+        if (!parseOpenedNotification(req, o, error)) return Driver::error(error);
+        opened = std::move(o);
+    }
+    s_notifications->setOpenedWith(opened);
+    reportReturnToForeground();
     return {{"notifications", s_notifications->toJson()}};
 }
 
@@ -34,8 +52,25 @@ void registerNotificationDriverHooks() {
         return s_notifications->toJson();
     });
     Driver::addCommand("notifications", notificationsCommand);
+    Driver::addCommand("foreground", foregroundCommand);
 }
 }  // namespace
+
+bool parseOpenedNotification(const nlohmann::json& o, OpenedNotification& out, std::string& error) {
+    if (!o.is_object() || !o.value("id", nlohmann::json()).is_number_integer() ||
+        !o.value("data", nlohmann::json()).is_string()) {
+        error = "a notification is {\"id\": integer, \"data\": string}";
+        return false;
+    }
+    const auto& id = o["id"];
+    if (id.is_number_unsigned() ? id.get<uint64_t>() > INT32_MAX
+                                : (id.get<int64_t>() < INT32_MIN || id.get<int64_t>() > INT32_MAX)) {
+        error = "a notification id is a 32-bit integer";
+        return false;
+    }
+    out = OpenedNotification{id.get<int>(), o["data"].get<std::string>()};
+    return true;
+}
 
 RecordingNotifications::RecordingNotifications() {
     s_notifications = this;
@@ -50,6 +85,7 @@ nlohmann::json RecordingNotifications::toJson() const {
     nlohmann::json pending = nlohmann::json::array();
     for (const auto& n : _pending) {
         pending.push_back({{"id", n.id},
+                           {"delay", n.delaySeconds},
                            {"delaySeconds", n.delaySeconds},
                            {"title", n.title},
                            {"message", n.message},

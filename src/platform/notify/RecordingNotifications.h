@@ -1,11 +1,15 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Notifications.h"
 
 namespace tw {
+
+// {"id": integer, "data": string} as the driver takes it; false with a message otherwise.
+bool parseOpenedNotification(const nlohmann::json& o, OpenedNotification& out, std::string& error);
 
 // Local notifications kept in memory: what the headless backend and tests use. It records
 // the pending notifications instead of showing them; the notification that opened the game

@@ -3,6 +3,19 @@
 
 namespace tw::levelEnd {
 
+// Prices in rubies and gains in seconds of the play screen's offers: one place for the charge
+// and the price shown.
+inline constexpr int kHintPrice = 5;
+inline constexpr int kSaveMePrice = 5;
+inline constexpr int kSaveMeForeverStep = 10;  // the n-th repeated offer costs 10 x n
+inline constexpr int kTryAgainPrice = 10;
+inline constexpr int kSaveMeSeconds = 30;
+inline constexpr int kRewardSeconds = 15;
+
+// Seconds left above which a won level earns three, or two, stars.
+inline constexpr int kThreeStarsAbove = 60;
+inline constexpr int kTwoStarsAbove = 30;
+
 // Stars of a won level from the seconds left: more than 60 gives 3, 31 to 60 gives 2, else 1.
 int starsForSecondsLeft(int secondsLeft);
 

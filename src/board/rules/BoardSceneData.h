@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw {
 
@@ -44,10 +44,11 @@ std::string boardAssetDir();
 // <asset dir>/scenes/board.json
 std::string boardSceneDataPath();
 
+// Checks the text of a board data file; path only names it in the message.
+std::optional<BoardSceneData> parseBoardSceneData(const std::string& text, const std::string& path,
+                                                  std::string& error);
 // Reads and checks the file. On failure returns nullopt and sets error to a message that
 // names the file and what is wrong with it.
 std::optional<BoardSceneData> loadBoardSceneData(const std::string& path, std::string& error);
-// The same from the default path; failures also go to the log.
-std::optional<BoardSceneData> loadBoardSceneData();
 
 }  // namespace tw

@@ -1,8 +1,9 @@
 #pragma once
+#include <optional>
 #include <vector>
 
-#include "board/BoardGrid.h"
-#include "board/BoardTypes.h"
+#include "board/rules/BoardGrid.h"
+#include "board/rules/GridPoint.h"
 
 namespace tw {
 
@@ -28,5 +29,15 @@ bool checkPicMatch(const BoardGrid& g, int x1, int y1, int x2, int y2, std::vect
 // (row-major), pairs of a kind in row-major order. Writes the pair and its path when found.
 bool findAvailableMatch(const BoardGrid& g, GridPoint* first, GridPoint* second,
                         std::vector<GridPoint>* maps);
+
+// A joinable pair and the path the board would draw for it (first cell is the one tapped first).
+struct JoinablePair {
+    GridPoint first;
+    GridPoint second;
+    std::vector<GridPoint> path;
+};
+
+// The pair the any-move search finds first (also the hint's pair), or none.
+std::optional<JoinablePair> findJoinablePair(const BoardGrid& grid);
 
 }  // namespace tw

@@ -1,4 +1,4 @@
-#include "board/ConnectionSearch.h"
+#include "board/rules/ConnectionSearch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,6 +132,12 @@ bool findAvailableMatch(const BoardGrid& g, GridPoint* first, GridPoint* second,
         }
     }
     return false;
+}
+
+std::optional<JoinablePair> findJoinablePair(const BoardGrid& grid) {
+    JoinablePair pair;
+    if (!findAvailableMatch(grid, &pair.first, &pair.second, &pair.path)) return std::nullopt;
+    return pair;
 }
 
 }  // namespace tw

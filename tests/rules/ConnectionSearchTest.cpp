@@ -3,8 +3,7 @@
 #include <deque>
 #include <random>
 
-#include "board/BoardSolver.h"
-#include "board/ConnectionSearch.h"
+#include "board/rules/ConnectionSearch.h"
 
 namespace tw {
 namespace {

@@ -1,12 +1,12 @@
-#include "play/LevelEndRules.h"
+#include "board/rules/LevelEndRules.h"
 
 #include <algorithm>
 
 namespace tw::levelEnd {
 
 int starsForSecondsLeft(int secondsLeft) {
-    if (secondsLeft > 60) return 3;
-    if (secondsLeft > 30) return 2;
+    if (secondsLeft > kThreeStarsAbove) return 3;
+    if (secondsLeft > kTwoStarsAbove) return 2;
     return 1;
 }
 
@@ -18,6 +18,6 @@ bool giftBoxDue(int numberOfPlays, bool ratedForGift) {
     return numberOfPlays >= 3 && numberOfPlays % 3 == 0 && !ratedForGift;
 }
 
-int saveMeForeverPrice(int offerIndex) { return 10 * offerIndex; }
+int saveMeForeverPrice(int offerIndex) { return kSaveMeForeverStep * offerIndex; }
 
 }  // namespace tw::levelEnd

@@ -1,4 +1,4 @@
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 #include <algorithm>
 #include <cstdlib>

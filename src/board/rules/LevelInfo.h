@@ -1,4 +1,5 @@
 #pragma once
+#include "board/rules/GameMode.h"
 
 namespace tw {
 
@@ -7,8 +8,8 @@ namespace tw {
 class LevelInfo {
 public:
     virtual ~LevelInfo() = default;
-    // 0 classic, 1 comfortable, 2 challenge, 3 battle (Config.gameMode).
-    virtual int getGameMode() const = 0;
+    // Config.gameMode.
+    virtual GameMode getGameMode() const = 0;
     // 0 easy ... 4 super hard (Config.gameDifficulty).
     virtual int getGameDifficulty() const = 0;
     // The stored current level of the mode and difficulty (Config.getCurrentLevel()).

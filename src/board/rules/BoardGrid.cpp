@@ -1,4 +1,4 @@
-#include "board/BoardGrid.h"
+#include "board/rules/BoardGrid.h"
 
 #include <algorithm>
 

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "board/NullBoardHost.h"
-#include "board/PicBoardChallenge.h"
+#include "board/rules/PicBoardChallenge.h"
 
 namespace tw {
 namespace {
+
+// The level values the generator reads, as plain fields.
+struct FixedLevel : LevelInfo {
+    int gameDifficulty = 1;
+    int currentLevel = 1;
+    GameMode getGameMode() const override { return GameMode::challenge; }
+    int getGameDifficulty() const override { return gameDifficulty; }
+    int getCurrentLevel() const override { return currentLevel; }
+};
 
 int cellCount(const BoardGrid& g) {
     int n = 0;
@@ -13,7 +21,7 @@ int cellCount(const BoardGrid& g) {
 }
 
 struct Shapes : testing::Test {
-    NullBoardHost level;
+    FixedLevel level;
     ChallengeTables tables;
     PicBoardChallenge gen{tables, level};
     BoardGrid shape(int s) {

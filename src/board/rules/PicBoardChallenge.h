@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "board/BoardGrid.h"
-#include "board/BoardTypes.h"
-#include "board/LevelInfo.h"
+#include "board/rules/BoardGrid.h"
+#include "board/rules/GridPoint.h"
+#include "board/rules/LevelInfo.h"
 
 namespace tw {
 

@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/Interfaces.h"
+
+namespace tw {
+
+// Told when the platform reports that the game came back to the foreground (on the main
+// thread); Services::notifications->openedWith() then names the notification it came back
+// through, if any. Provided by whoever cares (Controller::provide).
+class ForegroundListener {
+public:
+    virtual ~ForegroundListener() = default;
+    virtual void onReturnToForeground() = 0;
+};
+
+// What a platform backend calls on the main thread when the game is no longer paused.
+inline void reportReturnToForeground() {
+    auto& table = Interfaces::instance();
+    for (ForegroundListener* l : table.all<ForegroundListener>())
+        if (table.has(l)) l->onReturnToForeground();
+}
+
+}  // namespace tw
