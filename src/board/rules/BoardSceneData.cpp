@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/AssetRoot.h"
-
 namespace tw {
 
 namespace {
@@ -138,7 +136,11 @@ int selectBoardLayout(float aspect) {
     return 3;
 }
 
-std::string boardAssetDir() { return assetRoot(); }
+std::string boardAssetDir() {
+    const char* env = std::getenv("TWINLINE_ASSET_DIR");
+    if (env && *env) return env;
+    return TWINLINE_ASSET_DIR;
+}
 
 std::string boardSceneDataPath() { return boardAssetDir() + "/scenes/board.json"; }
 

@@ -39,7 +39,7 @@ struct BoardSceneData {
 // Layout number for a screen aspect: 1 when >= 1.7, 2 when >= 1.5, otherwise 3.
 int selectBoardLayout(float aspect);
 
-// The asset directory (engine/AssetRoot.h).
+// The asset directory: $TWINLINE_ASSET_DIR when set, otherwise the build's asset directory.
 std::string boardAssetDir();
 // <asset dir>/scenes/board.json
 std::string boardSceneDataPath();
