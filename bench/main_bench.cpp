@@ -1,7 +1,7 @@
 // The play scene "Main" with a full board: CPU of a changed frame in the software renderer at
 // 1280 x 720, how many frames draw while nothing but the countdown changes, game logic per
-// frame in the headless backend, and the peak memory of playing a whole level with the
-// renderer on.
+// frame in the headless backend, the cost of an idle title second, and the peak memory of playing a whole
+// level with the renderer on.
 //
 //   build/bench/main_bench
 #include <SDL.h>
@@ -33,19 +33,20 @@ struct PlayScene {
     std::string error;
 
     // withRenderer: the software renderer draws every frame that changed.
-    bool open(bool withRenderer) {
+    bool open(bool withRenderer, const char* scene = "Main") {
         library = std::make_unique<ResourceLibrary>(TWINLINE_ASSET_DIR);
         headless = std::make_unique<HeadlessRenderer>(withRenderer ? library.get() : nullptr);
         HostConfig cfg;
         cfg.memoryStore = true;
         cfg.seed = 1;
-        if (!host.open(cfg, *headless, audio, error) || !host.loadScene("Main", error)) return false;
+        if (!host.open(cfg, *headless, audio, error) || !host.loadScene(scene, error)) return false;
         if (withRenderer) {
             software = SdlRenderer::offscreen(1280, 720, *library, error);
             if (!software) return false;
             engine().setRenderer(*software);
         }
         for (int i = 0; i < 30; ++i) frame();
+        if (std::string(scene) != "Main") return true;
         if (!BoardObject::instance || !BoardObject::instance->board()) {
             error = "no board in Main";
             return false;
@@ -122,6 +123,21 @@ void BM_MainIdleSecond(benchmark::State& state) {
     state.counters["drawsPerSecond"] = double(draws) / double(seconds);
 }
 BENCHMARK(BM_MainIdleSecond)->Unit(benchmark::kMillisecond);
+
+// A second of the title with no input, drawn by the software renderer: only what moves on it
+// may draw, at a low rate.
+void BM_TitleIdleSecond(benchmark::State& state) {
+    PlayScene s;
+    if (!s.open(true, "Title")) return state.SkipWithError(s.error.c_str());
+    for (int i = 0; i < 180; ++i) s.frame();  // the video check and its button settle
+    uint64_t draws = 0, seconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) draws += s.frame();
+        ++seconds;
+    }
+    state.counters["drawsPerSecond"] = double(draws) / double(seconds);
+}
+BENCHMARK(BM_TitleIdleSecond)->Unit(benchmark::kMillisecond);
 
 // Game logic of one frame with a full board, headless (nothing is drawn).
 void BM_MainLogicFrame(benchmark::State& state) {

@@ -103,8 +103,9 @@ bool PicBoard::showHelpSearch() {
     for (size_t i = 0; i < 2; ++i) {
         const int x = static_cast<int>(_availableMatch[i].x);
         const int y = static_cast<int>(_availableMatch[i].y);
+        // A look of its own, so that tapping a hinted tile shows the selection.
         if (_picInfos.inside(x, y))
-            if (PicItem* p = picAt(x, y)) p->setSelected();
+            if (PicItem* p = picAt(x, y); p && p->look()) p->look()->playAnimation("PicHinted");
     }
     if (_isLastHelpSearchShown) return false;
     _isLastHelpSearchShown = true;

@@ -18,6 +18,12 @@ public:
     virtual void playAnimation(const std::string& state) = 0;
     // Show or hide the whole object; a hidden object is not hit by the pointer.
     virtual void setVisible(bool visible) = 0;
+    // Draw the tile `offset` world units away from its cell, easing back to the cell within
+    // `seconds` of game time: a tile that slid in from another cell. Only drawing follows.
+    virtual void slideFrom(WorldPoint offset, float seconds) {
+        (void)offset;
+        (void)seconds;
+    }
 };
 
 // One of the three connection-line objects.

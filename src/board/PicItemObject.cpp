@@ -1,5 +1,7 @@
 #include "board/PicItemObject.h"
 
+#include "board/TileSlide.h"
+
 namespace tw {
 
 // Tile and line objects are children of the board object; they are destroyed only through
@@ -32,6 +34,14 @@ void PicItemObject::playAnimation(const std::string& state) {
 
 void PicItemObject::setVisible(bool visible) {
     if (Node* n = node()) n->setActive(visible);
+}
+
+void PicItemObject::slideFrom(WorldPoint offset, float seconds) {
+    Node* n = node();
+    if (!n) return;
+    TileSlide* slide = n->controller<TileSlide>();
+    if (!slide) slide = n->addController<TileSlide>();
+    if (slide) slide->begin(Vec2{offset.x, offset.y}, seconds);
 }
 
 LineObject::~LineObject() {

@@ -16,6 +16,7 @@ public:
     void showPicture(const std::string& resourcePath) override;
     void playAnimation(const std::string& state) override;
     void setVisible(bool visible) override;
+    void slideFrom(WorldPoint offset, float seconds) override;
 
     Node* node() const;
 

@@ -33,6 +33,9 @@ void PicBoard::_processTouch(WorldPoint pos) {
     if (!_processMatch(a->_x, a->_y, t->_x, t->_y)) {
         a->setNoSelected();
         _previousPic = nullptr;
+        // Both tiles flash and settle back to rest on their own.
+        for (PicItem* p : {a, t})
+            if (p->look()) p->look()->playAnimation("PicWrong");
         _host.playClickOut();
     }
 }
@@ -75,6 +78,10 @@ bool PicBoard::_processMatch(int ax, int ay, int tx, int ty) {
     if (step.reshuffled) {
         if (!step.move) spdlog::warn("board: no two tiles share a kind; nothing to reshuffle");
         _refreshPics();
+        for (int x = 0; x < _rows; ++x)
+            for (int y = 0; y < _cols; ++y)
+                if (_picInfos(x, y) != 0)
+                    if (PicItem* p = picAt(x, y); p && p->look()) p->look()->playAnimation("PicShuffle");
         _host.playCollectDiamond();
     } else if (step.boardEmpty) {
         if (mode == GameMode::battle)

@@ -4,6 +4,12 @@
 
 namespace tw {
 
+namespace {
+
+constexpr float kSlideSeconds = 0.15f;
+
+}  // namespace
+
 void PicBoard::_showSlides(const std::vector<Slide>& slides, std::initializer_list<GridPoint> emptied) {
     // The grid has already moved; the tile objects follow in the rule's order, and every cell the
     // step emptied hides its object at the end.
@@ -12,6 +18,10 @@ void PicBoard::_showSlides(const std::vector<Slide>& slides, std::initializer_li
         if (PicItem* p = picAt(tx, ty)) {
             p->setVisible(true);
             p->loadPic(s.kind, tx, ty);
+            // Drawn from the cell it left, so the eye follows the slide.
+            const WorldPoint from = _convertXYtoPos(static_cast<int>(s.from.x), static_cast<int>(s.from.y));
+            const WorldPoint to = _convertXYtoPos(tx, ty);
+            if (p->look()) p->look()->slideFrom(WorldPoint{from.x - to.x, from.y - to.y}, kSlideSeconds);
         }
         if (s.move == ShiftMove::rowFromCentre || s.move == ShiftMove::colFromCentre) _idleCell(tx, ty);
     }

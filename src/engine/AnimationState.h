@@ -24,6 +24,8 @@ struct AnimationState {
     float duration = 0;
     float pulseAmount = 0;  // scale oscillates by ± amount ...
     float pulsePeriod = 0;  // ... with this period in seconds (0: no pulse)
+    std::string next;       // the state played once `duration` has run (empty: none)
+    float pulseRate = 0;    // steps per second (0: every frame); an ambient pulse redraws less
     std::map<std::string, Color> colors;
 };
 

@@ -18,13 +18,21 @@ void animateNode(Node& n, float dt, float realDt) {
         float scale = rt.startScale + (target - rt.startScale) * t;
         float alpha = rt.startAlpha + (targetA - rt.startAlpha) * t;
         bool pulsing = st.pulsePeriod > 0 && st.pulseAmount != 0;
-        if (pulsing) scale *= 1.0f + st.pulseAmount * std::sin(rt.stateTime * 6.2831853f / st.pulsePeriod);
+        if (pulsing) {
+            const float at =
+                st.pulseRate > 0 ? std::floor(rt.stateTime * st.pulseRate) / st.pulseRate : rt.stateTime;
+            scale *= 1.0f + st.pulseAmount * std::sin(at * 6.2831853f / st.pulsePeriod);
+        }
         if (scale != rt.animScale || alpha != rt.animAlpha) {
             rt.animScale = scale;
             rt.animAlpha = alpha;
             n.markDirty();
         }
-        if (t >= 1.0f && !pulsing) rt.animating = false;
+        if (t >= 1.0f && !st.next.empty() && n.currentState() != st.next) {
+            n.playState(st.next);
+        } else if (t >= 1.0f && !pulsing) {
+            rt.animating = false;
+        }
     }
     if (rt.tweening) {
         rt.tweenElapsed += rt.tweenUnscaled ? realDt : dt;

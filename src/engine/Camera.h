@@ -4,13 +4,20 @@
 namespace tw {
 
 // The main camera: an orthographic view of the world (y up) onto the screen (pixels, y down).
-// The visible world height is fixed; the visible width follows the screen aspect.
+// The visible world height is fixed and the visible width follows the screen aspect, except
+// that a screen narrower than the minimum width shows more height instead (letterboxed).
 class Camera {
 public:
     Vec2 center() const { return _center; }
     void setCenter(Vec2 c) { _center = c; }
-    float viewHeight() const { return _viewHeight; }  // world units from bottom to top edge
+    // World units from bottom to top edge: the set height, or more where the minimum width asks.
+    float viewHeight() const {
+        return _minViewWidth > 0 && _viewHeight * aspect() < _minViewWidth ? _minViewWidth / aspect()
+                                                                           : _viewHeight;
+    }
     void setViewHeight(float h) { _viewHeight = h > 0 ? h : 1; }
+    float minViewWidth() const { return _minViewWidth; }
+    void setMinViewWidth(float w) { _minViewWidth = w > 0 ? w : 0; }
     Color background() const { return _background; }
     void setBackground(Color c) { _background = c; }
 
@@ -21,8 +28,8 @@ public:
     int screenWidth() const { return _w; }
     int screenHeight() const { return _h; }
     float aspect() const { return float(_w) / float(_h); }  // width ÷ height
-    float pixelsPerUnit() const { return _h / _viewHeight; }
-    float viewWidth() const { return _viewHeight * aspect(); }
+    float pixelsPerUnit() const { return _h / viewHeight(); }
+    float viewWidth() const { return viewHeight() * aspect(); }
 
     Vec2 screenToWorld(Vec2 px) const {
         float ppu = pixelsPerUnit();
@@ -36,6 +43,7 @@ public:
 private:
     Vec2 _center{0, 0};
     float _viewHeight = 10;
+    float _minViewWidth = 0;
     Color _background{32, 36, 48, 255};
     int _w = 1280, _h = 720;
 };

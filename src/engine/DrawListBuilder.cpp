@@ -144,7 +144,13 @@ void collectWorld(Node& n, Vec2 P, Vec2 S, float R, int order, const Inherit& up
 
 // ---- UI
 
-void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focused, DrawList& out) {
+struct RaisedUi {
+    Node* node;
+    Inherit up;
+};
+
+void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focused, DrawList& out,
+            std::vector<RaisedUi>& raised) {
     if (!n.activeSelf() || n.isDestroyed()) return;
     Inherit in = inheritFor(n, up);
     Rect r = n.screenRect();
@@ -214,8 +220,30 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
             if (!n.text().empty()) pushText(n, n.text(), textColor, r, look.fontSize * kk, in, out, look);
             break;
     }
-    for (auto& c : n.ownedChildren())
-        if (c->space() == Space::UI) drawUi(*c, in, k, renderer, focused, out);
+    for (auto& c : n.ownedChildren()) {
+        if (c->space() != Space::UI) continue;
+        if (c->runtime().raised)
+            raised.push_back({c.get(), in});
+        else
+            drawUi(*c, in, k, renderer, focused, out, raised);
+    }
+}
+
+// Raised panels after everything else, oldest first; a panel raised inside one drawn here
+// joins the queue.
+void drawRaised(float k, Renderer& renderer, Node* focused, DrawList& out, std::vector<RaisedUi>& raised) {
+    while (!raised.empty()) {
+        auto it = std::min_element(raised.begin(), raised.end(), [](const RaisedUi& a, const RaisedUi& b) {
+            return a.node->runtime().raised < b.node->runtime().raised;
+        });
+        RaisedUi next = std::move(*it);
+        raised.erase(it);
+        // Drawn as the panel itself: its own stamp must not defer it again.
+        Node& n = *next.node;
+        std::vector<RaisedUi> inner;
+        drawUi(n, next.up, k, renderer, focused, out, inner);
+        for (auto& r : inner) raised.push_back(std::move(r));
+    }
 }
 
 }  // namespace
@@ -236,8 +264,15 @@ void appendDrawList(Scene& scene, Renderer& renderer, Node* focused, DrawList& o
     }
     Inherit none;
     float k = scene.canvasScale();
-    for (auto& r : scene.roots())
-        if (r->space() == Space::UI) drawUi(*r, none, k, renderer, focused, out);
+    std::vector<RaisedUi> raised;
+    for (auto& r : scene.roots()) {
+        if (r->space() != Space::UI) continue;
+        if (r->runtime().raised)
+            raised.push_back({r.get(), none});
+        else
+            drawUi(*r, none, k, renderer, focused, out, raised);
+    }
+    drawRaised(k, renderer, focused, out, raised);
 }
 
 }  // namespace tw

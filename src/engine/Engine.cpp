@@ -130,6 +130,7 @@ bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& err
     Camera& cam = scene.camera();
     if (data.camera.contains("center")) cam.setCenter({data.camera["center"][0], data.camera["center"][1]});
     if (data.camera.contains("viewHeight")) cam.setViewHeight(data.camera["viewHeight"]);
+    if (data.camera.contains("minViewWidth")) cam.setMinViewWidth(data.camera["minViewWidth"]);
     if (data.camera.contains("background"))
         cam.setBackground(
             parseColor(data.camera["background"].get<std::string>()).value_or(cam.background()));

@@ -95,9 +95,15 @@ void Node::setActive(bool active) {
     if (_active == active) return;
     _active = active;
     if (!active) _scene->engine().input().forget(this);
+    if (active && _kind == NodeKind::Panel && _space == Space::UI) {
+        static uint64_t lastRaise = 0;
+        _rt->raised = ++lastRaise;
+    }
     markDirty();
     _scene->engine().syncShown(*this);
 }
+
+uint64_t Node::raisedAt() const { return _rt->raised; }
 
 bool Node::isVisible() const {
     for (const Node* n = this; n; n = n->_parent)

@@ -65,6 +65,9 @@ public:
     void setActive(bool active);
     bool activeSelf() const { return _active; }
     bool isVisible() const;
+    // UI panels: grows each time one is opened (0: never opened by code). The latest opened
+    // panel draws and takes input above every other.
+    uint64_t raisedAt() const;
 
     // ---- transform. World nodes: world units, y up, relative to the parent.
     // UI nodes: position is UiPlacement::pos (reference pixels, y down).

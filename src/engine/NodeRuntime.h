@@ -9,6 +9,9 @@ namespace tw {
 // Engine-side state of a node: animation progress, tween, disabled and check looks.
 struct Node::Runtime {
     uint64_t seq = 0;  // creation order, breaks draw-order ties
+    // Set each time a UI panel is opened: raised panels draw (and take input) above the rest,
+    // the latest on top, so a panel that opens never hides under one already open.
+    uint64_t raised = 0;
     // Named state
     const AnimationState* state = nullptr;
     float stateTime = 0;

@@ -165,13 +165,27 @@ Node* Scene::hitTest(Vec2 world, std::string_view tag) const {
 }
 
 Node* Scene::uiHitTest(Vec2 px) const {
+    // The drawing order: raised panels after the rest, oldest first.
     std::vector<Node*> order;
-    std::function<void(Node&)> collect = [&](Node& n) {
+    std::vector<Node*> raised;
+    std::function<void(Node&, bool)> collect = [&](Node& n, bool self) {
         if (!n.activeSelf() || n.isDestroyed()) return;
+        if (!self && n.space() == Space::UI && n.runtime().raised) {
+            raised.push_back(&n);
+            return;
+        }
         if (n.space() == Space::UI) order.push_back(&n);
-        for (auto& c : n.ownedChildren()) collect(*c);
+        for (auto& c : n.ownedChildren()) collect(*c, false);
     };
-    for (auto& r : _roots) collect(*r);
+    for (auto& r : _roots) collect(*r, false);
+    while (!raised.empty()) {
+        auto it = std::min_element(raised.begin(), raised.end(), [](Node* a, Node* b) {
+            return a->runtime().raised < b->runtime().raised;
+        });
+        Node* next = *it;
+        raised.erase(it);
+        collect(*next, true);
+    }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
         if (n->modal()) return n;

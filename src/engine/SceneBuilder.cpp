@@ -114,9 +114,11 @@ AnimationState parseState(const json& st) {
         if (f.contains("alpha")) s.fromAlpha = f["alpha"].get<float>();
     }
     s.duration = st.value("duration", 0.0f);
+    s.next = st.value("next", std::string());
     if (st.contains("pulse")) {
         s.pulseAmount = st["pulse"].value("amount", 0.0f);
         s.pulsePeriod = st["pulse"].value("period", 0.0f);
+        s.pulseRate = st["pulse"].value("rate", 0.0f);
     }
     if (st.contains("colors"))
         for (auto& [k, v] : st["colors"].items()) s.colors[k] = color(v);

@@ -185,10 +185,13 @@ bool checkStates(const json& states, const std::string& where, std::string& erro
                 for (auto& [fk, fv] : v.items())
                     if ((fk != "scale" && fk != "alpha") || !fv.is_number())
                         return bad("from takes numbers for scale and alpha");
+            } else if (k == "next") {
+                if (!v.is_string() || !states.contains(v.get<std::string>()))
+                    return bad("next must name another state of the object");
             } else if (k == "pulse") {
                 if (!v.is_object() || !v.value("amount", json(0)).is_number() ||
-                    !v.value("period", json(0)).is_number())
-                    return bad("pulse must be {\"amount\": a, \"period\": p}");
+                    !v.value("period", json(0)).is_number() || !v.value("rate", json(0)).is_number())
+                    return bad("pulse must be {\"amount\": a, \"period\": p, \"rate\": r}");
             } else if (k == "colors") {
                 if (!v.is_object()) return bad("colors must map object names to colours");
                 for (auto& [ck, cv] : v.items())
@@ -325,6 +328,7 @@ struct Reader {
             }
             for (auto& [k, v] : out.camera.items()) {
                 bool ok = (k == "center" && isVec2(v)) || (k == "viewHeight" && v.is_number() && v > 0) ||
+                          (k == "minViewWidth" && v.is_number() && v > 0) ||
                           (k == "background" && v.is_string() && parseColor(v.get<std::string>()));
                 if (!ok) {
                     error = fmt::format("{}: camera field '{}' is unknown or malformed", shown, k);

@@ -31,8 +31,10 @@ void SettingUI::onEnable() {
 void SettingUI::playLanguagePanelSound() { menuSound::touch(); }
 
 void SettingUI::updateCurrentLangCode() {
+    // The language the screen is drawn in: a launch language or the device's may differ from
+    // the stored choice until a language button is tapped.
     const std::string code =
-        Lang::instance ? Lang::instance->currentLanguageCode() : LangService().currentLanguageCode();
+        Lang::instance ? Lang::instance->getLangCode() : LangService().currentLanguageCode();
     if (txtLang) txtLang->setText(languageName(code));
 }
 

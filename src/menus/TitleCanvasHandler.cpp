@@ -1,11 +1,15 @@
 #include "menus/TitleCanvasHandler.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
+#include "lang/LanguagePanelGUI.h"
 #include "menus/GUISound.h"
+#include "menus/HelpUI.h"
+#include "menus/LevelPicker.h"
 #include "menus/MenuSounds.h"
 #include "menus/QuitUI.h"
 #include "menus/SettingUI.h"
@@ -118,7 +122,62 @@ void TitleCanvasHandler::update(float) {
     _rubiesPanelWasOpen = rubiesOpen;
 }
 
+// Panels that open above the fixed order's ones; the back key closes the topmost of them first.
+bool TitleCanvasHandler::_closeTopOverlay() {
+    struct Overlay {
+        Node* node;
+        std::function<void()> close;
+    };
+    Scene& s = scene();
+    Node* picker = s.find("levelPickerPanel");
+    Node* lang = s.find("langOptionPanel");
+    const Overlay overlays[] = {
+        {helpPanel,
+         [this] {
+             if (HelpUI* help = helpPanel->controller<HelpUI>())
+                 help->clickClose();
+             else
+                 showNode(helpPanel, false);
+         }},
+        {picker,
+         [picker] {
+             if (LevelPicker* lp = picker->controller<LevelPicker>())
+                 lp->ClickClose();
+             else
+                 showNode(picker, false);
+         }},
+        {lang,
+         [lang] {
+             if (LanguagePanelGUI* gui = lang->controller<LanguagePanelGUI>())
+                 gui->ClickCloseMe();
+             else
+                 showNode(lang, false);
+         }},
+        {giftBoxPanel,
+         [this] {
+             if (GiftBoxHandler::instance)
+                 GiftBoxHandler::instance->ClickCloseGiftBox();
+             else
+                 showNode(giftBoxPanel, false);
+         }},
+        {rewardNotificationPanel,
+         [this] {
+             if (NotificationRewardUI::instance)
+                 NotificationRewardUI::instance->ClickCloseMe();
+             else
+                 showNode(rewardNotificationPanel, false);
+         }},
+    };
+    const Overlay* top = nullptr;
+    for (const Overlay& o : overlays)
+        if (nodeVisible(o.node) && (!top || o.node->raisedAt() > top->node->raisedAt())) top = &o;
+    if (!top) return false;
+    top->close();
+    return true;
+}
+
 void TitleCanvasHandler::_onBackKey() {
+    if (_closeTopOverlay()) return;
     if (FreeRubyPanelHandler::instance && FreeRubyPanelHandler::isOpen()) {
         FreeRubyPanelHandler::instance->ClickCloseMe();
         return;

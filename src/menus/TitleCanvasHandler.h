@@ -87,6 +87,8 @@ private:
     void _checkRewardedVideo();
     // The back key: closes the topmost panel of the fixed order, or asks to quit.
     void _onBackKey();
+    // Closes the topmost open help, level picker, language, gift or reward panel, if any.
+    bool _closeTopOverlay();
 
     TimerId _videoCheck = 0;
     bool _rubiesPanelWasOpen = false;

@@ -235,6 +235,14 @@ void GameManager::updateUITimeLine() {
     if (timeLineBar) {
         float w = timeLineMax > 0 ? timeLineMaxBarWidth * float(timeLineCurrent) / float(timeLineMax) : 0.0f;
         timeLineBar->setWidth(std::max(0.0f, w));
+        // The colour warns that time runs out: amber under half a minute, red in the last ten.
+        const Color calm{0x66, 0xBB, 0x6A, 0xFF}, amber{0xFF, 0xB3, 0x00, 0xFF}, red{0xE5, 0x39, 0x35, 0xFF};
+        const bool last = timeLineCurrent < kTimeRedBelow;
+        timeLineBar->setColor(last ? red : timeLineCurrent < kTimeAmberBelow ? amber : calm);
+        if (Node* back = timeLineBar->parent()) {
+            const char* state = last ? "TimeRunningOut" : "TimeCalm";
+            if (back->hasState(state) && back->currentState() != state) back->playState(state);
+        }
     }
     if (timeSecondTxt) timeSecondTxt->setText(timeText(timeLineCurrent));
 }

@@ -99,6 +99,9 @@ public:
     int timeLineMax = 300;
     int timeLineCurrent = 0;
     float timeLineMaxBarWidth = 228;
+    // Seconds left under which the time bar turns amber, and red and pulsing.
+    static constexpr int kTimeAmberBelow = 30;
+    static constexpr int kTimeRedBelow = 10;
     int _maxPic = 30;
     int _scoreCount = 0;
     bool isPausingGame = false;

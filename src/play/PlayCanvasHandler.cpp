@@ -116,6 +116,8 @@ void PlayCanvasHandler::start() {
 
 void PlayCanvasHandler::update(float) {
     if (engine().input().backPressed()) _onBackKey();
+    // An end panel or an offer covers play: the +15 s button must not show behind it.
+    if (nodeVisible(reward15sBtn) && _levelEndShowing()) showNode(reward15sBtn, false);
 }
 
 void PlayCanvasHandler::onDestroy() { _rewardCheck = 0; }
@@ -166,7 +168,7 @@ void PlayCanvasHandler::ClickContinue() {
 
 void PlayCanvasHandler::checkAvailable15sReward() {
     if (Config::isBattleMode() || Config::isComfortableMode()) return;
-    showNode(reward15sBtn, AdsManager::isAnyRewardVideoReady());
+    showNode(reward15sBtn, AdsManager::isAnyRewardVideoReady() && !_levelEndShowing());
 }
 
 void PlayCanvasHandler::stopReward15sCheck() {
@@ -286,6 +288,19 @@ void PlayCanvasHandler::ClickWatchVideo() {
 void PlayCanvasHandler::processRewardedVideo() {
     GameManager* gm = game();
     if (!gm) return;
+    if (rewardedType == kRewardRubies) {
+        // Play stays paused behind the rubies panel, which shows the new count.
+        rewardedType = 0;
+        Config::addRuby(kVideoRubies);
+        if (sound()) sound()->playCatchedDiamond();
+        gm->updateRubyGUI();
+        updateRemainHelp();
+        if (RubiesPanel::instance) RubiesPanel::instance->updateRubyGUI();
+        NotificationRewardUI::rewardValue = kVideoRubies;
+        NotificationRewardUI::rewardType = 0;
+        NotificationRewardUI::showPanel();
+        return;
+    }
     gm->processContinueGame();
     if (rewardedType == 1) {
         processReward15s();
@@ -366,6 +381,11 @@ bool PlayCanvasHandler::_levelEndShowing() const {
 
 void PlayCanvasHandler::_onBackKey() {
     GameManager* gm = game();
+    // The collection panel lies above everything the order below names.
+    if (nodeVisible(collectionPanel)) {
+        ClickCloseCollectionPanel();
+        return;
+    }
     if (FreeRubyPanelHandler::isOpen()) {
         FreeRubyPanelHandler::instance->ClickCloseMe();
         return;

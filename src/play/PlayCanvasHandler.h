@@ -27,6 +27,9 @@ public:
     static constexpr int kTryAgainPrice = levelEnd::kTryAgainPrice;
     static constexpr int kSaveMeSeconds = levelEnd::kSaveMeSeconds;
     static constexpr int kRewardSeconds = levelEnd::kRewardSeconds;
+    // rewardedType of a video asked for by the rubies panel, and what it pays.
+    static constexpr int kRewardRubies = 2;
+    static constexpr int kVideoRubies = 2;
     // The +15 s availability check: first after 30 s, then every 2 s of game time.
     static constexpr float kRewardCheckFirst = 30.0f;
     static constexpr float kRewardCheckPeriod = 2.0f;
@@ -66,6 +69,8 @@ public:
     // A rewarded video's showing ended while the play scene is open.
     void processRewardedVideo();
     void rewardVideo() override { processRewardedVideo(); }
+    // The rubies panel's video: its end pays kVideoRubies instead of time.
+    void expectRubiesVideo() override { rewardedType = kRewardRubies; }
     void ClickCloseSaveMe();
     void ClickUseRubyForever();
     void ClickCloseSaveMeForever();

@@ -11,6 +11,8 @@ public:
     virtual void rewardVideo() = 0;
     // The reward panel closed on the pending +15 s; only the play scene has one.
     virtual void processReward15s() {}
+    // The rubies panel is about to show a video: its end pays rubies, whatever else was asked.
+    virtual void expectRubiesVideo() {}
 };
 
 }  // namespace tw

@@ -139,11 +139,11 @@ TEST(BoardFill, HintChargesAPairOnceAndANewSearchRenewsIt) {
     const GridPoint a = board._availableMatch[0], b = board._availableMatch[1];
 
     EXPECT_TRUE(board.showHelpSearch());
-    EXPECT_EQ(host.lookAt(board, int(a.x), int(a.y))->animation, "PicSelected");
-    EXPECT_EQ(host.lookAt(board, int(b.x), int(b.y))->animation, "PicSelected");
+    EXPECT_EQ(host.lookAt(board, int(a.x), int(a.y))->animation, "PicHinted");
+    EXPECT_EQ(host.lookAt(board, int(b.x), int(b.y))->animation, "PicHinted");
     host.lookAt(board, int(a.x), int(a.y))->animation.clear();
     EXPECT_FALSE(board.showHelpSearch());
-    EXPECT_EQ(host.lookAt(board, int(a.x), int(a.y))->animation, "PicSelected");
+    EXPECT_EQ(host.lookAt(board, int(a.x), int(a.y))->animation, "PicHinted");
 
     // The same pair found again still counts as new.
     ASSERT_TRUE(board._checkAvailable());

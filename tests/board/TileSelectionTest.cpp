@@ -62,8 +62,9 @@ TEST_F(Selection, AMissCancelsTheSelectionWithoutSelectingTheSecondTile) {
         tap(m.ax, m.ay);
         tap(m.bx, m.by);
         EXPECT_EQ(host.events, (Events{"touch", "clickOut"}));
-        EXPECT_EQ(look(m.ax, m.ay)->animation, "PicIdle");
-        EXPECT_EQ(look(m.bx, m.by)->animation, "");
+        // Both flash as a miss; neither stays selected.
+        EXPECT_EQ(look(m.ax, m.ay)->animation, "PicWrong");
+        EXPECT_EQ(look(m.bx, m.by)->animation, "PicWrong");
         EXPECT_EQ(board._previousPic, nullptr);
         EXPECT_EQ(board._picInfos, fixture());
         tap(m.bx, m.by);  // the next tap starts a new selection

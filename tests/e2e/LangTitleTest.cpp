@@ -8,10 +8,10 @@ using nlohmann::json;
 TEST_F(TitleFixture, LanguageButtonRelabelsTheTitleAtOnceAndIsKept) {
     twtest::ScopedEnv locale{"LC_ALL", "ko_KR.UTF-8"};
     startTitle();
-    // The device says Korean; nothing is chosen yet, so the settings name the default.
+    // The device says Korean; nothing is chosen yet, and the settings name the language shown.
     EXPECT_EQ(text("classicName"), "클래식");
     click("settingButton");
-    EXPECT_EQ(text("txtLang"), "English");
+    EXPECT_EQ(text("txtLang"), "한국어");
     click("langButton");
     EXPECT_TRUE(visible("langOptionPanel"));
     EXPECT_FALSE(enabled("btnLangEn"));
@@ -32,7 +32,10 @@ TEST_F(TitleFixture, LanguageButtonRelabelsTheTitleAtOnceAndIsKept) {
     click("langButton");
     EXPECT_FALSE(enabled("btnLangFr"));
     EXPECT_TRUE(enabled("btnLangEn"));
-    // The back key closes the settings with the list on top; the list does not come back.
+    // The back key closes the list on top, then the settings; the list does not come back.
+    back();
+    EXPECT_FALSE(visible("langOptionPanel"));
+    EXPECT_TRUE(visible("settingPanel"));
     back();
     EXPECT_FALSE(visible("settingPanel"));
     click("settingButton");

@@ -80,6 +80,10 @@ TEST_F(MainSelection, AMissReturnsTheFirstTileToIdle) {
         SCOPED_TRACE(m.name);
         tapCell(m.ax, m.ay);
         tapCell(m.bx, m.by);
+        // Both flash as a miss first, then rest.
+        EXPECT_EQ(look(m.ax, m.ay), "PicWrong");
+        EXPECT_EQ(look(m.bx, m.by), "PicWrong");
+        advanceSeconds(0.4);
         EXPECT_EQ(look(m.ax, m.ay), "PicIdle");
         EXPECT_EQ(look(m.bx, m.by), "PicIdle") << "the second tile is not selected";
         EXPECT_EQ(sounds(), json::array({"touch", "clickOut"}));

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 #include "platform/device/DeviceIdFile.h"
 #include "platform/device/LinkPolicy.h"
@@ -30,8 +33,37 @@ std::optional<PlatformKind> parsePlatformKind(std::string_view name) {
     return std::nullopt;
 }
 
+// Openers still running; their waiter threads outlive the device if need be, so they share this.
+struct DesktopDevice::Openers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+namespace {
+
+// How long closing the device waits for openers before it leaves their waiters behind.
+constexpr auto kCloseWait = std::chrono::seconds(1);
+
+void waitForOpener(pid_t pid, std::string opener, std::shared_ptr<DesktopDevice::Openers> openers) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (r == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        spdlog::warn("the link opener {} failed with status {}: the link did not open (no browser?)", opener,
+                     WEXITSTATUS(status));
+    else if (r == pid && WIFSIGNALED(status))
+        spdlog::warn("the link opener {} ended by signal {}", opener, WTERMSIG(status));
+    std::lock_guard lock(openers->mutex);
+    --openers->running;
+    openers->changed.notify_all();
+}
+
+}  // namespace
+
 DesktopDevice::DesktopDevice(std::string dataDir, std::string opener)
-    : _dataDir(std::move(dataDir)), _opener(std::move(opener)) {
+    : _dataDir(std::move(dataDir)), _opener(std::move(opener)), _openers(std::make_shared<Openers>()) {
     if (const char* p = std::getenv("TWINLINE_PLATFORM"); p && *p) {
         if (auto kind = parsePlatformKind(p)) {
             _platform = *kind;
@@ -41,10 +73,12 @@ DesktopDevice::DesktopDevice(std::string dataDir, std::string opener)
     }
 }
 
-DesktopDevice::~DesktopDevice() { _reapOpeners(); }
+DesktopDevice::~DesktopDevice() {
+    std::unique_lock lock(_openers->mutex);
+    _openers->changed.wait_for(lock, kCloseWait, [this] { return _openers->running == 0; });
+}
 
 void DesktopDevice::openUrl(const std::string& url) {
-    _reapOpeners();
     if (!isOpenableLink(url)) {
         // The link itself is not logged: it failed the check and may hold anything.
         spdlog::warn("refused to open a link that is not http(s), market or itms-apps ({} bytes)",
@@ -63,24 +97,25 @@ void DesktopDevice::openUrl(const std::string& url) {
         spdlog::warn("cannot start the link opener {}: {}", _opener, std::strerror(rc));
         return;
     }
-    _openers.push_back(pid);
-}
-
-void DesktopDevice::_reapOpeners() {
-    std::erase_if(_openers, [](pid_t pid) {
+    {
+        std::lock_guard lock(_openers->mutex);
+        ++_openers->running;
+    }
+    try {
+        std::thread(waitForOpener, pid, _opener, _openers).detach();
+    } catch (const std::system_error& e) {
+        // No thread: reap it here rather than leave a zombie.
+        spdlog::warn("cannot watch the link opener: {}", e.what());
         int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
-    });
+        waitpid(pid, &status, 0);
+        std::lock_guard lock(_openers->mutex);
+        --_openers->running;
+    }
 }
 
 void DesktopDevice::waitForOpeners() {
-    for (pid_t pid : _openers) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    _openers.clear();
+    std::unique_lock lock(_openers->mutex);
+    _openers->changed.wait(lock, [this] { return _openers->running == 0; });
 }
 
 bool DesktopDevice::isConnectedInternet() {

@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ std::optional<PlatformKind> parsePlatformKind(std::string_view name);
 
 // The device on a desktop.
 // - Links go to `opener` (default xdg-open, looked up on PATH) as its only argument, started
-//   directly, never through a shell, and only when isOpenableLink accepts them.
+//   directly, never through a shell, and only when isOpenableLink accepts them. Each opener is
+//   waited for on a thread of its own, so none stays a zombie; one that fails (no browser) is
+//   logged.
 // - Reachability: an interface that is up with an address; TWINLINE_OFFLINE=1 forces offline.
 // - Platform: Desktop, unless TWINLINE_PLATFORM (android|ios|desktop) or setPlatform says otherwise,
 //   so the Android and iOS branches of the game can be tried on a desktop.
@@ -42,19 +45,19 @@ public:
     void setPlatform(PlatformKind kind) { _platform = kind; }
     bool quitRequested() const { return _quitRequested; }
     void setOnQuit(std::function<void()> onQuit) { _onQuit = std::move(onQuit); }
-    // Blocks until every opener started so far has exited; for tests and a tidy shutdown.
+    // Blocks until every opener started so far has exited and was reaped; for tests.
     void waitForOpeners();
 
-private:
-    void _reapOpeners();
+    struct Openers;
 
+private:
     std::string _dataDir;
     std::string _opener;
     PlatformKind _platform = PlatformKind::Desktop;
     std::string _deviceId;
     bool _quitRequested = false;
     std::function<void()> _onQuit;
-    std::vector<pid_t> _openers;
+    std::shared_ptr<Openers> _openers;
 };
 
 }  // namespace tw

@@ -10,6 +10,7 @@ namespace tw {
 namespace {
 constexpr int kEmojiStrike = 109;  // Noto Color Emoji has one bitmap strike
 constexpr uint64_t kTextKeepFrames = 240;
+constexpr int kEmboldenedKind = 16;  // added to a font kind's number in the font cache
 
 std::string keyOf(const DrawCmd& c) {
     std::string k;
@@ -45,9 +46,11 @@ SdlText::~SdlText() {
     if (_ttfInit) TTF_Quit();
 }
 
-TTF_Font* SdlText::_font(FontKind kind, int px) {
+TTF_Font* SdlText::_font(FontKind kind, int px, bool bold) {
     if (kind == FontKind::Emoji) px = kEmojiStrike;
-    auto key = std::make_pair(int(kind), px);
+    // Only the CJK face lacks a bold file; Latin runs already chose LatinBold.
+    const bool embolden = bold && kind == FontKind::Korean;
+    auto key = std::make_pair(int(kind) + (embolden ? kEmboldenedKind : 0), px);
     auto it = _fonts.find(key);
     if (it != _fonts.end()) return it->second;
     TTF_Font* f = nullptr;
@@ -55,6 +58,7 @@ TTF_Font* SdlText::_font(FontKind kind, int px) {
         if (auto file = findFont(kind)) {
             f = TTF_OpenFontIndex(file->path.c_str(), px, file->faceIndex);
             if (!f) spdlog::warn("cannot open font {}: {}", file->path, TTF_GetError());
+            if (f && embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
         } else if (_fonts.empty()) {
             spdlog::warn("no font found for text; labels stay empty");
         }
@@ -64,8 +68,8 @@ TTF_Font* SdlText::_font(FontKind kind, int px) {
     return f;
 }
 
-int SdlText::_measure(FontKind kind, int px, const std::string& text) {
-    TTF_Font* f = _font(kind, px);
+int SdlText::_measure(FontKind kind, int px, const std::string& text, bool bold) {
+    TTF_Font* f = _font(kind, px, bold);
     if (!f || text.empty()) return 0;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
@@ -86,10 +90,11 @@ std::vector<SdlText::Line> SdlText::_layout(const DrawCmd& cmd, int px, int& wid
             auto flush = [&](bool nl) {
                 if (!cur.empty()) {
                     Token t{cur, run.font, col};
+                    t.bold = cmd.bold;
                     size_t end = cur.find_last_not_of(' ');
                     std::string core = end == std::string::npos ? std::string{} : cur.substr(0, end + 1);
-                    t.width = _measure(run.font, px, cur);
-                    t.spaceWidth = t.width - _measure(run.font, px, core);
+                    t.width = _measure(run.font, px, cur, t.bold);
+                    t.spaceWidth = t.width - _measure(run.font, px, core, t.bold);
                     tokens.push_back(std::move(t));
                     cur.clear();
                 }
@@ -138,7 +143,7 @@ std::vector<SdlText::Line> SdlText::_layout(const DrawCmd& cmd, int px, int& wid
 }
 
 SDL_Surface* SdlText::_renderToken(const Token& t, int px) {
-    TTF_Font* f = _font(t.font, px);
+    TTF_Font* f = _font(t.font, px, t.bold);
     if (!f || t.text.empty()) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text.c_str(), t.color);
     if (!s) return nullptr;
@@ -213,7 +218,7 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
                 int top = y;
                 if (t.font == FontKind::Emoji) {
                     top = y + std::max(0, (skip - s->h) / 2);
-                } else if (TTF_Font* f = _font(t.font, px)) {
+                } else if (TTF_Font* f = _font(t.font, px, t.bold)) {
                     top = y + ascent - TTF_FontAscent(f);
                 }
                 SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // pieces do not overlap: copy as they are

@@ -35,6 +35,7 @@ private:
         int width = 0;
         int spaceWidth = 0;  // trailing spaces included in width
         bool newline = false;
+        bool bold = false;  // Hangul has no bold face here: SDL_ttf emboldens the regular one
     };
     struct Line {
         std::vector<Token> tokens;
@@ -46,15 +47,16 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    TTF_Font* _font(FontKind kind, int px);
-    int _measure(FontKind kind, int px, const std::string& text);
+    TTF_Font* _font(FontKind kind, int px, bool bold = false);
+    int _measure(FontKind kind, int px, const std::string& text, bool bold = false);
     std::vector<Line> _layout(const DrawCmd& cmd, int px, int& width, int& height);
     SDL_Surface* _renderToken(const Token& t, int px);
     Entry _make(const DrawCmd& cmd);
 
     SDL_Renderer* _renderer;
     bool _ttfInit = false;
-    std::map<std::pair<int, int>, TTF_Font*> _fonts;  // (kind, px) → font; emoji at one size
+    // (kind, px) → font; emoji at one size; an emboldened Korean face under its own kind number.
+    std::map<std::pair<int, int>, TTF_Font*> _fonts;
     std::unordered_map<std::string, Entry> _cache;
     uint64_t _frame = 0;
 };
