@@ -22,7 +22,8 @@ mkdir -p build
 step release-build scripts/build.sh release >build/release-build.log 2>&1 &
 release_pid=$!
 sanitize_rc=0
-step sanitize-build scripts/build.sh sanitize || sanitize_rc=$?
+# In a subshell, so that its CPU time leaves out the Release build, reaped meanwhile by this shell.
+(step sanitize-build scripts/build.sh sanitize) || sanitize_rc=$?
 if wait "$release_pid"; then
   grep '^test.sh:' build/release-build.log
 else
