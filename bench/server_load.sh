@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Load test of twinline-server with wrk: 1,000 players, keep-alive, the mix of bench/server_mix.lua,
-# the server (and PostgreSQL) pinned to 2 cores, wrk on others. Runs SQLite, then PostgreSQL, then
-# the ranking benchmark (bench/server_ranking: 1,000,000 players in one week) on both.
+# the server (and PostgreSQL) pinned to 2 cores, wrk on others. First the machine's ceiling on the
+# same cores (bench/server_http_ceiling, a minimal epoll server with a fixed answer); then SQLite:
+# the mix, its peak memory, the mix again beside 1,000 slow connections, and memory before and after
+# 6 connections each send 400 MB of headers; then the mix on PostgreSQL, then the ranking benchmark
+# (bench/server_ranking: 1,000,000 players in one week) on both.
 #   bench/server_load.sh [BUILD_DIR] [SECONDS]
 # BUILD_DIR defaults to build/default; it must hold server/twinline-server.
+# SQLITE_ONLY=1 leaves out PostgreSQL and the ranking benchmark; SLOW_CLIENTS=N changes the 1,000
+# (0: the mix twice, to compare); THREADS=N the server's workers (64).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/default}
@@ -14,6 +19,7 @@ cores_server=${CORES_SERVER:-0,1}
 cores_wrk=${CORES_WRK:-2-5}
 pgbin=/usr/lib/postgresql/15/bin
 [ -x "$server" ] || { echo "no $server: build first (scripts/build.sh)"; exit 1; }
+ulimit -n "$(ulimit -Hn)"  # the slow clients hold a thousand sockets
 command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)"; exit 1; }
 
 work=$(mktemp -d /tmp/twinline-bench-XXXXXX)
@@ -26,10 +32,25 @@ cleanup() {
 trap cleanup EXIT
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+rss_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
+
+ceiling() {
+  local cport; cport=$(free_port)
+  local ncores; ncores=$(taskset -c "$cores_server" nproc)
+  taskset -c "$cores_server" "$build/bench/server_http_ceiling" "$cport" "$ncores" >/dev/null &
+  local cpid=$!
+  sleep 0.5
+  echo "== ceiling: minimal epoll server, fixed JSON, 64 connections, ${seconds}s, cores $cores_server"
+  taskset -c "$cores_wrk" wrk -t4 -c64 -d"${seconds}s" -s "$here/server_fixed.lua" "http://127.0.0.1:$cport" | tail -1
+  kill "$cpid"; wait "$cpid" 2>/dev/null || true
+}
+
 start_server() {  # storage flags...
-  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads 128 --log-level warn "$@" \
+  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads "${THREADS:-64}" --log-level warn "$@" \
     >"$work/server.out" 2>"$work/server.err" &
   pid=$!
+  echo "server pid $pid" >&2
   for _ in $(seq 100); do grep -q "^listening on" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
   [ -n "$port" ] || { cat "$work/server.err"; exit 1; }
@@ -47,12 +68,38 @@ run() {  # label, storage flags...
   start_server "$@"
   register_players
   echo "== $label: $players players and $players bots, 64 connections, ${seconds}s, server on cores $cores_server"
-  PLAYERS="$work/players.txt" taskset -c "$cores_wrk" wrk -t4 -c64 -d"${seconds}s" --latency \
-    -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1
+  echo 5 >"/proc/$pid/clear_refs"  # the peak of the mix, not of the registrations' password hashes
+  mix
+  if [ "$label" = "SQLite" ]; then
+    echo "peak RSS under the mix: $(rss_kb "$pid" VmHWM) kB"
+    [ -n "${MIX_ONLY:-}" ] && { kill "$pid"; wait "$pid" || true; pid=""; return; }
+    local nslow=${SLOW_CLIENTS:-1000}
+    echo "== $label beside $nslow slow connections (a header line a second each, never a whole request)"
+    local slow=""
+    if [ "$nslow" -gt 0 ]; then
+      taskset -c "$cores_wrk" python3 "$here/server_slow_clients.py" "$port" "$nslow" "$((seconds + 4))" &
+      slow=$!
+    fi
+    sleep 2
+    mix
+    [ -n "$slow" ] && wait "$slow"
+    sleep 1
+    local before; before=$(rss_kb "$pid" VmRSS)
+    taskset -c "$cores_wrk" python3 "$here/server_headers_flood.py" "$port" 6 400
+    sleep 1
+    echo "RSS before the header flood $before kB, after $(rss_kb "$pid" VmRSS) kB (peak $(rss_kb "$pid" VmHWM) kB)"
+  fi
   kill "$pid"; wait "$pid" || true; pid=""
 }
 
+mix() {
+  PLAYERS="$work/players.txt" taskset -c "$cores_wrk" wrk -t4 -c64 -d"${seconds}s" --latency \
+    -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1
+}
+
+[ -x "$build/bench/server_http_ceiling" ] && ceiling
 run "SQLite" --storage sqlite --data-dir "$work/sqlite"
+[ -n "${SQLITE_ONLY:-}" ] && exit 0
 
 if [ -x "$pgbin/pg_ctl" ]; then
   mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"

@@ -37,7 +37,8 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--pg", o.pg,
                    "PostgreSQL connection string, e.g. \"host=/run/postgresql dbname=twinline\"");
     app.add_option("--pg-pool", o.pgPool, "PostgreSQL connections of this process")->capture_default_str();
-    app.add_option("--threads", o.http.threads, "HTTP worker threads (one per keep-alive connection served)")
+    app.add_option("--threads", o.http.threads,
+                   "Worker threads running requests (idle connections need none)")
         ->capture_default_str();
     app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
         ->capture_default_str();
@@ -57,6 +58,24 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
     app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
         ->capture_default_str();
+    app.add_option("--request-timeout", o.http.requestTimeoutSeconds,
+                   "Seconds a whole request (head and body) may take to arrive")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--max-connections", o.http.maxConnections,
+                   "Open connections at most; more are answered 503 and closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--max-header-bytes", o.http.maxHeaderBytes,
+                   "Largest request head (request line and headers) in bytes")
+        ->capture_default_str()
+        ->check(CLI::Range(1024, 1024 * 1024));
+    app.add_option("--max-headers", o.http.maxHeaders, "Most header lines in a request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10'000));
+    app.add_flag("--reuse-port", o.http.reusePort,
+                 "Share the port with other server processes started with this flag (SO_REUSEPORT)");
+    app.add_option("--port-file", o.portFile, "Once listening, write the bound port to this file");
     app.add_option("--hash-concurrency", o.service.hashConcurrency, "Password hashes computed at once")
         ->capture_default_str();
     app.add_flag("--forwarded-for", o.http.trustForwardedFor,

@@ -23,6 +23,7 @@ struct ServerOptions {
     int rankRefreshMs = 10'000;
     int sessionDays = 30;
     std::string gameIds = "1";
+    std::string portFile;
     HttpSettings http;
     ServiceSettings service;
 };

@@ -12,6 +12,7 @@
 
 #include "ServerOptions.h"
 #include "http/HttpServer.h"
+#include "http/PortFile.h"
 #include "seed/BotSeeder.h"
 #include "service/Crypto.h"
 #include "service/GameService.h"
@@ -24,10 +25,16 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     GameService service(storage, options.service);
     HttpServer http(service, options.http);
     if (!http.bind()) {
-        spdlog::error("cannot listen on {}", options.listen);
+        spdlog::error("cannot listen on {}: {}", options.listen, http.bindError());
         return 1;
     }
     spdlog::info("{} storage, listening on {}:{}", storage.kind(), options.http.host, http.port());
+    if (!options.portFile.empty()) {
+        if (std::string err = writePortFile(options.portFile, http.port()); !err.empty()) {
+            spdlog::error("{}", err);
+            return 1;
+        }
+    }
     // Tests and scripts read the bound port from this line.
     std::printf("listening on %s:%d\n", options.http.host.c_str(), http.port());
     std::fflush(stdout);

@@ -1,17 +1,18 @@
 #include "http/HttpServer.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-#include "http/OneSendServer.h"
-#include "protocol/Wire.h"
+#include "http/EventLoop.h"
+#include "http/ListenSocket.h"
+#include "http/WorkerPool.h"
 #include "protocol/Messages.h"
+#include "protocol/Wire.h"
 #include "service/GameService.h"
 
 namespace tw::server {
@@ -33,8 +34,10 @@ std::vector<std::string> pathSegments(const std::string& path) {
     return out;
 }
 
-std::string bearerToken(const httplib::Request& req) {
-    std::string h = req.get_header_value("Authorization");
+std::string bearerToken(const HttpRequest& req) {
+    const std::string* header = req.header("authorization");
+    if (!header) return {};
+    const std::string& h = *header;
     if (h.size() < 7) return {};
     std::string scheme = h.substr(0, 7);
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -46,12 +49,12 @@ std::string bearerToken(const httplib::Request& req) {
     return token.substr(first, last - first + 1);
 }
 
-void answer(httplib::Response& res, int status, std::string body) {
+void answer(HttpResponse& res, int status, std::string body) {
     res.status = status;
-    res.set_content(std::move(body), "application/json; charset=utf-8");
+    res.body = std::move(body);
 }
 
-void answer(httplib::Response& res, int status, const json& body) { answer(res, status, dumpJson(body)); }
+void answer(HttpResponse& res, int status, const json& body) { answer(res, status, dumpJson(body)); }
 
 using Args = std::vector<std::string>;
 using Action = std::function<std::string(GameService&, const Args&, const Form&, const Caller&)>;
@@ -109,125 +112,100 @@ const std::vector<Route>& routes() {
 }  // namespace
 
 HttpServer::HttpServer(GameService& service, HttpSettings settings)
-    : _service(service), _settings(std::move(settings)), _server(std::make_unique<OneSendServer>()) {
-    const int threads = std::max(1, _settings.threads);
-    _server->new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-    };
-    _server->set_tcp_nodelay(true);
-    _server->set_payload_max_length(_settings.maxBodyBytes);
-    _server->set_keep_alive_timeout(_settings.keepAliveTimeoutSeconds);
-    _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, _settings.keepAliveMaxRequests)));
-    _server->set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
-        _listenSocket = sock;
-    });
-    _server->set_read_timeout(10);
-    _server->set_write_timeout(10);
-    _routes();
-}
+    : _service(service), _settings(std::move(settings)) {}
 
 HttpServer::~HttpServer() = default;
 
-void HttpServer::_routes() {
-    auto dispatch = [this](const httplib::Request& req, httplib::Response& res, const std::string& body) {
-        const auto started = std::chrono::steady_clock::now();
-        Args segs = pathSegments(req.path);
-        const Route* route = nullptr;
-        if (!segs.empty()) {
-            for (const Route& r : routes()) {
-                if (r.name == segs[0] && segs.size() == r.args + 1) route = &r;
-            }
+HttpResponse HttpServer::handle(HttpRequest& req) {
+    const auto started = std::chrono::steady_clock::now();
+    HttpResponse res;
+    Args segs = pathSegments(req.path);
+    const Route* route = nullptr;
+    if (!segs.empty()) {
+        for (const Route& r : routes()) {
+            if (r.name == segs[0] && segs.size() == r.args + 1) route = &r;
         }
-        bool wellFormed = route != nullptr;
-        for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
-        if (!wellFormed) {
-            answer(res, 404, failEnvelope("Not found"));
-        } else if (req.method != route->method &&
-                   !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
-            res.set_header("Allow", route->method);
-            answer(res, 405, failEnvelope("Method not allowed"));
-        } else {
-            Caller caller;
-            caller.bearerToken = bearerToken(req);
-            caller.address = req.remote_addr;
-            if (_settings.trustForwardedFor && req.has_header("X-Forwarded-For")) {
-                std::string xff = req.get_header_value("X-Forwarded-For");
-                auto comma = xff.rfind(',');
-                std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
-                auto first = last.find_first_not_of(' ');
-                if (first != std::string::npos) caller.address = last.substr(first);
-            }
-            Args args(segs.begin() + 1, segs.end());
-            try {
-                answer(res, 200, route->action(_service, args, parseFormBody(body), caller));
-            } catch (const std::exception& e) {
-                spdlog::error("{} {}: {}", req.method, route->name, e.what());
-                answer(res, route->name == "health" ? 503 : 200, failEnvelope(msg::kServerError));
-            }
+    }
+    bool wellFormed = route != nullptr;
+    for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
+    if (!wellFormed) {
+        answer(res, 404, failEnvelope("Not found"));
+    } else if (req.method != route->method &&
+               !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
+        res.headers.emplace_back("Allow", route->method);
+        answer(res, 405, failEnvelope("Method not allowed"));
+    } else {
+        Caller caller;
+        caller.bearerToken = bearerToken(req);
+        caller.address = req.remoteAddress;
+        const std::string* xff = _settings.trustForwardedFor ? req.header("x-forwarded-for") : nullptr;
+        if (xff) {
+            auto comma = xff->rfind(',');
+            std::string last = comma == std::string::npos ? *xff : xff->substr(comma + 1);
+            auto first = last.find_first_not_of(' ');
+            if (first != std::string::npos) caller.address = last.substr(first);
         }
-        if (spdlog::should_log(spdlog::level::debug)) {
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started)
-                                .count();
-            spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
+        Args args(segs.begin() + 1, segs.end());
+        try {
+            answer(res, 200, route->action(_service, args, parseFormBody(req.body), caller));
+        } catch (const std::exception& e) {
+            spdlog::error("{} {}: {}", req.method, route->name, e.what());
+            answer(res, route->name == "health" ? 503 : 200, failEnvelope(msg::kServerError));
         }
-    };
-    // Bodies are read here, not by httplib: its own form parsing refuses forms over 8 KiB.
-    const std::size_t maxBody = _settings.maxBodyBytes;
-    auto withBody = [dispatch, maxBody](const httplib::Request& req, httplib::Response& res,
-                                        const httplib::ContentReader& reader) {
-        std::string body;
-        const std::string length = req.get_header_value("Content-Length");
-        const uint64_t announced =
-            length.empty() ? 0 : (length.size() > 18 ? UINT64_MAX : std::stoull(length));
-        bool tooLarge = announced > maxBody;
-        if (!tooLarge) {
-            reader([&](const char* data, std::size_t len) {
-                tooLarge = body.size() + len > maxBody;
-                if (!tooLarge) body.append(data, len);
-                return !tooLarge;
-            });
-        } else if (announced <= 8 * static_cast<uint64_t>(maxBody)) {
-            // Read past a body not much too large, so that the client is there for the answer.
-            reader([](const char*, std::size_t) { return true; });
-        }
-        if (tooLarge) {
-            res.set_header("Connection", "close");  // the rest of the body is never read
-            answer(res, 413, failEnvelope("Request too large"));
-            return;
-        }
-        dispatch(req, res, body);
-    };
-    auto withoutBody = [dispatch](const httplib::Request& req, httplib::Response& res) {
-        dispatch(req, res, {});
-    };
-    _server->Get(".*", withoutBody);
-    _server->Options(".*", withoutBody);
-    _server->Post(".*", withBody);
-    _server->Put(".*", withBody);
-    _server->Patch(".*", withBody);
-    _server->Delete(".*", withBody);
-    _server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        answer(res, 500, failEnvelope(msg::kServerError));
-    });
+    }
+    if (spdlog::should_log(spdlog::level::debug)) {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
+    }
+    return res;
 }
 
 bool HttpServer::bind() {
-    if (_settings.port == 0) {
-        _port = _server->bind_to_any_port(_settings.host);
-    } else if (_server->bind_to_port(_settings.host, _settings.port)) {
-        _port = _settings.port;
+    ListenResult listening = openListenSocket(_settings.host, _settings.port, _settings.reusePort);
+    if (listening.fd < 0) {
+        _bindError = listening.error;
+        return false;
     }
-    if (_port <= 0) return false;
-    // httplib listens with a backlog of 5: a burst of new connections would wait for SYN
-    // retransmits. Listening again on the bound socket raises it.
-    if (_listenSocket >= 0) ::listen(_listenSocket, SOMAXCONN);
+    _port = listening.port;
+    // Each connection holds a descriptor: take what the system allows, and keep the cap below it.
+    rlimit files{};
+    std::size_t maxConnections = static_cast<std::size_t>(std::max(1, _settings.maxConnections));
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        const std::size_t reserve = 128;  // storage, logs, the loop's own
+        if (files.rlim_cur != RLIM_INFINITY && maxConnections + reserve > files.rlim_cur) {
+            maxConnections = files.rlim_cur > 2 * reserve ? files.rlim_cur - reserve : files.rlim_cur / 2;
+            spdlog::warn("open files are limited to {}: at most {} connections", files.rlim_cur,
+                         maxConnections);
+        }
+    }
+    ConnectionLimits limits;
+    limits.requestTimeout = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
+    limits.idleTimeout = std::chrono::seconds(std::max(0, _settings.keepAliveTimeoutSeconds));
+    limits.maxConnections = maxConnections;
+    limits.maxRequestsPerConnection = std::max(1, _settings.keepAliveMaxRequests);
+    limits.parser.maxBodyBytes = _settings.maxBodyBytes;
+    limits.parser.maxHeaderBytes = _settings.maxHeaderBytes;
+    limits.parser.maxHeaders = static_cast<std::size_t>(std::max(1, _settings.maxHeaders));
+    _workers = std::make_unique<WorkerPool>(std::max(1, _settings.threads));
+    _loop = std::make_unique<EventLoop>(listening.fd, limits, *_workers,
+                                        [this](HttpRequest& req) { return handle(req); });
     return true;
 }
 
-bool HttpServer::run() { return _server->listen_after_bind(); }
+bool HttpServer::run() {
+    if (!_loop) return false;
+    const bool ok = _loop->run();
+    _workers.reset();  // every request has been answered: the workers are idle
+    return ok;
+}
 
-void HttpServer::stop() { _server->stop(); }
+void HttpServer::stop() {
+    if (_loop) _loop->stop();
+}
 
 }  // namespace tw::server

@@ -3,47 +3,56 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "http/HttpMessage.h"
 
 namespace tw::server {
 
 class GameService;
+class EventLoop;
+class WorkerPool;
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
     int port = 8088;   // 0: any free port
-    int threads = 64;  // one per keep-alive connection that is served at once
+    int threads = 64;  // workers running requests (they may wait on storage)
     std::size_t maxBodyBytes = 1024 * 1024;
     int keepAliveTimeoutSeconds = 2;
     int keepAliveMaxRequests = 1000;
+    int requestTimeoutSeconds = 10;  // for a whole request to arrive, and for its answer to leave
+    int maxConnections = 10'000;
+    std::size_t maxHeaderBytes = 16 * 1024;
+    int maxHeaders = 100;
+    bool reusePort = false;  // share the port with other processes that ask for it too
     // Behind a load balancer: take the client's address from the last X-Forwarded-For entry.
     bool trustForwardedFor = false;
 };
 
-// The game's addresses over cpp-httplib: POST form bodies in, JSON envelopes out; 404 for an
-// unknown address, 405 for another method, 413 for a body over the limit.
+// The game's addresses: POST form bodies in, JSON envelopes out; 404 for an unknown address,
+// 405 for another method, 413 for a body over the limit, 400 for a request that is not well framed.
 class HttpServer {
 public:
     HttpServer(GameService& service, HttpSettings settings);
     ~HttpServer();
 
-    // Binds the address; false when it cannot. port() then holds the bound port.
+    // Binds the address; false when it cannot, with bindError() saying why. port() then holds
+    // the bound port.
     bool bind();
     int port() const { return _port; }
+    const std::string& bindError() const { return _bindError; }
     // Serves until stop(); requests in flight are finished first.
     bool run();
     void stop();
 
-private:
-    void _routes();
+    // One request, as a worker runs it.
+    HttpResponse handle(HttpRequest& req);
 
+private:
     GameService& _service;
     HttpSettings _settings;
-    std::unique_ptr<httplib::Server> _server;
+    std::unique_ptr<WorkerPool> _workers;
+    std::unique_ptr<EventLoop> _loop;
     int _port = 0;
-    int _listenSocket = -1;
+    std::string _bindError;
 };
 
 }  // namespace tw::server

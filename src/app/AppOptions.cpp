@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/ServerChoice.h"
+
 namespace tw {
 
 bool parseSize(const std::string& text, int& w, int& h) {
@@ -50,6 +52,10 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--software-renderer", o.softwareRenderer, "Draw with SDL's software renderer");
     app.add_flag("-v,--verbose", o.verbose, "Log debug lines");
+    app.add_option(
+        "--server", o.server,
+        "Game server: a base address (http://HOST:PORT/), \"local\" (started beside the game) or "
+        "\"none\" (offline) (default: $TWINLINE_SERVER, then apiURL of settings.json, then local)");
     int showId = 0, openedId = 0;
     auto* showOpt =
         app.add_option("--show-notification", showId, "Show the pending reminder with this id and exit");
@@ -69,6 +75,11 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
         return 2;
     }
     if (*seedOpt) o.seed = seed;
+    if (!o.server.empty() && normalizeServer(o.server).empty()) {
+        std::cerr << "--server: expected an http:// or https:// address, \"local\" or \"none\", got '"
+                  << o.server << "'\n";
+        return 2;
+    }
     if (*showOpt) o.showNotification = showId;
     if (*openedOpt) o.openedFromNotification = openedId;
     if (o.drive && !o.headless) {

@@ -20,6 +20,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     bool softwareRenderer = false;
     bool verbose = false;
+    std::string server;  // --server: an address, "local" or "none"; empty: chosen (ServerChoice)
     // Reminders: show one that fired and exit; or start as opened from one.
     std::optional<int> showNotification;
     std::optional<int> openedFromNotification;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/Runners.h"
+#include "app/ServerChoice.h"
 #include "engine/Driver.h"
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
@@ -125,6 +126,7 @@ json DriverSession::_start(const json& cmd) {
         _renderer = std::make_unique<HeadlessRenderer>(_library.get());
     }
     HostConfig hc;
+    hc.library = _library.get();
     hc.assetDir = assetDir();
     hc.dataDirFlag = cmd.contains("dataDir") ? cmd["dataDir"].get<std::string>() : _defaults.dataDir;
     if (cmd.contains("seed"))
@@ -138,6 +140,15 @@ json DriverSession::_start(const json& cmd) {
     hc.lang = cmd.value("lang", _defaults.lang);
     // Another scene folder (tests); pictures, sounds and texts still come from the assets.
     hc.sceneDir = cmd.contains("sceneDir") ? cmd["sceneDir"].get<std::string>() : assetDir() + "/scenes";
+    // The driver talks to no game server unless asked: tests choose their peer.
+    if (cmd.contains("server")) {
+        hc.server = normalizeServer(cmd["server"].get<std::string>());
+        if (hc.server.empty())
+            return fail("server must be an http:// or https:// address, \"local\" or \"none\"");
+    } else {
+        hc.server = _defaults.server;
+    }
+    if (cmd.contains("online")) hc.online = cmd["online"].get<bool>();
     std::string scene = cmd.value("scene", _defaults.scene);
     std::string error;
     std::optional<OpenedNotification> opened;
@@ -152,6 +163,7 @@ json DriverSession::_start(const json& cmd) {
     if (opened && _host.recordingNotifications()) _host.recordingNotifications()->setOpenedWith(opened);
     if (!_host.loadScene(scene, error)) return fail(error);
     _frames(1);  // the scene's first frame: start() has run when the answer comes
+    _host.startLocalServer();
     return ok({{"scene", _host.engine().currentSceneName()}, {"dataDir", _host.dataDir()}});
 }
 
@@ -222,10 +234,28 @@ Node* DriverSession::_findControl(const std::string& name) {
     return n ? n : e.persistentScene().find(name);
 }
 
+Node* DriverSession::_findHandlerControl(const std::string& handler) {
+    Engine& e = _host.engine();
+    Node* found = nullptr;
+    Node* hidden = nullptr;
+    auto look = [&](Node& n) {
+        if (found || n.onClickName() != handler) return;
+        if (n.isVisible())
+            found = &n;
+        else if (!hidden)
+            hidden = &n;
+    };
+    e.scene().forEach(look);
+    if (!found) e.persistentScene().forEach(look);
+    return found ? found : hidden;
+}
+
 json DriverSession::_click(const json& cmd) {
-    std::string name = cmd.at("name");
-    Node* n = _findControl(name);
-    if (!n) return fail("no control named '" + name + "'");
+    const bool byHandler = cmd.contains("handler") && !cmd.contains("name");
+    std::string name = byHandler ? cmd.at("handler").get<std::string>() : cmd.at("name").get<std::string>();
+    Node* n = byHandler ? _findHandlerControl(name) : _findControl(name);
+    if (!n) return fail(byHandler ? "no control calls '" + name + "'" : "no control named '" + name + "'");
+    name = n->name();
     if (!n->isVisible()) return fail("'" + name + "' is hidden");
     if (isControl(*n) && !n->interactable()) return fail("'" + name + "' is disabled");
     if (!isControl(*n) && n->onClickName().empty()) return fail("'" + name + "' is not a control");
@@ -267,6 +297,7 @@ json DriverSession::_state() {
             n.kind() == NodeKind::Toggle || !n.text().empty())
             c["text"] = n.plainText();
         if (n.kind() == NodeKind::Toggle) c["on"] = n.isOn();
+        if (n.kind() == NodeKind::Image && !n.sprite().empty()) c["sprite"] = n.sprite();
         controls[n.name()] = std::move(c);
     };
     e.scene().forEach(add);

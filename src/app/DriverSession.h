@@ -47,6 +47,8 @@ private:
     nlohmann::json _drawList();
     void _frames(int n);
     Node* _findControl(const std::string& name);
+    // The first visible control whose click calls `handler` (else a hidden one, to say so).
+    Node* _findHandlerControl(const std::string& handler);
 
     AppOptions _defaults;
     std::unique_ptr<ResourceLibrary> _library;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "account/AccountManager.h"
+#include "app/ServerChoice.h"
 #include "engine/LaunchOptions.h"
 #include "engine/MemoryStore.h"
 #include "engine/Persistent.h"
@@ -13,10 +15,14 @@
 #include "engine/Services.h"
 #include "platform/ads/LocalAds.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/device/Reachability.h"
+#include "platform/images/SdlImageDecoder.h"
 #include "platform/resources/FileAssetSource.h"
 #include "platform/net/CurlHttp.h"
 #include "platform/notify/RecordingNotifications.h"
+#include "platform/server/LocalServer.h"
 #include "platform/store/OpenStore.h"
+#include "platform/text/IcuTextPattern.h"
 #include "state/Config.h"
 #include "state/Settings.h"
 
@@ -43,6 +49,7 @@ bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std:
 
 bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audio, std::string& error) {
     close();
+    _config = HostConfig{};
     if (config.memoryStore) {
         _store = std::make_unique<MemoryStore>();
         _dataDir = (std::filesystem::temp_directory_path() / "twinline-memory").string();
@@ -75,6 +82,10 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Services::scenes = _engine.get();
     _http = std::make_unique<CurlHttp>(_engine->tasks());
     Services::http = _http.get();
+    _images = std::make_unique<SdlImageDecoder>(_engine->tasks(), config.library);
+    Services::images = _images.get();
+    _patterns = std::make_unique<IcuTextPattern>();
+    Services::patterns = _patterns.get();
     if (config.makeNotifications) _notifications = config.makeNotifications();
     if (!_notifications) {
         auto recording = std::make_unique<RecordingNotifications>();
@@ -94,7 +105,42 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     Engine* eng = _engine.get();
     _device->setOnQuit([eng] { eng->quit(0); });
+    _device->setOnline(config.online);
+    // After the settings are loaded: the build's apiURL is one of the choices.
+    HostConfig chosen = config;
+    chosen.server = chooseServer(config.server, config.serverFallback);
+    _useServer(chosen);
     return true;
+}
+
+void GameHost::_useServer(const HostConfig& config) {
+    if (config.server != "local") {
+        // "none" leaves the address empty: every account request fails as offline.
+        const std::string url = config.server == "none" ? "" : config.server;
+        AccountManager::useServer(url);
+        _device->setGameServerOnLoopback(isLoopbackUrl(url));
+        return;
+    }
+    AccountManager::useServer("");  // offline until the server answers
+    _config = config;
+}
+
+void GameHost::startLocalServer() {
+    if (!_engine || _config.server != "local" || _localServer) return;
+    LocalServerConfig lc;
+    lc.dataDir = (std::filesystem::path(_dataDir) / "server").string();
+    lc.seedBots = _config.localServerBots;
+    _localServer = std::make_unique<LocalServer>();
+    DesktopDevice* device = _device.get();
+    TaskQueue* tasks = &_engine->tasks();
+    // The address comes through the task queue, on the main thread.
+    _localServer->start(lc, [device, tasks](const std::string& url) {
+        if (url.empty()) return;
+        tasks->post([device, url] {
+            device->setGameServerOnLoopback(true);
+            AccountManager::useServer(url);
+        });
+    });
 }
 
 bool GameHost::loadScene(const std::string& name, std::string& error) {
@@ -109,6 +155,9 @@ void GameHost::close() {
     if (_engine) {
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
+        if (_images) _images->shutdown();
+        // The server's answer to start-up may still be posted while the engine is there.
+        _localServer.reset();
         _engine.reset();
         // Objects that outlive scenes do not outlive the run.
         Persistent::clear();
@@ -116,10 +165,16 @@ void GameHost::close() {
     }
     Services::scenes = nullptr;
     Services::http = nullptr;
+    Services::images = nullptr;
+    Services::patterns = nullptr;
+    _images.reset();
+    _patterns.reset();
     Services::notifications = nullptr;
     _http.reset();
     _recording = nullptr;
     _notifications.reset();
+    _localServer.reset();
+    AccountManager::clearServerOverride();
     Services::random = nullptr;
     Services::device = nullptr;
     Services::store = nullptr;

@@ -21,6 +21,7 @@ int runScreenshot(const AppOptions& o) {
     RecordingAudio audio;
     GameHost host;
     HostConfig hc;
+    hc.library = &library;
     hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.memoryStore = o.dataDir.empty();  // a picture never touches the player's saves unless asked
@@ -29,6 +30,8 @@ int runScreenshot(const AppOptions& o) {
     hc.height = o.height;
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
+    hc.server = o.server;
+    hc.serverFallback = "none";
     if (!host.open(hc, renderer, audio, error) || !host.loadScene(o.scene, error)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;

@@ -54,6 +54,7 @@ int runWindowed(const AppOptions& o) {
     spdlog::debug("{:.1f} ms: audio open", msSinceStart());
     GameHost host;
     HostConfig hc;
+    hc.library = &library;
     hc.assetDir = assetDir();
     hc.dataDirFlag = o.dataDir;
     hc.seed = o.seed;
@@ -61,6 +62,8 @@ int runWindowed(const AppOptions& o) {
     hc.height = window->height();
     hc.lang = o.lang;
     hc.sceneDir = sceneDir;
+    hc.server = o.server;
+    hc.serverFallback = "local";
     hc.makeNotifications = [&reminders] { return reminders.makeService(); };
     if (!host.open(hc, window->renderer(), audio, error)) {
         std::cerr << "twinline: " << error << "\n";
@@ -91,6 +94,7 @@ int runWindowed(const AppOptions& o) {
         if (drew && first) {
             first = false;
             spdlog::info("first frame drawn {:.1f} ms after start", msSinceStart());
+            host.startLocalServer();
         }
         ++frames;
         if (o.quitAfterFrames > 0 && frames >= o.quitAfterFrames) break;

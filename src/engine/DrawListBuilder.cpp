@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/Engine.h"
 #include "engine/EngineParts.h"
 #include "engine/NodeRuntime.h"
 #include "engine/RichText.h"
@@ -208,7 +209,11 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
             plain.richText = false;
             plain.wrap = false;
             std::string shown = n.password() ? maskPassword(n.text()) : n.text();
-            if (&n == focused) shown += "|";
+            if (&n == focused) {
+                const std::string& composing = n.scene().engine().input().composition();
+                shown += n.password() ? maskPassword(composing) : composing;
+                shown += "|";
+            }
             if (n.text().empty() && &n != focused)
                 pushText(n, n.placeholder(), rt.placeholderColor, tr, look.fontSize * kk, in, out, plain);
             else

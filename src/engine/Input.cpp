@@ -9,6 +9,13 @@ void Input::focus(Node* input) {
     if (_focused == input) return;
     if (_focused) _focused->markDirty();  // the caret moves
     _focused = input;
+    _composition.clear();  // what was composed belonged to the other input
+    if (_focused) _focused->markDirty();
+}
+
+void Input::composing(std::string utf8) {
+    if (_composition == utf8) return;
+    _composition = std::move(utf8);
     if (_focused) _focused->markDirty();
 }
 

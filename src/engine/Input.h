@@ -37,6 +37,10 @@ public:
     void pointerMove(Vec2 px) { push({EventType::PointerMove, px, {}}); }
     void back() { push({EventType::Back, {}, {}}); }
     void text(std::string utf8) { push({EventType::Text, {}, std::move(utf8)}); }
+    // Text an input method is still composing (Hangul syllables, kana before conversion): shown
+    // in the focused input after its text, not yet part of it; "" when nothing is composed.
+    void composing(std::string utf8);
+    const std::string& composition() const { return _composition; }
     void backspace() { push({EventType::Backspace, {}, {}}); }
     void enter() { push({EventType::Enter, {}, {}}); }
     // True while a text input is focused: the backend turns its text input (IME) on.
@@ -63,7 +67,10 @@ public:
     void setBack() { _back = true; }
     void releaseHeld() { _held = false; }
     void forget(Node* n) {
-        if (_focused == n) _focused = nullptr;
+        if (_focused == n) {
+            _focused = nullptr;
+            _composition.clear();
+        }
     }
 
 private:
@@ -71,6 +78,7 @@ private:
     bool _down = false, _up = false, _held = false, _back = false;
     Vec2 _pos{};
     Node* _focused = nullptr;
+    std::string _composition;
 };
 
 }  // namespace tw

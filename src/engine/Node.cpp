@@ -228,6 +228,19 @@ void Node::setText(const std::string& text) {
     markDirty();
 }
 
+void Node::setPlainText(const std::string& text) {
+    if (_text.text == text && !_text.richText) return;
+    _text.text = text;
+    _text.richText = false;
+    markDirty();
+}
+
+void Node::setRichText(bool on) {
+    if (_text.richText == on) return;
+    _text.richText = on;
+    markDirty();
+}
+
 std::string Node::plainText() const { return _text.richText ? stripRichText(_text.text) : _text.text; }
 
 void Node::setTextColor(Color c) {

@@ -106,6 +106,10 @@ public:
     const TextLook& textLook() const { return _text; }
     void setTextLook(const TextLook& look);
     void setText(const std::string& text);  // may contain <color=#RRGGBBAA>…</color>
+    // Text drawn exactly as given, markup characters included (names and texts from other
+    // players); the label stays plain until setRichText(true).
+    void setPlainText(const std::string& text);
+    void setRichText(bool on);
     const std::string& text() const { return _text.text; }
     std::string plainText() const;  // text without markup
     void setTextColor(Color c);

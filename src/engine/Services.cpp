@@ -8,6 +8,8 @@ Random* Services::random = nullptr;
 SceneLoader* Services::scenes = nullptr;
 Http* Services::http = nullptr;
 Notifications* Services::notifications = nullptr;
+ImageDecoder* Services::images = nullptr;
+TextPattern* Services::patterns = nullptr;
 AssetSource* Services::assets = nullptr;
 
 std::vector<std::string> Services::missing() {

@@ -5,10 +5,12 @@
 #include "engine/AssetSource.h"
 #include "engine/Device.h"
 #include "engine/Http.h"
+#include "engine/ImageDecoder.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Notifications.h"
 #include "engine/Random.h"
 #include "engine/SceneLoader.h"
+#include "engine/TextPattern.h"
 
 namespace tw {
 
@@ -23,6 +25,8 @@ struct Services {
     static SceneLoader* scenes;
     static Http* http;                    // answers on the main thread
     static Notifications* notifications;  // local reminders
+    static ImageDecoder* images;          // downloaded pictures, answers on the main thread
+    static TextPattern* patterns;         // Unicode regular expressions
     static AssetSource* assets;
 
     // The names of the services a run needs that are not wired ("assets", "device", ...);

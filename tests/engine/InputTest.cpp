@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/DrawList.h"
 
 namespace tw {
 
@@ -118,6 +119,41 @@ TEST_F(EngineFixture, TextInputTypesInCodePointsUpToItsLimitAndSubmits) {
     engine->input().text("zz");
     frames(1);
     EXPECT_EQ(in->text(), "한국어ế");
+}
+
+// What an input method is composing shows in the focused input, is no part of its text until
+// committed, and does not follow the focus elsewhere.
+TEST_F(EngineFixture, TextInputShowsWhatTheInputMethodComposes) {
+    load("Basic");
+    frames(1);
+    Node* in = find("nameInput");
+    tap(in->screenRect().center());
+    auto drawn = [&] {
+        DrawList list;
+        engine->buildDrawList(list);
+        for (const auto& c : list.cmds)
+            if (c.nodeId == in->id() && c.type == DrawCmd::Type::Text) {
+                std::string t;
+                for (const auto& s : c.spans) t += s.text;
+                return t;
+            }
+        return std::string();
+    };
+    engine->input().text("한");
+    frames(1);
+    engine->input().composing("ㄱ");
+    frames(1);
+    EXPECT_EQ(drawn(), "한ㄱ|");
+    EXPECT_EQ(in->text(), "한");
+    engine->input().composing("");
+    engine->input().text("국");
+    frames(1);
+    EXPECT_EQ(drawn(), "한국|");
+    EXPECT_EQ(in->text(), "한국");
+    engine->input().composing("ㅇ");
+    tap(engine->camera().worldToScreen({-4, -4}));  // the focus goes, and the composition with it
+    EXPECT_EQ(engine->input().composition(), "");
+    EXPECT_EQ(drawn(), "한국");
 }
 
 TEST_F(EngineFixture, BackKeyLastsOneFrame) {

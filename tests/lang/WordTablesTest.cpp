@@ -108,6 +108,8 @@ const std::map<std::string, std::string> kEnglish = {
     {"you_pressed_the_quit_button", "Sorry to see you go :("},
     {"guest_name", "[ Guest ]"},
     {"are_you_sure", "Are you sure that you want to exit the game? :-("},
+    {"choose_avatar", "Choose your avatar"},
+    {"server_data_question", "This account has progress saved on the server.\nWhich progress do you want to keep?"},
     // The rubies panel: short of rubies, and the ways to earn them.
     {"rubies_video", "Watch a video: +2"},
     {"rubies_short", "Not enough rubies: a hint costs 5. Earn more here:"},
@@ -189,7 +191,7 @@ bool endsWith(const std::string& s, std::string_view tail) {
 TEST(WordTables, EnglishIsExactlyTheExpectedTable) {
     auto en = table("en");
     EXPECT_TRUE(en.problems.empty());
-    EXPECT_EQ(en.words.size(), 94u);
+    EXPECT_EQ(en.words.size(), kEnglish.size());
     for (const auto& [key, text] : kEnglish) EXPECT_EQ(en.words[key], text) << key;
     for (const auto& [key, text] : en.words) EXPECT_TRUE(kEnglish.count(key)) << "unexpected key " << key;
 }

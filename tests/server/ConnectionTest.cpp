@@ -1,88 +1,15 @@
 // One keep-alive connection spoken to byte by byte: requests sent together, a body in pieces,
 // "Expect: 100-continue", and a connection closed after its answer.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
 
+#include "server/RawConnection.h"
 #include "server/ServerFixture.h"
 
 namespace tw::test {
 namespace {
-
-class RawConnection {
-public:
-    explicit RawConnection(int port) {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    }
-    ~RawConnection() { ::close(_fd); }
-    bool connected() const { return _connected; }
-    void send(const std::string& s) {
-        ASSERT_EQ(::send(_fd, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size()));
-    }
-    // Reads until `count` answers have fully arrived (by Content-Length) or 5 s pass.
-    std::string readAnswers(int count) {
-        return readWhile([&](const std::string& in) { return answersIn(in) < count; });
-    }
-    // Whatever arrives until `text` is in it, for at most 5 s.
-    std::string readUntil(const std::string& text) {
-        return readWhile([&](const std::string& in) { return in.find(text) == std::string::npos; });
-    }
-    template <class More>
-    std::string readWhile(More more) {
-        std::string in;
-        for (int waited = 0; waited < 5000 && more(in); waited += 50) {
-            pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buf[4096];
-            ssize_t n = ::recv(_fd, buf, sizeof(buf), 0);
-            if (n <= 0) break;
-            in.append(buf, static_cast<std::size_t>(n));
-        }
-        return in;
-    }
-    // The peer closed: a read returns 0 within 3 s.
-    bool closedByPeer() {
-        pollfd p{_fd, POLLIN, 0};
-        if (::poll(&p, 1, 3000) <= 0) return false;
-        char c;
-        return ::recv(_fd, &c, 1, 0) == 0;
-    }
-
-    static int answersIn(const std::string& s) {
-        int n = 0;
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t head = s.find("HTTP/1.1 ", at);
-            if (head == std::string::npos) return n;
-            if (s.compare(head, 12, "HTTP/1.1 100") == 0) {
-                at = head + 12;
-                continue;
-            }
-            std::size_t end = s.find("\r\n\r\n", head);
-            std::size_t len = s.find("Content-Length: ", head);
-            if (end == std::string::npos || len == std::string::npos || len > end) return n;
-            std::size_t body = std::stoul(s.substr(len + 16));
-            if (s.size() < end + 4 + body) return n;
-            ++n;
-            at = end + 4 + body;
-        }
-    }
-
-private:
-    int _fd = -1;
-    bool _connected = false;
-};
 
 std::string post(const std::string& path, const std::string& body, const std::string& extra = "") {
     return "POST " + path +

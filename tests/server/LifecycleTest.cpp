@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -45,6 +46,67 @@ TEST(ServerCommandLine, HelpVersionAndBadFlags) {
         runServer(args, status);
         EXPECT_NE(status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
+}
+
+// A data directory of its own, removed afterwards.
+struct TempDir {
+    TempDir() {
+        char name[] = "/tmp/twinline-server-dir-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+TEST(ServerPort, ASecondServerOnAPortInUseRefusesToStart) {
+    TempDir firstDir, secondDir;
+    ServerProcess first;
+    ASSERT_TRUE(first.start({"--data-dir", firstDir.path})) << first.stderrText();
+    const std::vector<std::string> second = {"--data-dir", secondDir.path, "--listen",
+                                             "127.0.0.1:" + std::to_string(first.port())};
+    ServerProcess intruder;
+    EXPECT_FALSE(intruder.start(second));
+    EXPECT_NE(intruder.stderrText().find("cannot listen on 127.0.0.1:" + std::to_string(first.port())),
+              std::string::npos)
+        << intruder.stderrText();
+    if (!intruder.running()) {
+        std::vector<std::string> argv{ServerProcess::executable()};
+        argv.insert(argv.end(), second.begin(), second.end());
+        EXPECT_NE(runCommand(argv, "/dev/null"), 0);
+    }
+    EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(ServerPort, PortSharingIsOnlyForServersThatAllAskForIt) {
+    TempDir firstDir, secondDir;
+    ServerProcess first, second;
+    ASSERT_TRUE(first.start({"--data-dir", firstDir.path, "--reuse-port"})) << first.stderrText();
+    const std::string listen = "127.0.0.1:" + std::to_string(first.port());
+    EXPECT_TRUE(second.start({"--data-dir", secondDir.path, "--reuse-port", "--listen", listen}))
+        << second.stderrText();
+    EXPECT_EQ(second.port(), first.port());
+    EXPECT_EQ(second.stop(), 0);
+    EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(ServerPort, PortFileHoldsTheBoundPort) {
+    TempDir dir;
+    const std::string file = dir.path + "/run/port";
+    std::filesystem::create_directories(dir.path + "/run");
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--data-dir", dir.path, "--port-file", file})) << server.stderrText();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), std::to_string(server.port()) + "\n");
+    // Only the file itself: its temporary copy was renamed, not left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path + "/run"),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(server.stop(), 0);
+
+    ServerProcess unwritable;
+    EXPECT_FALSE(unwritable.start({"--data-dir", dir.path, "--port-file", dir.path + "/missing/port"}));
 }
 
 class Lifecycle : public ServerFixture {};

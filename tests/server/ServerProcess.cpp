@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -75,8 +76,10 @@ bool ServerProcess::start(const std::vector<std::string>& args) {
     if (pipe(out) != 0) return false;
     std::vector<std::string> argv{executable()};
     argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back("--listen");
-    argv.push_back("127.0.0.1:0");
+    if (std::find(args.begin(), args.end(), "--listen") == args.end()) {
+        argv.push_back("--listen");
+        argv.push_back("127.0.0.1:0");
+    }
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {

@@ -20,8 +20,8 @@ public:
 
     static std::string executable();
 
-    // Starts it with these flags (plus --listen 127.0.0.1:0) and waits for its "listening" line.
-    // False when it exits or stays silent; stderrText() then says why.
+    // Starts it with these flags (plus --listen 127.0.0.1:0 unless they hold a --listen) and waits for its
+    // "listening" line. False when it exits or stays silent; stderrText() then says why.
     bool start(const std::vector<std::string>& args);
     int port() const { return _port; }
     bool running() const { return _pid > 0; }

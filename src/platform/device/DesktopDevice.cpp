@@ -120,7 +120,8 @@ void DesktopDevice::waitForOpeners() {
 
 bool DesktopDevice::isConnectedInternet() {
     if (const char* off = std::getenv("TWINLINE_OFFLINE"); off && std::strcmp(off, "1") == 0) return false;
-    return hasUsableNetworkInterface();
+    if (_online) return *_online;
+    return _loopbackServer || hasUsableNetworkInterface();
 }
 
 std::string DesktopDevice::language() { return languageFromEnvironment(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@ std::optional<PlatformKind> parsePlatformKind(std::string_view name);
 //   directly, never through a shell, and only when isOpenableLink accepts them. Each opener is
 //   waited for on a thread of its own, so none stays a zombie; one that fails (no browser) is
 //   logged.
-// - Reachability: an interface that is up with an address; TWINLINE_OFFLINE=1 forces offline.
+// - Reachability: an interface that is up with an address, or a game server on this machine;
+//   TWINLINE_OFFLINE=1 or setOnline forces the state.
 // - Platform: Desktop, unless TWINLINE_PLATFORM (android|ios|desktop) or setPlatform says otherwise,
 //   so the Android and iOS branches of the game can be tried on a desktop.
 // - Language: the environment's messages locale (LC_ALL, LC_MESSAGES, LANG).
@@ -43,6 +45,10 @@ public:
     void quit() override;
 
     void setPlatform(PlatformKind kind) { _platform = kind; }
+    // Forces the network state (tests and the driver); nullopt measures it again.
+    void setOnline(std::optional<bool> online) { _online = online; }
+    // The game server runs on this machine: it is reachable with no network interface.
+    void setGameServerOnLoopback(bool v) { _loopbackServer = v; }
     bool quitRequested() const { return _quitRequested; }
     void setOnQuit(std::function<void()> onQuit) { _onQuit = std::move(onQuit); }
     // Blocks until every opener started so far has exited and was reaped; for tests.
@@ -58,6 +64,8 @@ private:
     bool _quitRequested = false;
     std::function<void()> _onQuit;
     std::shared_ptr<Openers> _openers;
+    std::optional<bool> _online;
+    std::atomic<bool> _loopbackServer{false};
 };
 
 }  // namespace tw

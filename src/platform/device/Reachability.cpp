@@ -1,9 +1,12 @@
 #include "platform/device/Reachability.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <spdlog/spdlog.h>
+
+#include <string>
 
 namespace tw {
 
@@ -29,6 +32,26 @@ bool hasUsableNetworkInterface() {
     }
     freeifaddrs(list);
     return found;
+}
+
+bool isLoopbackUrl(std::string_view url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    std::string_view host;
+    if (!rest.empty() && rest.front() == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string_view::npos) return false;
+        host = rest.substr(1, close - 1);
+        return host == "::1";
+    }
+    host = rest.substr(0, rest.find(':'));
+    if (host == "localhost") return true;
+    in_addr a{};
+    std::string h(host);
+    return inet_pton(AF_INET, h.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
 }  // namespace tw

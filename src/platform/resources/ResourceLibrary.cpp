@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,6 +33,35 @@ const char* const kIconEmoji = "🐼";
 const char* const kAvatarSet = "avatars";
 
 enum class Kind { None, Picture, Background, Avatar, Icon };
+
+constexpr std::string_view kLoadedPrefix = "loaded/";
+// "loaded/N#disc": the same picture cut to a disc from its centre, the shape of the avatars.
+constexpr std::string_view kDiscSuffix = "#disc";
+
+std::string loadedKey(const std::string& path) {
+    return path.ends_with(kDiscSuffix) ? path.substr(0, path.size() - kDiscSuffix.size()) : path;
+}
+
+// The largest centred square of the picture, scaled to side, outside the circle transparent.
+Image discOf(const Image& src, int side) {
+    int s = std::min(src.width, src.height);
+    Image sq;
+    sq.width = sq.height = s;
+    sq.rgba.resize(static_cast<size_t>(s) * s * 4);
+    int x0 = (src.width - s) / 2, y0 = (src.height - s) / 2;
+    for (int y = 0; y < s; ++y)
+        std::copy_n(src.rgba.begin() + ((static_cast<size_t>(y0 + y) * src.width + x0) * 4),
+                    static_cast<size_t>(s) * 4, sq.rgba.begin() + static_cast<size_t>(y) * s * 4);
+    Image out = resizeBox(sq, side, side);
+    float c = side / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) - (c - 0.5f);
+            uint8_t& a = out.rgba[(static_cast<size_t>(y) * side + x) * 4 + 3];
+            a = static_cast<uint8_t>(std::lround(a * std::clamp(0.5f - d, 0.0f, 1.0f)));
+        }
+    return out;
+}
 
 struct Parsed {
     Kind kind = Kind::None;
@@ -82,6 +113,11 @@ std::optional<std::string> readText(const std::string& file) {
 
 struct ResourceLibrary::Impl {
     std::string assetDir;
+    // Decoded downloads by path, in the order they came (for forgetting the oldest).
+    std::map<std::string, Image> loaded;
+    std::vector<std::string> loadedOrder;
+    std::set<std::string> loadedKept;
+    uint64_t nextLoaded = 1;
     AssetCatalog catalog;
     DiskCache disk{""};
 
@@ -204,7 +240,37 @@ std::vector<CollectionInfo> ResourceLibrary::collectionInfos() const {
 int ResourceLibrary::avatarCount() const { return static_cast<int>(impl_->catalog.avatars.size()); }
 
 bool ResourceLibrary::hasImage(const std::string& path) const {
+    if (path.starts_with(kLoadedPrefix)) {
+        std::lock_guard lock(impl_->mu);
+        return impl_->loaded.count(loadedKey(path)) != 0;
+    }
     return parse(impl_->catalog, path).kind != Kind::None;
+}
+
+std::string ResourceLibrary::addLoadedImage(Image image) {
+    Impl& d = *impl_;
+    std::lock_guard lock(d.mu);
+    std::string path = std::string(kLoadedPrefix) + std::to_string(d.nextLoaded++);
+    d.loaded.emplace(path, std::move(image));
+    d.loadedOrder.push_back(path);
+    while (d.loaded.size() > kLoadedKeep) {
+        auto victim = std::find_if(d.loadedOrder.begin(), d.loadedOrder.end(),
+                                   [&](const std::string& p) { return !d.loadedKept.count(p); });
+        if (victim == d.loadedOrder.end()) break;
+        d.loaded.erase(*victim);
+        d.loadedOrder.erase(victim);
+    }
+    return path;
+}
+
+void ResourceLibrary::keepLoadedImage(const std::string& path) {
+    std::lock_guard lock(impl_->mu);
+    if (impl_->loaded.count(loadedKey(path))) impl_->loadedKept.insert(loadedKey(path));
+}
+
+size_t ResourceLibrary::loadedCount() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->loaded.size();
 }
 
 std::optional<Image> ResourceLibrary::image(const std::string& path, int maxSidePx) {
@@ -213,6 +279,25 @@ std::optional<Image> ResourceLibrary::image(const std::string& path, int maxSide
 
 std::optional<Image> ResourceLibrary::image(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+    if (path.starts_with(kLoadedPrefix)) {
+        Image src;
+        {
+            std::lock_guard lock(impl_->mu);
+            auto it = impl_->loaded.find(loadedKey(path));
+            if (it == impl_->loaded.end()) return std::nullopt;
+            src = it->second;
+        }
+        if (src.width <= 0 || src.height <= 0) return std::nullopt;
+        if (path.ends_with(kDiscSuffix)) {
+            int side = std::min(width, height);
+            return fitOnCanvas(discOf(src, side), width, height);
+        }
+        // Scaled to fit either way (a small download still fills its frame), then centred.
+        double k = std::min(double(width) / src.width, double(height) / src.height);
+        int fw = std::clamp(int(std::lround(src.width * k)), 1, width);
+        int fh = std::clamp(int(std::lround(src.height * k)), 1, height);
+        return fitOnCanvas(resizeBox(src, fw, fh), width, height);
+    }
     Parsed p = parse(impl_->catalog, path);
     if (p.kind == Kind::None) return std::nullopt;
     Impl& d = *impl_;

@@ -51,6 +51,14 @@ public:
     // Renders all pictures of a collection now, so later image() calls only scale.
     bool prepareCollection(const std::string& name);
 
+    // Pictures made at run time (decoded downloads), shown as "loaded/<n>", or cut to a disc
+    // like the built-in avatars as "loaded/<n>#disc". Up to
+    // kLoadedKeep are held; beyond that the oldest not marked kept is forgotten.
+    static constexpr size_t kLoadedKeep = 128;
+    std::string addLoadedImage(Image image);
+    void keepLoadedImage(const std::string& path);
+    size_t loadedCount() const;
+
     // Slot or track name, e.g. "touch", "bgMusic", "bgSounds/0"
     bool hasSound(const std::string& name) const;
     std::optional<Pcm> sound(const std::string& name);

@@ -116,7 +116,11 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                     break;
             }
             break;
+        case SDL_TEXTEDITING:
+            in.composing(e.edit.text);
+            break;
         case SDL_TEXTINPUT:
+            in.composing("");
             in.text(e.text.text);
             break;
         default:
@@ -127,8 +131,10 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
 void SdlWindow::syncTextInput(Engine& engine) {
     Node* focused = engine.input().focusedInput();
     bool want = focused != nullptr;
-    if (want == _textInput) return;
+    // Another input took the focus: the input method's window moves to it.
+    if (want == _textInput && (!want || focused->id() == _textInputNode)) return;
     _textInput = want;
+    _textInputNode = want ? focused->id() : 0;
     if (want) {
         Rect r = focused->screenRect();
         SDL_Rect ir{int(r.x), int(r.y), int(r.w), int(r.h)};

@@ -49,6 +49,7 @@ private:
     SDL_Window* _window = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;
     bool _closed = false, _needsRedraw = true, _textInput = false;
+    uint64_t _textInputNode = 0;  // the input the input method was placed at
 };
 
 }  // namespace tw

@@ -1,0 +1,381 @@
+#include "http/EventLoop.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spdlog/spdlog.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace tw::server {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kListenTag = ~uint64_t{0};
+constexpr uint64_t kWakeTag = ~uint64_t{0} - 1;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// After the last answer the socket is drained for a while, so that unread input (a refused
+// body) does not turn the close into a reset that destroys the answer on its way.
+constexpr auto kLingerFor = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 256 * 1024;
+
+std::string peerAddress(const sockaddr_storage& a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof(text));
+    } else if (a.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof(text));
+        } else {
+            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof(text));
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+struct EventLoop::Connection {
+    Connection(int f, uint64_t i, std::string p, const ParserLimits& limits)
+        : fd(f), id(i), peer(std::move(p)), parser(limits) {}
+
+    int fd;
+    uint64_t id;
+    std::string peer;
+    std::string in;  // received, not yet taken by the parser
+    RequestParser parser;
+    std::string out;
+    std::size_t outPos = 0;
+    bool busy = false;  // a worker has its request
+    bool closeAfterWrite = false;
+    bool lingering = false;
+    bool continueSent = false;
+    bool headRequest = false;
+    bool http10 = false;
+    bool keepAlive = true;
+    int served = 0;
+    std::size_t lingerBudget = 0;  // bytes still read past after the last answer
+    Clock::time_point idleSince;
+    Clock::time_point requestSince;
+    Clock::time_point writeSince;
+    Clock::time_point lingerUntil;
+
+    bool writing() const { return outPos < out.size(); }
+};
+
+EventLoop::EventLoop(int listenFd, ConnectionLimits limits, WorkerPool& workers, Handler handler)
+    : _listenFd(listenFd), _limits(limits), _workers(workers), _handler(std::move(handler)) {
+    _epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    _wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (_epollFd < 0 || _wakeFd < 0) throw std::runtime_error("epoll: cannot start");
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kListenTag;
+    ::epoll_ctl(_epollFd, EPOLL_CTL_ADD, _listenFd, &ev);
+    ev.data.u64 = kWakeTag;
+    ::epoll_ctl(_epollFd, EPOLL_CTL_ADD, _wakeFd, &ev);
+}
+
+EventLoop::~EventLoop() {
+    for (auto& c : _connections) {
+        if (c) ::close(c->fd);
+    }
+    if (_listenFd >= 0) ::close(_listenFd);
+    if (_spareFd >= 0) ::close(_spareFd);
+    ::close(_wakeFd);
+    ::close(_epollFd);
+}
+
+void EventLoop::stop() {
+    _stopRequested = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(_wakeFd, &one, sizeof(one));
+}
+
+bool EventLoop::run() {
+    epoll_event events[256];
+    auto nextSweep = Clock::now() + kSweepEvery;
+    while (!(_stopping && _open == 0)) {
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
+        const int n = ::epoll_wait(_epollFd, events, 256, static_cast<int>(std::max<int64_t>(0, wait)));
+        if (n < 0 && errno != EINTR) return false;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == kListenTag) {
+                _accept();
+            } else if (tag == kWakeTag) {
+                uint64_t count = 0;
+                [[maybe_unused]] auto r = ::read(_wakeFd, &count, sizeof(count));
+                if (_stopRequested && !_stopping) _beginStop();
+                _takeDone();
+            } else if (tag < _connections.size() && _connections[tag]) {
+                _pump(*_connections[tag]);
+            }
+        }
+        if (Clock::now() >= nextSweep) {
+            _sweep();
+            nextSweep = Clock::now() + kSweepEvery;
+        }
+    }
+    return true;
+}
+
+void EventLoop::_accept() {
+    for (int i = 0; i < 64 && _listenFd >= 0; ++i) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof(addr);
+        int fd = ::accept4(_listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if ((errno == EMFILE || errno == ENFILE) && _spareFd >= 0) {
+                // Out of descriptors: take the waiting client with the spare one and refuse it,
+                // rather than leave it queued (and the listener ready) for ever.
+                ::close(_spareFd);
+                fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd >= 0) _refuse(fd);
+                _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                continue;
+            }
+            return;
+        }
+        if (_open >= _limits.maxConnections) {
+            _refuse(fd);
+            const auto now = Clock::now();
+            if (now - _lastCapWarning > std::chrono::minutes(1)) {
+                _lastCapWarning = now;
+                spdlog::warn("{} connections open, the most allowed: refusing new ones", _open);
+            }
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        if (static_cast<std::size_t>(fd) >= _connections.size())
+            _connections.resize(static_cast<std::size_t>(fd) + 1);
+        auto c = std::make_unique<Connection>(fd, _nextId++, peerAddress(addr), _limits.parser);
+        c->idleSince = Clock::now();
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+        ev.data.u64 = static_cast<uint64_t>(fd);
+        if (::epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            ::close(fd);
+            continue;
+        }
+        _connections[static_cast<std::size_t>(fd)] = std::move(c);
+        ++_open;
+    }
+}
+
+void EventLoop::_refuse(int fd) {
+    static const std::string busy = serializeResponse(errorResponse(503), false, true, false);
+    [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
+// Moves a connection on as far as it can go without waiting: write what is pending, frame what
+// has arrived, read more. Returns when the socket would block, a worker has the request, or the
+// connection is closed (then `c` is gone).
+void EventLoop::_pump(Connection& c) {
+    char buffer[kReadChunk];
+    for (;;) {
+        if (c.lingering) {
+            ssize_t n;
+            while ((n = ::recv(c.fd, buffer, sizeof(buffer), 0)) > 0) {
+                c.lingerBudget -= std::min<std::size_t>(c.lingerBudget, static_cast<std::size_t>(n));
+                if (c.lingerBudget == 0) break;  // no more is read for nothing: a reset ends it
+            }
+            if (n >= 0 || (errno != EAGAIN && errno != EINTR)) _close(c);
+            return;
+        }
+        if (c.busy) return;
+        if (c.writing() && !_flush(c)) return;
+        if (c.closeAfterWrite) {
+            _linger(c);
+            continue;
+        }
+        if (!c.in.empty()) {
+            const bool wasStarted = c.parser.started();
+            std::size_t pos = 0;
+            const auto status = c.parser.parse(c.in, pos);
+            c.in.erase(0, pos);
+            if (!wasStarted && c.parser.started()) c.requestSince = Clock::now();
+            if (status == RequestParser::Status::Complete) {
+                _dispatch(c);
+                return;
+            }
+            if (status == RequestParser::Status::Failed) {
+                _fail(c, c.parser.errorStatus());
+                continue;
+            }
+            if (c.parser.wantsContinue() && !c.continueSent) {
+                c.continueSent = true;
+                c.out = "HTTP/1.1 100 Continue\r\n\r\n";
+                c.outPos = 0;
+                c.writeSince = Clock::now();
+                continue;
+            }
+        }
+        if (c.in.empty() && c.in.capacity() > 2 * kReadChunk) std::string().swap(c.in);
+        const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            c.in.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        _close(c);  // the peer closed, or the connection failed
+        return;
+    }
+}
+
+// True when everything is written; false when the socket is full (an EPOLLOUT edge will
+// follow) or the connection failed and is closed.
+bool EventLoop::_flush(Connection& c) {
+    while (c.writing()) {
+        const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.outPos += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        } else {
+            _close(c);
+            return false;
+        }
+    }
+    c.out.clear();
+    if (c.out.capacity() > 2 * kReadChunk) std::string().swap(c.out);
+    c.outPos = 0;
+    if (!c.parser.started()) c.idleSince = Clock::now();
+    return true;
+}
+
+void EventLoop::_dispatch(Connection& c) {
+    HttpRequest& req = c.parser.request();
+    req.remoteAddress = c.peer;
+    c.busy = true;
+    c.headRequest = req.method == "HEAD";
+    c.http10 = req.minorVersion == 0;
+    c.keepAlive = req.keepAlive;
+    auto request = std::make_shared<HttpRequest>(std::move(req));
+    c.parser.reset();
+    c.continueSent = false;
+    _workers.submit([this, fd = c.fd, id = c.id, request] {
+        HttpResponse res;
+        try {
+            res = _handler(*request);
+        } catch (...) {
+            res = errorResponse(500);  // a worker must never die: its connection would wait for ever
+        }
+        bool wasEmpty;
+        {
+            std::lock_guard lock(_doneMutex);
+            wasEmpty = _done.empty();
+            _done.push_back({fd, id, std::move(res)});
+        }
+        if (wasEmpty) {
+            const uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(_wakeFd, &one, sizeof(one));
+        }
+    });
+}
+
+void EventLoop::_takeDone() {
+    std::vector<Done> done;
+    {
+        std::lock_guard lock(_doneMutex);
+        done.swap(_done);
+    }
+    for (Done& d : done) {
+        auto index = static_cast<std::size_t>(d.fd);
+        if (index >= _connections.size() || !_connections[index] || _connections[index]->id != d.id) continue;
+        Connection& c = *_connections[index];
+        c.busy = false;
+        ++c.served;
+        const bool keep = c.keepAlive && !_stopping && c.served < _limits.maxRequestsPerConnection;
+        c.out = serializeResponse(d.response, c.headRequest, !keep, c.http10);
+        c.outPos = 0;
+        c.writeSince = Clock::now();
+        c.closeAfterWrite = !keep;
+        c.lingerBudget = kLingerBytes;
+        _pump(c);
+    }
+}
+
+void EventLoop::_fail(Connection& c, int status) {
+    c.out = serializeResponse(errorResponse(status), false, true, false);
+    c.outPos = 0;
+    c.writeSince = Clock::now();
+    c.closeAfterWrite = true;
+    // A refused body is still on its way and may be read past; a refused head is not worth it.
+    c.lingerBudget = status == 413 ? 2 * _limits.parser.maxBodyBytes + kReadChunk : kLingerBytes;
+}
+
+void EventLoop::_linger(Connection& c) {
+    ::shutdown(c.fd, SHUT_WR);
+    c.lingering = true;
+    c.in.clear();
+    c.lingerUntil = Clock::now() + std::min<Clock::duration>(kLingerFor, _limits.requestTimeout);
+}
+
+void EventLoop::_close(Connection& c) {
+    const auto index = static_cast<std::size_t>(c.fd);
+    ::epoll_ctl(_epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    --_open;
+    _connections[index].reset();
+}
+
+// Deadlines: a request that takes too long to arrive gets 408, an answer that cannot be written
+// or an idle connection is closed. A request with a worker has none.
+void EventLoop::_sweep() {
+    const auto now = Clock::now();
+    for (auto& slot : _connections) {
+        if (!slot || slot->busy) continue;
+        Connection& c = *slot;
+        if (c.lingering) {
+            if (now >= c.lingerUntil) _close(c);
+        } else if (c.writing()) {
+            if (now - c.writeSince > _limits.requestTimeout) _close(c);
+        } else if (c.parser.started()) {
+            if (now - c.requestSince > _limits.requestTimeout) {
+                _fail(c, 408);
+                _pump(c);
+            }
+        } else if (now - c.idleSince > _limits.idleTimeout || _stopping) {
+            _close(c);
+        }
+    }
+}
+
+void EventLoop::_beginStop() {
+    _stopping = true;
+    ::epoll_ctl(_epollFd, EPOLL_CTL_DEL, _listenFd, nullptr);
+    ::close(_listenFd);
+    _listenFd = -1;
+    for (auto& slot : _connections) {
+        if (!slot || slot->busy) continue;
+        Connection& c = *slot;
+        if (c.lingering) {
+            c.lingerUntil = std::min(c.lingerUntil, Clock::now() + std::chrono::milliseconds(200));
+        } else if (c.writing()) {
+            c.closeAfterWrite = true;
+        } else {
+            _close(c);  // idle, or a request not yet whole: nothing was promised to it
+        }
+    }
+}
+
+}  // namespace tw::server

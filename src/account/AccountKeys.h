@@ -1,0 +1,22 @@
+#pragma once
+
+namespace tw {
+class KeyValueStore;
+// The store the account keys live in (a memory store when none is wired).
+KeyValueStore& accountStore();
+}  // namespace tw
+
+// Store keys of the account client and its state.
+namespace tw::keys {
+
+inline constexpr const char* accountLogined = "account_logined";
+inline constexpr const char* accountJson = "account_json";
+inline constexpr const char* accountToken = "account_token";
+inline constexpr const char* avatarUrlNew = "avatar_url_new";
+inline constexpr const char* uUserId = "u_user_id";
+inline constexpr const char* uAccountType = "u_account_type";
+inline constexpr const char* weeklyCupsId = "weekly_cups_id";
+inline constexpr const char* lastWeeklyCupsInfo = "last_weekly_cups_info";
+inline constexpr const char* lastSendBattle = "last_send_battle";
+
+}  // namespace tw::keys

@@ -1,0 +1,415 @@
+#include "account/AccountManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "account/AccountDriverState.h"
+#include "account/AccountKeys.h"
+#include "account/JsonFields.h"
+#include "account/wire/Envelope.h"
+#include "account/wire/FormBody.h"
+#include "engine/Engine.h"
+#include "engine/MemoryStore.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Services.h"
+#include "state/Config.h"
+#include "state/Settings.h"
+
+namespace tw {
+
+TW_REGISTER_CONTROLLER(AccountManager);
+
+namespace {
+
+// An answer that is not a JSON object is handled like a failed transport.
+constexpr const char* kBadAnswer = "The server sent an answer that cannot be read";
+
+std::optional<std::string> g_serverOverride;
+
+// Left in each scene the client sees: its end marks the end of that scene's screens.
+class AccountSceneWatch : public Controller {
+public:
+    void onDestroy() override { ++AccountSceneEpoch::value; }
+};
+
+const nlohmann::json& nullJson() {
+    static const nlohmann::json n;
+    return n;
+}
+
+}  // namespace
+
+// ---- set-up --------------------------------------------------------------------------------
+
+void AccountManager::useServer(const std::string& baseURL) {
+    g_serverOverride = baseURL;
+    if (instance) instance->apiURL = baseURL;
+}
+
+void AccountManager::clearServerOverride() { g_serverOverride.reset(); }
+
+void AccountManager::awake() {
+    engine().keepAcrossScenes(&node());
+    registerAccountDriverState();
+    const nlohmann::json& p = props();
+    if (g_serverOverride)
+        apiURL = *g_serverOverride;
+    else if (p.contains("apiURL") && p["apiURL"].is_string())
+        apiURL = p["apiURL"].get<std::string>();
+    else
+        apiURL = Settings::getString("apiURL");
+    if (p.contains("gameID") && p["gameID"].is_string()) gameID = p["gameID"].get<std::string>();
+    if (isLogined()) _updateUserFromJSONData();
+}
+
+void AccountManager::start() {
+    updateUIUsername();
+    invokeRepeating(5.0f, 30.0f, [this] { autoUpdateToServer(); });
+}
+
+void AccountManager::update(float) { _watchScene(); }
+
+void AccountManager::onDestroy() {
+    if (instance != this) return;
+    // Answers still on their way would reach a client that is gone.
+    for (HttpRequestId id : _pending)
+        if (Services::http) Services::http->cancel(id);
+    _pending.clear();
+    _inFlight = 0;
+    _life.reset();
+}
+
+void AccountManager::_watchScene() {
+    Engine* e = Engine::current();
+    if (!e) return;
+    Scene& s = e->scene();
+    if (_watchedScene != 0 && s.findById(_watchedScene)) return;
+    Node* n = s.createNode("accountSceneWatch", NodeKind::Empty);
+    if (!n) return;
+    n->addController<AccountSceneWatch>();
+    _watchedScene = n->id();
+}
+
+void AccountManager::setProfileView(std::function<void()> updateUI) { _profileView = std::move(updateUI); }
+
+void AccountManager::setDataChoiceView(std::function<void(const nlohmann::json& data)> showChoice) {
+    _choiceView = std::move(showChoice);
+}
+
+// ---- stored values -------------------------------------------------------------------------
+
+bool AccountManager::isLogined() { return accountStore().getInt(keys::accountLogined, 0) == 1; }
+void AccountManager::isLogined(bool v) { accountStore().setInt(keys::accountLogined, v ? 1 : 0); }
+std::string AccountManager::userInfoJSONString() { return accountStore().getString(keys::accountJson, ""); }
+void AccountManager::userInfoJSONString(const std::string& v) {
+    accountStore().setString(keys::accountJson, v);
+}
+std::string AccountManager::avatarURLNew() { return accountStore().getString(keys::avatarUrlNew, ""); }
+void AccountManager::avatarURLNew(const std::string& v) { accountStore().setString(keys::avatarUrlNew, v); }
+std::string AccountManager::currentWeeklyCupsId() {
+    return accountStore().getString(keys::weeklyCupsId, "0");
+}
+void AccountManager::currentWeeklyCupsId(const std::string& v) {
+    accountStore().setString(keys::weeklyCupsId, v);
+}
+std::string AccountManager::lastWeeklyCupsInfo() {
+    return accountStore().getString(keys::lastWeeklyCupsInfo, "");
+}
+void AccountManager::lastWeeklyCupsInfo(const std::string& v) {
+    accountStore().setString(keys::lastWeeklyCupsInfo, v);
+}
+int AccountManager::lastSendingBattleResultTime() { return accountStore().getInt(keys::lastSendBattle, 0); }
+void AccountManager::lastSendingBattleResultTime(int v) { accountStore().setInt(keys::lastSendBattle, v); }
+std::string AccountManager::accountToken() { return accountStore().getString(keys::accountToken, ""); }
+void AccountManager::accountToken(const std::string& v) { accountStore().setString(keys::accountToken, v); }
+
+std::string AccountManager::getUsername() const { return isLogined() ? _user.username : "[ Guest ]"; }
+
+std::string AccountManager::getUserID() const { return isLogined() ? _user.user_id : ""; }
+
+std::string AccountManager::getAvatarURL() const {
+    if (!isLogined()) return "0";
+    std::string chosen = avatarURLNew();
+    return chosen.empty() ? _user.avatar_url : chosen;
+}
+
+// ---- account state -------------------------------------------------------------------------
+
+void AccountManager::_updateUserFromJSONData() {
+    const nlohmann::json n = wire::parseJsonLenient(userInfoJSONString());
+    const nlohmann::json data = n.is_object() && n.contains("data") ? n["data"] : nlohmann::json();
+    _user = UserInfo::fromJson(data);
+}
+
+void AccountManager::_updateStringToUserData(const std::string& jsonString, const nlohmann::json& n) {
+    userInfoJSONString(jsonString);
+    const nlohmann::json data = n.is_object() && n.contains("data") ? n["data"] : nlohmann::json();
+    _user = UserInfo::fromJson(data);
+    UserData::setDataFromJsonNode(data);
+    Config::exp(_user.user_exp);
+    // A restore answer carries no token: the session of the login stays.
+    std::string token = jsonText(data, "token");
+    if (!token.empty()) accountToken(token);
+}
+
+void AccountManager::restoreUserData() { Config::setRuby(jsonInt(_user.user_data, "total_ruby")); }
+
+void AccountManager::autoUpdateToServer() {
+    if (Config::isShouldUpdate() && isLogined() && Config::isConnectedInternet()) {
+        saveDataToServer(true);
+        Config::isShouldUpdate(false);
+    }
+}
+
+void AccountManager::logout() {
+    const std::string token = accountToken(), userId = _user.user_id;
+    isLogined(false);
+    updateUIUsername();
+    // The server forgets the session too; whatever it answers changes nothing here.
+    if (!token.empty() && !userId.empty())
+        _send("logout", _url("logout/" + wire::encodePathElement(userId)), "", token,
+              [](const HttpResponse&) {});
+    accountStore().deleteAll();
+    avatarURLNew("");
+}
+
+void AccountManager::updateUIUsername() { _profileView(); }
+
+// ---- requests ------------------------------------------------------------------------------
+
+std::string AccountManager::_url(const std::string& path) const { return apiURL + path; }
+
+void AccountManager::_send(const char* what, const std::string& url, std::string formBody,
+                           const std::string& token, std::function<void(const HttpResponse&)> done) {
+    HttpRequest r;
+    r.method = HttpMethod::Post;
+    r.url = url;
+    r.body = std::move(formBody);
+    r.headers.push_back({"Content-Type", Http::kFormContentType});
+    if (!token.empty()) r.headers.push_back({"Authorization", "Bearer " + token});
+    r.timeoutSeconds = requestTimeoutSeconds;
+    if (r.connectTimeoutSeconds > requestTimeoutSeconds) r.connectTimeoutSeconds = requestTimeoutSeconds;
+
+    ++_inFlight;
+    auto id = std::make_shared<HttpRequestId>(0);
+    auto finish = [this, life = std::weak_ptr<int>(_life), what, id,
+                   done = std::move(done)](const HttpResponse& resp) {
+        if (life.expired()) return;
+        if (*id != 0) _pending.erase(*id);
+        if (_inFlight > 0) --_inFlight;
+        if (resp.failed()) spdlog::info("account: {} request failed: {}", what, resp.errorText());
+        done(resp);
+    };
+    if (Services::http) *id = Services::http->send(std::move(r), finish);
+    if (*id != 0) {
+        _pending.insert(*id);
+        return;
+    }
+    // No client, or one that was shut down: the request fails as offline, on the next frame
+    // like a real answer, so that the busy flag never stays set.
+    HttpResponse offline;
+    offline.error = "offline";
+    if (Engine* e = Engine::current())
+        e->tasks().post([finish, offline] { finish(offline); });
+    else
+        finish(offline);
+}
+
+namespace {
+
+// A completed HTTP answer whose body is the JSON envelope, or nullopt (with the text to report)
+// when the request failed on the transport or the body is not a JSON object.
+std::optional<wire::Answer> readAnswer(const HttpResponse& resp, std::string& error) {
+    if (resp.failed()) {
+        error = resp.errorText();
+        return std::nullopt;
+    }
+    auto a = wire::readEnvelope(resp.body);
+    if (!a) {
+        spdlog::info("account: the server's answer is not a JSON object ({} bytes)", resp.body.size());
+        error = kBadAnswer;
+    }
+    return a;
+}
+
+}  // namespace
+
+void AccountManager::login(const std::string& username, const std::string& user_pass) {
+    if (_isSendingData) return;
+    _isSendingData = true;
+    std::string body = wire::encodeFormBody({{"username", username}, {"user_pass", user_pass}});
+    _send("login", _url("login/" + wire::encodePathElement(gameID)), std::move(body), "",
+          [this](const HttpResponse& resp) { _onUserAnswer(false, resp); });
+}
+
+void AccountManager::registerUser(const std::string& username, const std::string& user_pass,
+                                  const std::string& user_email, const std::string& user_id) {
+    if (_isSendingData) return;
+    _isSendingData = true;
+    std::string id = user_id;
+    if (id.empty()) {
+        const std::string device = Services::device ? Services::device->deviceId() : "";
+        id = "r" + std::to_string(Config::getCurrentTimeStamp()) + device;
+    }
+    const char* platform = Config::isIOS() ? "ios" : Config::isAndroid() ? "android" : "other";
+    std::string body = wire::encodeFormBody({{"username", username},
+                                             {"user_pass", user_pass},
+                                             {"user_email", user_email},
+                                             {"user_id", id},
+                                             {"account_type", "0"},
+                                             {"platform", platform}});
+    _send("register", _url("register/" + wire::encodePathElement(gameID)), std::move(body), "",
+          [this](const HttpResponse& resp) { _onUserAnswer(true, resp); });
+}
+
+void AccountManager::_onUserAnswer(bool registration, const HttpResponse& resp) {
+    _isSendingData = false;
+    OnLogin& callback = registration ? onRegister : onLogin;
+    std::string error;
+    auto answer = readAnswer(resp, error);
+    if (!answer) {
+        callback(false, nullJson(), error);
+        return;
+    }
+    if (!answer->ok) {
+        callback(false, nullJson(), answer->message);
+        return;
+    }
+    if (jsonText(answer->data, "user_id").empty()) {
+        // Without an account id every later request would name nobody.
+        spdlog::warn("account: a {} answer names no account", registration ? "register" : "login");
+        callback(false, nullJson(), kBadAnswer);
+        return;
+    }
+    _updateStringToUserData(resp.body, wire::parseJsonLenient(resp.body));
+    isLogined(true);
+    const nlohmann::json data = answer->data;  // the handlers may start requests of their own
+    callback(true, data, "");
+    updateUIUsername();
+    _afterUserAnswer(registration, data);
+}
+
+void AccountManager::_afterUserAnswer(bool registration, const nlohmann::json& data) {
+    const bool serverHasProgress = data.contains("user_data") && !data["user_data"].is_null();
+    if (serverHasProgress) _choiceView(data);
+    if (registration) {
+        saveDataToServer(true);
+    } else if (!serverHasProgress) {
+        Config::needUpdateAvatar(true);
+        saveDataToServer(true);
+    }
+}
+
+void AccountManager::saveDataToServer(bool isSilence) {
+    if (_isSendingData) return;
+    _isSendingData = true;
+    _isBackgroundSave = isSilence;
+    wire::FormFields fields{{"total_ruby", std::to_string(Config::getRuby())},
+                            {"user_exp", std::to_string(Config::exp())}};
+    if (Config::needUpdateAvatar()) fields.push_back({"avatar_url", _user.avatar_url});
+    _send("savedata", _url("savedata/" + wire::encodePathElement(_user.user_id)),
+          wire::encodeFormBody(fields), accountToken(), [this](const HttpResponse& resp) {
+              _isSendingData = false;
+              std::string error;
+              auto answer = readAnswer(resp, error);
+              if (!answer) {
+                  onSaveData(false, error);
+              } else {
+                  Config::needUpdateAvatar(false);
+                  if (!_isBackgroundSave) onSaveData(answer->ok, answer->message);
+              }
+              _isBackgroundSave = false;
+          });
+}
+
+void AccountManager::restoreDataFromServer(bool isSilence) {
+    if (!isLogined() || _isSendingData) return;
+    _isBackgroundSave = isSilence;
+    _isSendingData = true;
+    const std::string uid = wire::encodePathElement(_user.user_id);
+    _send("getuserdata", _url("getuserdata/" + uid), wire::encodeFormBody({{"user_id", _user.user_id}}),
+          accountToken(), [this](const HttpResponse& resp) {
+              _isSendingData = false;
+              const bool silent = _isBackgroundSave;
+              _isBackgroundSave = false;
+              std::string error;
+              auto answer = readAnswer(resp, error);
+              if (!answer) {
+                  onRestoreData(false, nullJson(), error);
+              } else if (answer->ok) {
+                  _updateStringToUserData(resp.body, wire::parseJsonLenient(resp.body));
+                  restoreUserData();
+                  if (!silent) onRestoreData(true, answer->data, answer->message);
+              } else if (!silent) {
+                  onRestoreData(false, nullJson(), answer->message);
+              }
+          });
+}
+
+void AccountManager::sendBattleRequest() {
+    if (_isSendingData) {
+        invoke(2.0f, [this] { sendBattleRequest(); });
+        return;
+    }
+    _isSendingData = true;
+    const std::string path =
+        "getrecord/" + wire::encodePathElement(_user.user_id) + "/" + std::to_string(Config::maxLevel);
+    _send("getrecord", _url(path), wire::encodeFormBody({{"ruby", std::to_string(Config::getRuby())}}),
+          accountToken(), [this](const HttpResponse& resp) {
+              _isSendingData = false;
+              std::string error;
+              auto answer = readAnswer(resp, error);
+              if (!answer) {
+                  onGetBattleInfo(false, error);
+              } else if (answer->ok) {
+                  _opponent = OpponentInfo::fromJson(answer->data);
+                  onGetBattleInfo(true, "");
+              } else {
+                  onGetBattleInfo(false, answer->message);
+              }
+          });
+}
+
+void AccountManager::sendWeeklyCupsRequest() {
+    if (_isSendingData) return;
+    _isSendingData = true;
+    const std::string path = "getweeklycups/" + std::to_string(Config::weeklyCups()) + "/" +
+                             wire::encodePathElement(_user.user_id);
+    _send("getweeklycups", _url(path), wire::encodeFormBody({{"user_id", _user.user_id}}), accountToken(),
+          [this](const HttpResponse& resp) {
+              _isSendingData = false;
+              std::string error;
+              // Passed on whatever its "errorcode"; a body that is not JSON is not passed.
+              if (readAnswer(resp, error)) onGetWeeklyList(resp.body);
+          });
+}
+
+void AccountManager::sendBattleWeeklyCupsResultRequest() {
+    const int now = Config::getCurrentTimeStamp();
+    // 64-bit difference: a stored stamp from far in the future or past cannot overflow.
+    const int64_t since = int64_t(now) - int64_t(lastSendingBattleResultTime());
+    if (Config::isConnectedInternet() && since > 1000) {
+        lastSendingBattleResultTime(now);
+        const std::string path = "getweekly_battle_result/" + wire::encodePathElement(_user.user_id) + "/" +
+                                 wire::encodePathElement(currentWeeklyCupsId());
+        _send("getweekly_battle_result", _url(path),
+              wire::encodeFormBody({{"user_exp", std::to_string(Config::exp())}}), accountToken(),
+              [this](const HttpResponse& resp) {
+                  _isSendingData = false;
+                  std::string error;
+                  auto answer = readAnswer(resp, error);
+                  if (!answer || !answer->ok) return;
+                  lastWeeklyCupsInfo(resp.body);
+                  onGetBattleResult(true, resp.body);
+              });
+        return;
+    }
+    const std::string cached = lastWeeklyCupsInfo();
+    if (!cached.empty()) onGetBattleResult(false, cached);
+}
+
+}  // namespace tw
