@@ -1,9 +1,41 @@
 #!/usr/bin/env bash
-# The test command: set-up, build, the whole suite, then the suite again under the sanitizers.
+# The test command: set-up; two builds side by side (the Release build a user makes, without the
+# test programs; the suite and the fuzz targets under the sanitizers, with clang); a run of the
+# installed Release copy; the whole suite once, fuzz targets' short runs included; the
+# determinism check when present. Each step prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh default
-ctest --preset default -j "$(nproc)"
-scripts/build.sh sanitize
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$(nproc)"
+jobs=$(nproc)
+
+step() {
+  local name=$1
+  shift
+  local TIMEFORMAT="test.sh: $name: %R s wall, %U s user, %S s sys"
+  time "$@"
+}
+
+step setup scripts/setup.sh
+
+# Side by side, the builds keep both cores busy: one alone leaves a core idle while it links
+# or waits on a large unit. The Release build logs to a file, shown when it fails.
+mkdir -p build
+step release-build scripts/build.sh release >build/release-build.log 2>&1 &
+release_pid=$!
+sanitize_rc=0
+# In a subshell, so that its CPU time leaves out the Release build, reaped meanwhile by this shell.
+(step sanitize-build scripts/build.sh sanitize) || sanitize_rc=$?
+if wait "$release_pid"; then
+  grep '^test.sh:' build/release-build.log
+else
+  tail -n 80 build/release-build.log
+  echo "test.sh: the Release build failed (log: build/release-build.log)"
+  exit 1
+fi
+[ "$sanitize_rc" -eq 0 ] || exit "$sanitize_rc"
+
+step install-check scripts/check_install.sh build/release
+step sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset sanitize -j "$jobs"
+if [ -x scripts/determinism.sh ]; then
+  step determinism scripts/determinism.sh
+fi

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/AssetRoot.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -29,7 +30,7 @@ struct HostConfig {
     std::optional<uint64_t> seed;
     int width = 1280, height = 720;
     std::string lang;
-    std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    std::string sceneDir = assetRoot() + "/scenes";
     ResourceLibrary* library = nullptr;  // where decoded downloads go; none: they fail
     // The game server asked for: "none", "local" (a twinline-server child on 127.0.0.1), a
     // base address, or "" to choose by the environment and the build's setting, else
@@ -38,7 +39,7 @@ struct HostConfig {
     std::string serverFallback = "none";
     std::optional<bool> online;  // forces the device's network state
     int localServerBots = 20;    // opponents seeded on the local server's first run
-    std::string assetDir = TWINLINE_ASSET_DIR;  // the root of the asset source
+    std::string assetDir = assetRoot();  // the root of the asset source
     // The local-notification service of this run; empty: the recording one (headless, tests).
     std::function<std::unique_ptr<Notifications>()> makeNotifications;
 };

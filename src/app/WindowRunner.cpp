@@ -8,6 +8,7 @@
 #include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
+#include "engine/AssetRoot.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -24,10 +25,7 @@ void markProcessStart() { g_start = Clock::now(); }
 
 double msSinceStart() { return std::chrono::duration<double, std::milli>(Clock::now() - g_start).count(); }
 
-std::string assetDir() {
-    if (const char* d = std::getenv("TWINLINE_ASSET_DIR"); d && *d) return d;
-    return TWINLINE_ASSET_DIR;
-}
+std::string assetDir() { return assetRoot(); }
 
 int runWindowed(const AppOptions& o) {
     std::string error;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/AssetRoot.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/GameTime.h"
@@ -15,7 +16,7 @@
 namespace tw {
 
 struct EngineConfig {
-    std::string sceneDir = std::string(TWINLINE_ASSET_DIR) + "/scenes";
+    std::string sceneDir = assetRoot() + "/scenes";
     int width = 1280, height = 720;  // screen pixels
 };
 

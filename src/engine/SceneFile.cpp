@@ -167,7 +167,10 @@ std::string checkType(T t, const json& v) {
 }
 
 bool checkStates(const json& states, const std::string& where, std::string& error) {
-    for (auto& [name, st] : states.items()) {
+    for (auto& item : states.items()) {
+        // Named copies, not a structured binding: clang 14 cannot capture one in a lambda.
+        const std::string& name = item.key();
+        const json& st = item.value();
         auto bad = [&](const std::string& what) {
             error = fmt::format("{}: state '{}': {}", where, name, what);
             return false;
@@ -210,8 +213,9 @@ bool checkObjectDef(const json& def, const std::string& file, std::string& error
         error = fmt::format("{}: an object definition must be a JSON object", file);
         return false;
     }
-    std::string name = def.value("name", std::string{});
-    if (def.contains("name") && !def["name"].is_string()) name = "?";
+    // Not value("name", ""): it throws when the name is there but not a string.
+    std::string name;
+    if (auto n = def.find("name"); n != def.end()) name = n->is_string() ? n->get<std::string>() : "?";
     std::string where = fmt::format("{}: object '{}'", file, name);
     for (auto& [k, v] : def.items()) {
         auto it = fieldTypes().find(k);
@@ -306,7 +310,7 @@ struct Reader {
             try {
                 [[maybe_unused]] auto again = json::parse(ss.str(), nullptr, true, true);
                 error = fmt::format("{}: not valid JSON", shown);
-            } catch (const json::parse_error& e) {
+            } catch (const json::exception& e) {  // a number too large is out_of_range, not parse_error
                 error = fmt::format("{}: not valid JSON ({})", shown, e.what());
             }
             return false;

@@ -9,7 +9,16 @@
 #include <filesystem>
 #include <mutex>
 
-#ifdef __SANITIZE_ADDRESS__
+// GCC names an address-sanitized build by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef TW_ADDRESS_SANITIZER
 // fontconfig 2.14 loses a few bytes while parsing its configuration, once per process;
 // that is its leak, not ours, and it would fail every sanitizer run that looks up a font.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
