@@ -18,8 +18,6 @@ namespace {
 using nlohmann::json;
 using test::CaptureServer;
 
-constexpr const char* kRecord = "0.0,0,7|1.5,1,7|2.0,2,7|3.1,END,END";
-
 struct RecordingTest : BattleFixture {
     void logIn(const std::string& url, const std::string& userId = "u/42?x") {
         AccountManager& am = *AccountManager::instance;
