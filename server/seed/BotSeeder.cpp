@@ -8,6 +8,7 @@
 #include <random>
 
 #include "board/rules/BoardSceneData.h"
+#include "seed/BoardDataFile.h"
 #include "protocol/UnicodeText.h"
 #include "seed/BotPlayer.h"
 #include "service/Crypto.h"

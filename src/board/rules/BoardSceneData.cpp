@@ -1,7 +1,5 @@
 #include "board/rules/BoardSceneData.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -136,14 +134,6 @@ int selectBoardLayout(float aspect) {
     return 3;
 }
 
-std::string boardAssetDir() {
-    const char* env = std::getenv("TWINLINE_ASSET_DIR");
-    if (env && *env) return env;
-    return TWINLINE_ASSET_DIR;
-}
-
-std::string boardSceneDataPath() { return boardAssetDir() + "/scenes/board.json"; }
-
 std::optional<BoardSceneData> parseBoardSceneData(const std::string& text, const std::string& path,
                                                   std::string& error) {
     try {
@@ -154,17 +144,6 @@ std::optional<BoardSceneData> parseBoardSceneData(const std::string& text, const
         error = say("{}: {}", path, e.what());
     }
     return std::nullopt;
-}
-
-std::optional<BoardSceneData> loadBoardSceneData(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = say("{}: cannot open the board data file", path);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseBoardSceneData(text.str(), path, error);
 }
 
 }  // namespace tw

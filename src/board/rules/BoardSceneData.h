@@ -39,16 +39,7 @@ struct BoardSceneData {
 // Layout number for a screen aspect: 1 when >= 1.7, 2 when >= 1.5, otherwise 3.
 int selectBoardLayout(float aspect);
 
-// The asset directory: $TWINLINE_ASSET_DIR when set, otherwise the build's asset directory.
-std::string boardAssetDir();
-// <asset dir>/scenes/board.json
-std::string boardSceneDataPath();
-
 // Checks the text of a board data file; path only names it in the message.
 std::optional<BoardSceneData> parseBoardSceneData(const std::string& text, const std::string& path,
                                                   std::string& error);
-// Reads and checks the file. On failure returns nullopt and sets error to a message that
-// names the file and what is wrong with it.
-std::optional<BoardSceneData> loadBoardSceneData(const std::string& path, std::string& error);
-
 }  // namespace tw
