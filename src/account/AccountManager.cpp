@@ -84,14 +84,22 @@ void AccountManager::onDestroy() {
 }
 
 void AccountManager::_watchScene() {
+    // The watch's own destruction moves the epoch, so the scene is searched only after a change
+    // (a search of the whole scene every frame cost more than the rest of the client).
+    static const Engine* watchedEngine = nullptr;
+    static uint64_t watchedEpoch = 0;
     Engine* e = Engine::current();
     if (!e) return;
+    if (_watchedScene != 0 && e == watchedEngine && AccountSceneEpoch::value == watchedEpoch) return;
     Scene& s = e->scene();
-    if (_watchedScene != 0 && s.findById(_watchedScene)) return;
-    Node* n = s.createNode("accountSceneWatch", NodeKind::Empty);
-    if (!n) return;
-    n->addController<AccountSceneWatch>();
-    _watchedScene = n->id();
+    if (_watchedScene == 0 || !s.findById(_watchedScene)) {
+        Node* n = s.createNode("accountSceneWatch", NodeKind::Empty);
+        if (!n) return;
+        n->addController<AccountSceneWatch>();
+        _watchedScene = n->id();
+    }
+    watchedEngine = e;
+    watchedEpoch = AccountSceneEpoch::value;
 }
 
 void AccountManager::setProfileView(std::function<void()> updateUI) { _profileView = std::move(updateUI); }
