@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "account/wire/FormBody.h"
+
 namespace tw::server {
 
 namespace {
@@ -44,27 +46,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
 }
 
 // Every CR is followed by LF and every LF preceded by CR.
@@ -162,7 +143,7 @@ bool RequestParser::_readHead(std::string_view head) {
     r.method = std::string(method);
     r.target = std::string(target);
     r.minorVersion = version[7] - '0';
-    r.path = percentDecode(target.substr(0, target.find('?')));
+    r.path = wire::percentDecode(target.substr(0, target.find('?')), false);
 
     while (!head.empty()) {
         lineEnd = head.find(kCrlf);
@@ -244,8 +225,8 @@ RequestParser::Status RequestParser::_parseChunked(const std::string& in, std::s
                 if (size.empty() || size.size() > 15) return _fail(size.empty() ? 400 : 413);
                 uint64_t n = 0;
                 for (char c : size) {
-                    if (hexValue(c) < 0) return _fail(400);
-                    n = n * 16 + static_cast<uint64_t>(hexValue(c));
+                    if (wire::hexDigitValue(c) < 0) return _fail(400);
+                    n = n * 16 + static_cast<uint64_t>(wire::hexDigitValue(c));
                 }
                 if (_request.body.size() + n > _limits.maxBodyBytes) return _fail(413);
                 pos = end + 2;

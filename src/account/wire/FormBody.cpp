@@ -2,23 +2,22 @@
 
 namespace tw::wire {
 
-namespace {
-
-int hexValue(char c) {
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::string decode(std::string_view s) {
+std::string percentDecode(std::string_view s, bool plusAsSpace) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
+        if (s[i] == '+' && plusAsSpace) {
             out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+        } else if (s[i] == '%' && i + 2 < s.size() && hexDigitValue(s[i + 1]) >= 0 &&
+                   hexDigitValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigitValue(s[i + 1]) * 16 + hexDigitValue(s[i + 2]));
             i += 2;
         } else {
             out += s[i];
@@ -26,8 +25,6 @@ std::string decode(std::string_view s) {
     }
     return out;
 }
-
-}  // namespace
 
 Form parseFormBody(std::string_view body) {
     Form form;
@@ -38,9 +35,10 @@ Form parseFormBody(std::string_view body) {
         if (!pair.empty()) {
             auto eq = pair.find('=');
             if (eq == std::string_view::npos) {
-                form.emplace(decode(pair), std::string());
+                form.emplace(percentDecode(pair, true), std::string());
             } else {
-                form.emplace(decode(pair.substr(0, eq)), decode(pair.substr(eq + 1)));
+                form.emplace(percentDecode(pair.substr(0, eq), true),
+                             percentDecode(pair.substr(eq + 1), true));
             }
         }
         if (amp == std::string_view::npos) break;

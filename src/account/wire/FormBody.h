@@ -16,6 +16,12 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 // broken escape stays as it stands.
 Form parseFormBody(std::string_view body);
 
+// %XX escapes decoded (a broken escape stays as it stands); '+' as a space when asked, as in form
+// bodies (not in paths).
+std::string percentDecode(std::string_view s, bool plusAsSpace);
+// 0-15 for a hex digit, -1 for anything else.
+int hexDigitValue(char c);
+
 // The body for fields: every byte but letters, digits and "-._~" escaped as %XX, a space as '+'.
 std::string encodeFormBody(const FormFields& fields);
 
