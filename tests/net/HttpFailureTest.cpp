@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <memory>
 
 #include "net/HttpFixture.h"
 
@@ -61,22 +62,26 @@ TEST_F(HttpFailure, RefusedConnectionIsATransportError) {
 
 TEST_F(HttpFailure, BodiesOverTheLimitAreRefusedWithoutBeingKept) {
     // Streams 64 KiB chunks until the client hangs up (or 256 MiB), with or without a length.
-    std::atomic<size_t> sentChunked{0}, sentSized{0};
-    const std::string chunk(64 << 10, 'z');
-    local.server.Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
-            if (sentChunked > (size_t(256) << 20) || !sink.write(chunk.data(), chunk.size())) {
+    // Held by the handlers: a server thread may still be writing after the test body ends.
+    struct Sent {
+        std::atomic<size_t> chunked{0}, sized{0};
+        const std::string chunk = std::string(64 << 10, 'z');
+    };
+    auto sent = std::make_shared<Sent>();
+    local.server.Get("/endless", [sent](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [sent](size_t, httplib::DataSink& sink) {
+            if (sent->chunked > (size_t(256) << 20) || !sink.write(sent->chunk.data(), sent->chunk.size())) {
                 sink.done();
                 return false;
             }
-            sentChunked += chunk.size();
+            sent->chunked += sent->chunk.size();
             return true;
         });
     });
-    local.server.Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(size_t(1) << 30, "image/png", [&](size_t, size_t, httplib::DataSink& sink) {
-            if (!sink.write(chunk.data(), chunk.size())) return false;
-            sentSized += chunk.size();
+    local.server.Get("/sized", [sent](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(size_t(1) << 30, "image/png", [sent](size_t, size_t, httplib::DataSink& sink) {
+            if (!sink.write(sent->chunk.data(), sent->chunk.size())) return false;
+            sent->sized += sent->chunk.size();
             return true;
         });
     });
@@ -91,8 +96,8 @@ TEST_F(HttpFailure, BodiesOverTheLimitAreRefusedWithoutBeingKept) {
         EXPECT_TRUE(r.body.empty()) << path;
     }
     // The client stopped reading soon after the limit (the socket buffers hold a few MiB).
-    EXPECT_LT(sentChunked.load(), size_t(64) << 20);
-    EXPECT_LT(sentSized.load(), size_t(64) << 20);
+    EXPECT_LT(sent->chunked.load(), size_t(64) << 20);
+    EXPECT_LT(sent->sized.load(), size_t(64) << 20);
 }
 
 TEST_F(HttpFailure, BodyExactlyAtTheLimitIsKept) {
