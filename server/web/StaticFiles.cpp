@@ -1,0 +1,191 @@
+#include "web/StaticFiles.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "protocol/Wire.h"
+#include "web/ContentTypes.h"
+#include "web/Gzip.h"
+#include "web/RequestConditions.h"
+#include "web/SitePath.h"
+
+namespace tw::server::web {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HttpResponse notFound() {
+    HttpResponse res;
+    res.status = 404;
+    res.body = dumpJson(failEnvelope("Not found"));
+    return res;
+}
+
+std::string contentTag(const std::string& body) {
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+                       nullptr, 0);
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return std::string(hex);
+}
+
+bool readWhole(int fd, std::int64_t size, std::string& out) {
+    out.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;  // shorter than its size said: it is being rewritten
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string StaticFiles::problemWith(const fs::path& root) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return "--web " + root.string() + " is not a folder";
+    if (!fs::is_regular_file(root / "index.html", ec)) {
+        return "--web " + root.string() + " holds no index.html (build it with scripts/web.sh)";
+    }
+    return {};
+}
+
+StaticFiles::StaticFiles(const fs::path& root) {
+    std::error_code ec;
+    _root = fs::canonical(root, ec);
+    if (ec || !fs::is_directory(_root, ec)) throw std::runtime_error("not a folder: " + root.string());
+}
+
+StaticFiles::Totals StaticFiles::warm() {
+    Totals totals;
+    std::error_code ec;
+    // Links to folders are not followed here; a linked file inside the root is taken like any other.
+    for (auto it = fs::recursive_directory_iterator(_root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec)) continue;
+        fs::path rel = fs::relative(it->path(), _root, ec);
+        if (ec) continue;
+        fs::path file = _resolve("/" + rel.generic_string());
+        if (file.empty()) continue;
+        if (auto entry = _entry(file)) {
+            ++totals.files;
+            totals.bytes += entry->body.size();
+            totals.gzipBytes += entry->gzip.empty() ? entry->body.size() : entry->gzip.size();
+        }
+    }
+    return totals;
+}
+
+fs::path StaticFiles::_resolve(const std::string& requestPath) const {
+    auto rel = sitePath(requestPath);
+    if (!rel) return {};
+    std::error_code ec;
+    fs::path file = fs::canonical(_root / *rel, ec);
+    if (ec) return {};
+    // After every link is followed, the file must still lie under the root.
+    const std::string& r = _root.native();
+    const std::string& f = file.native();
+    if (f.size() <= r.size() || f.compare(0, r.size(), r) != 0 || (r != "/" && f[r.size()] != '/')) return {};
+    return file;
+}
+
+std::shared_ptr<const StaticFiles::Entry> StaticFiles::_load(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    auto entry = std::make_shared<Entry>();
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes &&
+              readWhole(fd, st.st_size, entry->body);
+    ::close(fd);
+    if (!ok) return nullptr;
+    entry->id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
+    const std::string name = file.filename().string();
+    const ContentType type = contentTypeFor(name);
+    entry->contentType = std::string(type.mime);
+    entry->etag = contentTag(entry->body);
+    // Unhashed names (index.html, sw.js, app.js ...) may change under the same name: the browser
+    // asks again each time, and a matching ETag makes that a 304.
+    entry->cacheControl = hasContentHash(name) ? "public, max-age=31536000, immutable" : "no-cache";
+    if (type.compressible && entry->body.size() >= 256) {
+        auto gz = gzipCompress(entry->body);
+        // Only when it saves at least a tenth.
+        if (gz && gz->size() * 10 <= entry->body.size() * 9) entry->gzip = std::move(*gz);
+    }
+    return entry;
+}
+
+std::shared_ptr<const StaticFiles::Entry> StaticFiles::_entry(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::lock_guard lock(_mutex);
+        _cache.erase(file.native());
+        return nullptr;
+    }
+    const FileId now{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _cache.find(file.native());
+        if (it != _cache.end() && it->second->id == now) return it->second;
+    }
+    // Read and compressed outside the lock: other files are served meanwhile.
+    auto entry = _load(file);
+    std::lock_guard lock(_mutex);
+    if (entry) {
+        _cache[file.native()] = entry;
+    } else {
+        _cache.erase(file.native());
+    }
+    return entry;
+}
+
+HttpResponse StaticFiles::serve(const HttpRequest& req) {
+    const fs::path file = _resolve(req.path);
+    if (file.empty()) return notFound();
+    auto entry = _entry(file);
+    if (!entry) return notFound();
+    HttpResponse res;
+    if (req.method != "GET" && req.method != "HEAD") {
+        res.status = 405;
+        res.headers.emplace_back("Allow", "GET, HEAD");
+        res.body = dumpJson(failEnvelope("Method not allowed"));
+        return res;
+    }
+    const std::string* accept = req.header("accept-encoding");
+    const bool gzip = !entry->gzip.empty() && accept && acceptsGzip(*accept);
+    // A variant of its own: another coding is another representation, with its own tag.
+    const std::string etag = "\"" + entry->etag + (gzip ? "-gz\"" : "\"");
+    res.contentType = entry->contentType;
+    res.headers.emplace_back("ETag", etag);
+    res.headers.emplace_back("Cache-Control", entry->cacheControl);
+    if (!entry->gzip.empty()) res.headers.emplace_back("Vary", "Accept-Encoding");
+    res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    const std::string* noneMatch = req.header("if-none-match");
+    if (noneMatch && (noneMatchHits(*noneMatch, "\"" + entry->etag + "\"") ||
+                      noneMatchHits(*noneMatch, "\"" + entry->etag + "-gz\""))) {
+        res.status = 304;
+        return res;
+    }
+    if (gzip) {
+        res.headers.emplace_back("Content-Encoding", "gzip");
+        res.body = entry->gzip;
+    } else {
+        res.body = entry->body;
+    }
+    return res;
+}
+
+}  // namespace tw::server::web
