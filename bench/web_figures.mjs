@@ -1,0 +1,225 @@
+#!/usr/bin/env node
+// Figures of the browser game in Debian's headless chromium, served by a real twinline-server
+// --web on 127.0.0.1, with the desktop build's figures beside them:
+//   - the bytes the page loads (as sent: gzip where the server compresses), by file;
+//   - navigation to the first drawn frame of the title, from localhost and over a 9 Mbit/s,
+//     85 ms link (CDP Network.emulateNetworkConditions), fresh profile each run;
+//   - CPU per drawn frame with a full board (the renderer's main thread from CDP, and every
+//     chromium process from /proc);
+//   - peak JS heap plus wasm memory while a level is played to its end by touch.
+// Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--desktop BUILD_DIR]
+// Needs tests/web's packages (scripts/browser_test.sh installs them, or npm ci in tests/web).
+import { spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { startServer, siteDir, repoRoot } from '../tests/web/lib/server.mjs';
+import { launchBrowser, openGame, phone, drive, state, waitForScene, waitForHook, touchControl,
+  playToTheEnd } from '../tests/web/lib/game.mjs';
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const runs = Number(opt('--runs', 5));
+const site = opt('--site', siteDir());
+if (opt('--server')) process.env.TWINLINE_SERVER = opt('--server');
+const desktop = opt('--desktop', null);
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+const mb = (n) => `${(n / 1024 / 1024).toFixed(2)} MB`;
+
+// Marks the first WebGL (or 2-D canvas) draw after navigation, counts the animation frames that
+// drew anything, and keeps the wasm memory where the bench can read it.
+const INSTRUMENT = () => {
+  const drew = () => {
+    if (window.__twFirstDraw === undefined) window.__twFirstDraw = performance.now();
+    window.__twDrewThisFrame = true;
+  };
+  const wrap = (proto, names) => {
+    if (!proto) return;
+    for (const n of names) {
+      const orig = proto[n];
+      if (typeof orig !== 'function') continue;
+      proto[n] = function wrapped(...a) { drew(); return orig.apply(this, a); };
+    }
+  };
+  wrap(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
+  wrap(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements']);
+  wrap(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, ['putImageData', 'drawImage']);
+  window.__twDrawnFrames = 0;
+  const tick = () => {
+    if (window.__twDrewThisFrame) window.__twDrawnFrames += 1;
+    window.__twDrewThisFrame = false;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const keep = (result, imports) => {
+    const inst = result.instance || result;
+    window.__twWasmMemory = (inst.exports && inst.exports.memory) || (imports && imports.env && imports.env.memory);
+    return result;
+  };
+  const inst = WebAssembly.instantiate;
+  WebAssembly.instantiate = (src, imports) => inst(src, imports).then((r) => keep(r, imports));
+  const stream = WebAssembly.instantiateStreaming;
+  if (stream) WebAssembly.instantiateStreaming = (src, imports) => stream(src, imports).then((r) => keep(r, imports));
+};
+
+async function freshPage(browser, viewport) {
+  const context = await browser.newContext(phone(viewport));
+  await context.addInitScript(INSTRUMENT);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  return { context, page, cdp };
+}
+
+async function firstFrame(browser, url, throttle) {
+  const { context, page, cdp } = await freshPage(browser);
+  if (throttle) {
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 85, downloadThroughput: (9e6 / 8), uploadThroughput: (9e6 / 8),
+    });
+  }
+  const bytes = new Map();
+  cdp.on('Network.responseReceived', (e) => bytes.set(e.requestId, { url: e.response.url, size: 0 }));
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = bytes.get(e.requestId);
+    if (r) r.size = e.encodedDataLength;
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.__twFirstDraw !== undefined, null, { timeout: 60000 });
+  const ms = await page.evaluate(() => window.__twFirstDraw);
+  await waitForHook(page);
+  const st = await state(page);
+  await page.waitForLoadState('networkidle');
+  await context.close();
+  return { ms, scene: st.scene, files: [...bytes.values()] };
+}
+
+// CPU time (s) of a process and its descendants, from /proc.
+function treeCpuSeconds(rootPid) {
+  const parent = new Map();
+  const cpu = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(name), Number(f[1]));
+      cpu.set(Number(name), (Number(f[11]) + Number(f[12])) / 100);
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, t] of cpu) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === rootPid) { total += t; break; }
+    }
+  }
+  return total;
+}
+
+async function frameCost(browser, url) {
+  const { context, page, cdp } = await freshPage(browser);
+  await page.goto(url);
+  await waitForHook(page);
+  await waitForScene(page, 'Title');
+  await touchControl(page, 'btnClassic');
+  await waitForScene(page, 'Main');
+  await page.waitForTimeout(2000);  // the deal has settled; a full board stands
+  await cdp.send('Performance.enable');
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map((m) => [m.name, m.value]));
+  const pid = browser.process?.()?.pid;
+  const m0 = await metric();
+  const f0 = await page.evaluate(() => window.__twDrawnFrames);
+  const c0 = pid ? treeCpuSeconds(pid) : 0;
+  const t0 = Date.now();
+  await page.waitForTimeout(5000);
+  const m1 = await metric();
+  const f1 = await page.evaluate(() => window.__twDrawnFrames);
+  const c1 = pid ? treeCpuSeconds(pid) : 0;
+  const seconds = (Date.now() - t0) / 1000;
+  const frames = f1 - f0;
+  await context.close();
+  return {
+    frames, fps: frames / seconds,
+    mainThreadMs: ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames,
+    scriptMs: ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames,
+    allProcessesMs: pid ? ((c1 - c0) * 1000) / frames : NaN,
+  };
+}
+
+async function memoryWhilePlaying(browser, url) {
+  const { context, page, cdp } = await freshPage(browser);
+  await page.goto(url);
+  await waitForHook(page);
+  await waitForScene(page, 'Title');
+  await touchControl(page, 'btnClassic');
+  await waitForScene(page, 'Main');
+  let peak = { js: 0, wasm: 0, sum: 0 };
+  const sample = async () => {
+    const heap = await cdp.send('Runtime.getHeapUsage');
+    const wasm = await page.evaluate(() => (window.__twWasmMemory ? window.__twWasmMemory.buffer.byteLength : 0));
+    if (heap.usedSize + wasm > peak.sum) peak = { js: heap.usedSize, wasm, sum: heap.usedSize + wasm };
+  };
+  await sample();
+  const end = await playToTheEnd(page, { onPair: sample });
+  await sample();
+  await context.close();
+  return { ...peak, pairs: end.level.scoreCount };
+}
+
+function runDesktop(build) {
+  const out = [];
+  const bin = path.join(build, 'twinline');
+  const sh = (cmd, a) => {
+    const r = spawnSync(cmd, a, { cwd: repoRoot, encoding: 'utf8' });
+    return (r.stdout || '') + (r.status ? `(exit ${r.status}) ${r.stderr.slice(-400)}` : '');
+  };
+  out.push(sh('bench/engine_startup.sh', [bin, String(runs)]).trim());
+  out.push(sh('bench/engine_memory.sh', [bin]).trim());
+  const engineBench = path.join(build, 'bench/engine_bench');
+  out.push(sh(engineBench, ['--benchmark_filter=BM_SoftwareDraw(Main|FullBoard)$', '--benchmark_repetitions=3',
+    '--benchmark_report_aggregates_only=true']).split('\n').filter((l) => /BM_/.test(l)).join('\n'));
+  const du = spawnSync('du', ['-sb', bin, path.join(repoRoot, 'assets')], { encoding: 'utf8' }).stdout;
+  out.push(`desktop files: ${du.trim().replace(/\n/g, '; ')}`);
+  return out.join('\n');
+}
+
+const server = await startServer({ site });
+const browser = await launchBrowser();
+try {
+  const url = server.url;
+  // Warm the server's and the disk's caches once.
+  await firstFrame(browser, url, false);
+  const local = [];
+  let files = [];
+  for (let i = 0; i < runs; i++) {
+    const r = await firstFrame(browser, url, false);
+    local.push(r.ms);
+    files = r.files;
+    if (r.scene !== 'Title') console.log(`warning: the first scene was ${r.scene}`);
+  }
+  const slow = [];
+  for (let i = 0; i < Math.max(1, Math.min(runs, 3)); i++) slow.push((await firstFrame(browser, url, true)).ms);
+  const total = files.reduce((s, f) => s + f.size, 0);
+  console.log(`chromium ${browser.version()}, site ${site}`);
+  console.log(`bytes the page loads (as sent, headers included): ${mb(total)} (${total} B)`);
+  for (const f of files.sort((a, b) => b.size - a.size)) console.log(`  ${kb(f.size).padStart(8)}  ${new URL(f.url).pathname}`);
+  console.log(`first drawn title frame, localhost: median ${median(local).toFixed(0)} ms (runs: ${local.map((x) => x.toFixed(0)).join(', ')})`);
+  console.log(`first drawn title frame, 9 Mbit/s + 85 ms: median ${median(slow).toFixed(0)} ms (runs: ${slow.map((x) => x.toFixed(0)).join(', ')})`);
+  const f = await frameCost(browser, url);
+  console.log(`full board, 390x844 at ratio 3: ${f.frames} drawn frames in 5 s (${f.fps.toFixed(1)}/s); per drawn frame: ` +
+    `renderer main thread ${f.mainThreadMs.toFixed(2)} ms (script ${f.scriptMs.toFixed(2)} ms), ` +
+    `all chromium processes ${f.allProcessesMs.toFixed(2)} ms CPU`);
+  const m = await memoryWhilePlaying(browser, url);
+  console.log(`a level played to its end (${m.pairs} pairs): peak JS heap ${mb(m.js)} + wasm memory ${mb(m.wasm)} = ${mb(m.sum)}`);
+} finally {
+  await browser.close();
+  await server.stop();
+}
+if (desktop) console.log(`desktop (${desktop}):\n${runDesktop(desktop)}`);

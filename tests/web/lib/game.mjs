@@ -1,0 +1,109 @@
+// The browser game in Debian's chromium: open it from a server, drive it through the page's test
+// hook (window.twinline_drive, the automation driver's commands), touch it like a player.
+import { chromium } from 'playwright-core';
+
+export const PORTRAIT = { width: 390, height: 844 };
+export const LANDSCAPE = { width: 844, height: 390 };
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.TWINLINE_CHROMIUM || '/usr/bin/chromium',
+    // No GPU here: WebGL runs on SwiftShader, which Chromium keeps behind this switch.
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+}
+
+// A phone held upright (or turned): touch, a pixel ratio of 3.
+export function phone(viewport = PORTRAIT) {
+  return { viewport, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+}
+
+export async function openGame(browser, url, contextOptions = phone()) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  await page.goto(url);
+  await waitForHook(page);
+  return { context, page, problems };
+}
+
+export async function waitForHook(page, timeout = 30000) {
+  await page.waitForFunction(() => typeof window.twinline_drive === 'function', null, { timeout });
+}
+
+// One driver command; the answer as an object. A refused command throws with its error.
+export async function drive(page, cmd) {
+  const text = await page.evaluate((c) => window.twinline_drive(JSON.stringify(c)), cmd);
+  const answer = JSON.parse(text);
+  if (answer.ok !== true) throw new Error(`${JSON.stringify(cmd)}: ${text}`);
+  return answer;
+}
+
+export const state = (page) => drive(page, { cmd: 'state' });
+
+export function visible(st, name) {
+  return Boolean(st.controls && st.controls[name] && st.controls[name].visible);
+}
+
+// Polls the state (each animation frame's worth) until `until(state)` holds.
+export async function waitForState(page, until, { timeout = 20000, what = 'a state' } = {}) {
+  const end = Date.now() + timeout;
+  let st;
+  for (;;) {
+    st = await state(page);
+    if (until(st)) return st;
+    if (Date.now() > end) throw new Error(`no ${what} within ${timeout} ms; last state: ${JSON.stringify(st).slice(0, 2000)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+export const waitForScene = (page, scene, timeout) =>
+  waitForState(page, (st) => st.scene === scene, { timeout, what: `scene ${scene}` });
+
+// The page point (CSS pixels) of a point of the game's screen.
+export async function pagePoint(page, st, x, y) {
+  const box = await page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return { x: box.left + (x * box.width) / st.screen.width, y: box.top + (y * box.height) / st.screen.height };
+}
+
+// A finger tap on a board cell's tile, found through the hook, sent as real touch events.
+export async function touchCell(page, st, row, col) {
+  const at = await drive(page, { cmd: 'locate', row, col });
+  const p = await pagePoint(page, st, at.x, at.y);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+// A finger tap in the middle of a control.
+export async function touchControl(page, name) {
+  const st = await state(page);
+  const at = await drive(page, { cmd: 'locate', name });
+  const p = await pagePoint(page, st, at.x + at.w / 2, at.y + at.h / 2);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+// Taps the pair the game's own any-move search holds, until the win panel opens.
+export async function playToTheEnd(page, { onPair } = {}) {
+  let st = await state(page);
+  const started = Date.now();
+  while (!visible(st, 'winPanel')) {
+    if (Date.now() - started > 120000) throw new Error('the level did not end within two minutes');
+    const pair = st.board?.availableMatch ?? [];
+    const before = st.level.scoreCount;
+    if (pair.length !== 2 || st.level.isPausingGame) {
+      await page.waitForTimeout(50);  // a reshuffle, or the end's first frames
+      st = await state(page);
+      continue;
+    }
+    for (const [row, col] of pair) await touchCell(page, st, row, col);
+    st = await waitForState(page, (s) => s.level.scoreCount > before || visible(s, 'winPanel'),
+      { what: `the pair ${JSON.stringify(pair)} taken` });
+    if (onPair) await onPair(st);
+  }
+  return st;
+}
