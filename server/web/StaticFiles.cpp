@@ -29,8 +29,8 @@ HttpResponse notFound() {
 
 std::string contentTag(const std::string& body) {
     unsigned char digest[16];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(body.data()), body.size(),
-                       nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(body.data()),
+                       body.size(), nullptr, 0);
     char hex[2 * sizeof digest + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     return std::string(hex);
@@ -69,8 +69,8 @@ StaticFiles::Totals StaticFiles::warm() {
     Totals totals;
     std::error_code ec;
     // Links to folders are not followed here; a linked file inside the root is taken like any other.
-    for (auto it = fs::recursive_directory_iterator(_root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(_root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!name.empty() && name[0] == '.') {
             if (it->is_directory(ec)) it.disable_recursion_pending();
@@ -135,7 +135,8 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::_entry(const fs::path& fi
         _cache.erase(file.native());
         return nullptr;
     }
-    const FileId now{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
+    const FileId now{st.st_dev, st.st_ino, st.st_size,
+                     st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
     {
         std::lock_guard lock(_mutex);
         auto it = _cache.find(file.native());

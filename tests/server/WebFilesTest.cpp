@@ -95,7 +95,8 @@ protected:
         site = base / "site";
         writeFile(site / "index.html", "<!doctype html><title>Twinline</title>" + repeated("<p>x</p>", 100));
         writeFile(site / "app.js", repeated("var twinline = 1;\n", 500));
-        writeFile(site / "app.wasm", std::string("\0asm\1\0\0\0", 8) + repeated(std::string("\x01\x02\x03\0", 4), 800));
+        writeFile(site / "app.wasm",
+                  std::string("\0asm\1\0\0\0", 8) + repeated(std::string("\x01\x02\x03\0", 4), 800));
         writeFile(site / "app.data", repeated("font data ", 300));
         writeFile(site / "sw.js", repeated("self.addEventListener('fetch', () => {});\n", 20));
         writeFile(site / "manifest.webmanifest", R"({"name":"Twinline","icons":[]})");
@@ -261,7 +262,7 @@ TEST_F(WebFiles, NothingOutsideTheFolderNorHiddenNorAListing) {
         "/docs/%2E%2E/%2E%2E/secret.txt",
         "/./index.html",
         "//index.html",
-        "/link-out.txt",     // a link to a file outside
+        "/link-out.txt",        // a link to a file outside
         "/dir-out/secret.txt",  // through a link to a folder outside
         "/dir-out/",
         "/.hidden",
