@@ -6,8 +6,8 @@
 'use strict';
 
 const CACHE = 'twinline-v1';
-const SHELL = ['./', 'index.html', 'app.js', 'app.wasm', 'app.data', 'manifest.webmanifest',
-               'icons/icon-192.png', 'icons/icon-512.png'];
+// What a start needs (the icons are the installer's, fetched by the browser itself).
+const SHELL = ['./', 'index.html', 'app.js', 'app.wasm', 'app.data', 'manifest.webmanifest'];
 // First path elements of the game server's addresses, under the worker's scope.
 const API = new Set(['login', 'register', 'savedata', 'getuserdata', 'getrecord', 'getweeklycups',
                      'getweekly_battle_result', 'saverecord', 'logout', 'health']);
