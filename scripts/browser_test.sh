@@ -37,11 +37,10 @@ game=$(dirname "$(dirname "$server")")/twinline
 if [ -x "$game" ]; then
   icons=$(mktemp -d)
   trap 'rm -rf "$icons"' EXIT
-  platform/web/pwa/make_icons.sh "$game" "$icons" >/dev/null
-  for f in "$icons"/*.png; do
-    if ! cmp -s "$f" "platform/web/pwa/icons/$(basename "$f")"; then
-      echo "browser_test.sh: platform/web/pwa/icons/$(basename "$f") is not the game's icon any more:" \
-        "run platform/web/pwa/make_icons.sh" >&2
+  scripts/web_icons.sh "$game" "$icons" >/dev/null
+  for f in icons/icon-192.png icons/icon-512.png favicon.ico; do
+    if ! cmp -s "$icons/$f" "platform/web/pwa/$f"; then
+      echo "browser_test.sh: platform/web/pwa/$f is not the game's icon any more: run scripts/web_icons.sh" >&2
       exit 1
     fi
   done

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
@@ -154,6 +156,17 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::_entry(const fs::path& fi
 }
 
 HttpResponse StaticFiles::serve(const HttpRequest& req) {
+    HttpResponse res = _answer(req);
+    if (spdlog::should_log(spdlog::level::debug)) {
+        // The path as sent may hold anything: logged escaped, never as raw bytes.
+        spdlog::debug("{} {} {} {}B", req.method,
+                      nlohmann::json(req.path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                      res.status, res.body.size());
+    }
+    return res;
+}
+
+HttpResponse StaticFiles::_answer(const HttpRequest& req) {
     const fs::path file = _resolve(req.path);
     if (file.empty()) return notFound();
     auto entry = _entry(file);

@@ -57,6 +57,7 @@ private:
         std::string cacheControl;
     };
 
+    HttpResponse _answer(const HttpRequest& req);
     // The canonical file under the root for a request path; empty when there is none.
     std::filesystem::path _resolve(const std::string& requestPath) const;
     std::shared_ptr<const Entry> _entry(const std::filesystem::path& file);

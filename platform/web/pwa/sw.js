@@ -7,7 +7,7 @@
 
 const CACHE = 'twinline-v1';
 // What a start needs (the icons are the installer's, fetched by the browser itself).
-const SHELL = ['./', 'index.html', 'app.js', 'app.wasm', 'app.data', 'manifest.webmanifest'];
+const SHELL = ['./', 'index.html', 'app.js', 'app.wasm', 'app.data.js', 'app.data', 'manifest.webmanifest'];
 // First path elements of the game server's addresses, under the worker's scope.
 const API = new Set(['login', 'register', 'savedata', 'getuserdata', 'getrecord', 'getweeklycups',
                      'getweekly_battle_result', 'saverecord', 'logout', 'health']);

@@ -29,13 +29,22 @@ export async function openGame(browser, url, contextOptions = phone()) {
   return { context, page, problems };
 }
 
+// The page's hook: twinline_drive(json) in the wasm module, answering JSON text.
+const callHook = (c) => {
+  const line = JSON.stringify(c);
+  if (typeof window.twinline_drive === 'function') return window.twinline_drive(line);
+  if (!window.Module || !Module.calledRun || typeof Module.ccall !== 'function') return null;
+  return Module.ccall('twinline_drive', 'string', ['string'], [line]);
+};
+
+// Until the game has started and answers its driver.
 export async function waitForHook(page, timeout = 30000) {
-  await page.waitForFunction(() => typeof window.twinline_drive === 'function', null, { timeout });
+  await page.waitForFunction(`(${callHook})({ cmd: 'state' })?.includes('"ok":true')`, null, { timeout, polling: 50 });
 }
 
 // One driver command; the answer as an object. A refused command throws with its error.
 export async function drive(page, cmd) {
-  const text = await page.evaluate((c) => window.twinline_drive(JSON.stringify(c)), cmd);
+  const text = await page.evaluate(`(${callHook})(${JSON.stringify(cmd)})`);
   const answer = JSON.parse(text);
   if (answer.ok !== true) throw new Error(`${JSON.stringify(cmd)}: ${text}`);
   return answer;
@@ -79,10 +88,24 @@ export async function touchCell(page, st, row, col) {
   await page.touchscreen.tap(p.x, p.y);
 }
 
+// Where a control is drawn now (screen pixels): the union of its draw commands.
+export async function controlRect(page, name) {
+  const { commands } = await drive(page, { cmd: 'drawList' });
+  let r = null;
+  for (const c of commands) {
+    if (c.name !== name) continue;
+    const [x, y, w, h] = c.rect;
+    r = r ? { x0: Math.min(r.x0, x), y0: Math.min(r.y0, y), x1: Math.max(r.x1, x + w), y1: Math.max(r.y1, y + h) }
+      : { x0: x, y0: y, x1: x + w, y1: y + h };
+  }
+  if (!r) throw new Error(`${name} is not drawn`);
+  return { x: r.x0, y: r.y0, w: r.x1 - r.x0, h: r.y1 - r.y0 };
+}
+
 // A finger tap in the middle of a control.
 export async function touchControl(page, name) {
   const st = await state(page);
-  const at = await drive(page, { cmd: 'locate', name });
+  const at = await controlRect(page, name);
   const p = await pagePoint(page, st, at.x + at.w / 2, at.y + at.h / 2);
   await page.touchscreen.tap(p.x, p.y);
 }
