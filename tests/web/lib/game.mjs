@@ -88,26 +88,44 @@ export async function touchCell(page, st, row, col) {
   await page.touchscreen.tap(p.x, p.y);
 }
 
-// Where a control is drawn now (screen pixels): the union of its draw commands.
-export async function controlRect(page, name) {
-  const { commands } = await drive(page, { cmd: 'drawList' });
-  let r = null;
-  for (const c of commands) {
-    if (c.name !== name) continue;
-    const [x, y, w, h] = c.rect;
-    r = r ? { x0: Math.min(r.x0, x), y0: Math.min(r.y0, y), x1: Math.max(r.x1, x + w), y1: Math.max(r.y1, y + h) }
-      : { x0: x, y0: y, x1: x + w, y1: y + h };
+// Where a control is drawn (screen pixels): the union of its draw commands, once it is shown
+// and has stopped moving (panels slide in).
+export async function controlRect(page, name, timeout = 10000) {
+  const end = Date.now() + timeout;
+  let last = null;
+  for (;;) {
+    const st = await state(page);
+    const { commands } = await drive(page, { cmd: 'drawList' });
+    let r = null;
+    for (const c of commands) {
+      if (c.name !== name) continue;
+      const [x, y, w, h] = c.rect;
+      r = r ? { x0: Math.min(r.x0, x), y0: Math.min(r.y0, y), x1: Math.max(r.x1, x + w), y1: Math.max(r.y1, y + h) }
+        : { x0: x, y0: y, x1: x + w, y1: y + h };
+    }
+    const rect = r && { x: r.x0, y: r.y0, w: r.x1 - r.x0, h: r.y1 - r.y0 };
+    if (rect && visible(st, name) && last && JSON.stringify(rect) === JSON.stringify(last)) return rect;
+    last = rect;
+    if (Date.now() > end) throw new Error(`${name} is not drawn (visible: ${visible(st, name)})`);
+    await page.waitForTimeout(50);
   }
-  if (!r) throw new Error(`${name} is not drawn`);
-  return { x: r.x0, y: r.y0, w: r.x1 - r.x0, h: r.y1 - r.y0 };
 }
 
-// A finger tap in the middle of a control.
+// Until the page has run `n` more frames (the game reads input once a frame).
+export function frames(page, n = 2) {
+  return page.evaluate((count) => new Promise((done) => {
+    const step = (left) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
+    step(count);
+  }), n);
+}
+
+// A finger tap in the middle of a control, and the frames that take it.
 export async function touchControl(page, name) {
   const st = await state(page);
   const at = await controlRect(page, name);
   const p = await pagePoint(page, st, at.x + at.w / 2, at.y + at.h / 2);
   await page.touchscreen.tap(p.x, p.y);
+  await frames(page);
 }
 
 // Taps the pair the game's own any-move search holds, until the win panel opens.
