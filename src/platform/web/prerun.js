@@ -20,6 +20,7 @@ Module.twinlineSave = (function () {
   return {
     // After every write: one copy in flight, one more when written meanwhile.
     sync: function () {
+      if (this.holdBack) return;
       dirty = true;
       if (!busy) run();
     },
@@ -36,10 +37,28 @@ Module.preRun.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('twinline-save');
+  var started = false;
+  function start() {
+    if (started) return;
+    started = true;
+    removeRunDependency('twinline-save');
+  }
   FS.syncfs(true, function (err) {
     if (err) console.warn('twinline: the save could not be read from IndexedDB: ' + err);
-    removeRunDependency('twinline-save');
+    start();
   });
+  // An IndexedDB that never answers (seen in headless Chromium's virtual time) must not keep
+  // the game from starting: it starts from the localStorage mirror, which every write reaches
+  // first. Without a mirror nothing is copied back, so the unread save is never overwritten.
+  setTimeout(function () {
+    if (started) return;
+    var mirror = null;
+    try { mirror = localStorage.getItem('twinline.save'); } catch (e) {}
+    console.warn('twinline: IndexedDB did not answer; starting from the ' +
+                 (mirror === null ? 'empty store, which is not copied back' : 'saved mirror'));
+    if (mirror === null) Module.twinlineSave.holdBack = true;
+    start();
+  }, 3000);
 });
 
 // A page that is hidden may be closed without another event: start any copy still owed.
