@@ -22,7 +22,8 @@ add_library(tw_platform_web STATIC ${web_platform_src})
 target_include_directories(tw_platform_web SYSTEM PUBLIC ${web_includes})
 target_link_libraries(tw_platform_web PUBLIC tw_engine)
 
-add_executable(twinline_web ${CMAKE_SOURCE_DIR}/src/app/WebMain.cpp ${CMAKE_SOURCE_DIR}/src/app/WebDriver.cpp)
+add_executable(twinline_web ${CMAKE_SOURCE_DIR}/src/app/WebMain.cpp ${CMAKE_SOURCE_DIR}/src/app/WebDriver.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/DriverCommands.cpp)
 set_target_properties(twinline_web PROPERTIES OUTPUT_NAME app SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 target_link_libraries(twinline_web PRIVATE tw_platform_web tw_game)

@@ -26,6 +26,7 @@
 #include "platform/web/WebHttp.h"
 #include "platform/web/WebImageDecoder.h"
 #include "platform/web/WebNotifications.h"
+#include "platform/web/PlayedClips.h"
 #include "platform/web/WebPaths.h"
 #include "platform/web/WebStore.h"
 #include "platform/web/WebTextPattern.h"
@@ -76,6 +77,7 @@ struct WebRun {
     std::unique_ptr<ResourceLibrary> library;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SdlAudio> audio;
+    std::unique_ptr<PlayedClips> played;  // the driver hook's "sounds"
     std::unique_ptr<WebStore> store;
     std::unique_ptr<WebDevice> device;
     std::unique_ptr<Random> random;
@@ -148,7 +150,8 @@ bool start(WebRun& r, std::string& error) {
     ec.sceneDir = assetDir + "/scenes";
     ec.width = r.window->width();
     ec.height = r.window->height();
-    r.engine = std::make_unique<Engine>(ec, r.window->renderer(), *r.audio);
+    r.played = std::make_unique<PlayedClips>(*r.audio);
+    r.engine = std::make_unique<Engine>(ec, r.window->renderer(), *r.played);
     Services::scenes = r.engine.get();
     r.http = std::make_unique<WebHttp>(r.engine->tasks());
     Services::http = r.http.get();
@@ -166,13 +169,13 @@ bool start(WebRun& r, std::string& error) {
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     // The game server is the page's own origin: no request leaves it.
     AccountManager::useServer(pageOrigin());
-    return r.engine->loadSceneNow("Title", error);
+    if (!r.engine->loadSceneNow("Title", error)) return false;
+    PlayedClips* played = r.played.get();
+    setWebDriveTarget({r.engine.get(), r.store.get(), [played] { return played->take(); }});
+    return true;
 }
 
 }  // namespace
-
-Engine* webEngine() { return g_run && g_run->engine ? g_run->engine.get() : nullptr; }
-KeyValueStore* webStore() { return g_run ? g_run->store.get() : nullptr; }
 
 }  // namespace tw
 
