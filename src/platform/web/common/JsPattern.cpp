@@ -6,7 +6,8 @@
 namespace tw {
 namespace {
 
-constexpr const char* kWord = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
+// ICU's \w: alphabetic, marks, decimal digits, connectors and the two joiners.
+constexpr const char* kWord = "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\u200C\\u200D";
 constexpr const char* kDigit = "\\p{Nd}";
 
 // Characters a `u`-mode pattern may escape outside a class; any other escaped punctuation
