@@ -50,6 +50,7 @@ EM_JS(void, tw_report_first_frame, (double ms), {
     Module.twinlineFirstFrameMs = ms;
     if (Module.onTwinlineFirstFrame) Module.onTwinlineFirstFrame(ms);
 });
+EM_JS(void, tw_report_main, (double ms), { Module.twinlineMainMs = ms; });
 EM_JS(void, tw_report_failure, (const char* text), {
     Module.twinlineError = UTF8ToString(text);
     if (Module.onTwinlineError) Module.onTwinlineError(Module.twinlineError);
@@ -180,6 +181,7 @@ bool start(WebRun& r, std::string& error) {
 }  // namespace tw
 
 int main() {
+    tw_report_main(emscripten_get_now());
     spdlog::set_pattern("[%l] %v");
     auto* run = new tw::WebRun();  // lives as long as the page
     tw::g_run = run;
