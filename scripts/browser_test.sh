@@ -39,8 +39,8 @@ if [ -x "$game" ]; then
   trap 'rm -rf "$icons"' EXIT
   scripts/web_icons.sh "$game" "$icons" >/dev/null
   for f in icons/icon-192.png icons/icon-512.png favicon.ico; do
-    if ! cmp -s "$icons/$f" "platform/web/pwa/$f"; then
-      echo "browser_test.sh: platform/web/pwa/$f is not the game's icon any more: run scripts/web_icons.sh" >&2
+    if ! cmp -s "$icons/$f" "src/platform/web/pwa/$f"; then
+      echo "browser_test.sh: src/platform/web/pwa/$f is not the game's icon any more: run scripts/web_icons.sh" >&2
       exit 1
     fi
   done

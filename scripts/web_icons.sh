@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Draws the web app's icons (platform/web/pwa, copied into the site by scripts/web.sh) with the game's own icon drawing (the desktop's icon): the
-# installer's 192 and 512 pixel pictures in icons/, and favicon.ico (a 32 pixel PNG inside an
-# icon file) for the browser's tab.
+# Draws the web app's icons into src/platform/web/pwa (scripts/web.sh copies that folder into the
+# site) with the game's own icon drawing, the desktop's icon: the installer's 192 and 512 pixel
+# pictures in icons/, and favicon.ico (a 32 pixel PNG inside an icon file) for the browser's tab.
 # Usage: scripts/web_icons.sh [TWINLINE_BINARY] [OUT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${1:-$here/../build/release/twinline}
-out=${2:-$here/../platform/web/pwa}
+out=${2:-$here/../src/platform/web/pwa}
 mkdir -p "$out/icons"
 for side in 192 512; do
   "$bin" --write-icon "$out/icons/icon-$side.png" --icon-size "$side"
