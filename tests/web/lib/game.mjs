@@ -83,7 +83,7 @@ export async function pagePoint(page, st, x, y) {
 
 // A finger tap on a board cell's tile, found through the hook, sent as real touch events.
 export async function touchCell(page, st, row, col) {
-  const at = await drive(page, { cmd: 'locate', row, col });
+  const at = await drive(page, { cmd: 'cellPoint', row, col });
   const p = await pagePoint(page, st, at.x, at.y);
   await page.touchscreen.tap(p.x, p.y);
 }
