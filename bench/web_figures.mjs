@@ -14,7 +14,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 
 import { startServer, siteDir, repoRoot } from '../tests/web/lib/server.mjs';
-import { launchBrowser, openGame, phone, drive, state, waitForScene, waitForHook, touchControl,
+import { launchBrowser, openGame, phone, drive, state, waitForScene, waitForBoard, waitForHook, touchControl,
   playToTheEnd } from '../tests/web/lib/game.mjs';
 
 const args = process.argv.slice(2);
@@ -128,7 +128,7 @@ async function frameCost(browser, url) {
   await waitForHook(page);
   await waitForScene(page, 'Title');
   await touchControl(page, 'btnClassic');
-  await waitForScene(page, 'Main');
+  await waitForBoard(page);
   await page.waitForTimeout(2000);  // the deal has settled; a full board stands
   await cdp.send('Performance.enable');
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
@@ -159,7 +159,7 @@ async function memoryWhilePlaying(browser, url) {
   await waitForHook(page);
   await waitForScene(page, 'Title');
   await touchControl(page, 'btnClassic');
-  await waitForScene(page, 'Main');
+  await waitForBoard(page);
   let peak = { js: 0, wasm: 0, sum: 0 };
   const sample = async () => {
     const heap = await cdp.send('Runtime.getHeapUsage');

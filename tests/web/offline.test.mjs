@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { startServer } from './lib/server.mjs';
-import { launchBrowser, openGame, waitForScene, waitForHook, touchControl } from './lib/game.mjs';
+import { launchBrowser, openGame, waitForScene, waitForBoard, waitForHook, touchControl } from './lib/game.mjs';
 
 let server;
 let browser;
@@ -48,7 +48,7 @@ test('once loaded, the game starts and plays offline, and no answer of the serve
   await waitForHook(page);
   await waitForScene(page, 'Title');
   await touchControl(page, 'btnClassic');
-  const st = await waitForScene(page, 'Main');
+  const st = await waitForBoard(page);
   assert.ok(st.board.picInfos.flat().some((k) => k > 0), 'a dealt board, offline');
 
   const kept = await page.evaluate(async () => {

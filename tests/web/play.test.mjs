@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { startServer } from './lib/server.mjs';
-import { launchBrowser, openGame, drive, waitForState, waitForScene, waitForHook, touchControl,
+import { launchBrowser, openGame, drive, waitForState, waitForScene, waitForBoard, waitForHook, touchControl,
   playToTheEnd } from './lib/game.mjs';
 
 let server;
@@ -25,7 +25,7 @@ test('a level is played to its end with touch, and the rubies it paid survive a 
     const rubiesBefore = (await drive(page, { cmd: 'storeGet', key: 'ruby_total' })).value;
 
     await touchControl(page, 'btnClassic');
-    const st = await waitForScene(page, 'Main');
+    const st = await waitForBoard(page);
     assert.ok(st.board.picInfos.flat().filter((k) => k > 0).length >= 4, 'a dealt board');
     const end = await playToTheEnd(page);
     assert.ok(end.level.scoreCount > 0);

@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
 import { startServer, repoRoot } from './lib/server.mjs';
-import { launchBrowser, openGame, phone, PORTRAIT, LANDSCAPE, waitForScene, touchControl,
+import { launchBrowser, openGame, phone, PORTRAIT, LANDSCAPE, waitForScene, waitForBoard, touchControl,
   drive } from './lib/game.mjs';
 
 const shots = process.env.TWINLINE_SHOTS_DIR || path.join(repoRoot, 'docs/shots/web');
@@ -49,7 +49,7 @@ for (const [name, viewport] of [['portrait', PORTRAIT], ['landscape', LANDSCAPE]
     assert.ok(await distinctColours(page) > 20, 'the title is drawn');
 
     await touchControl(page, 'btnClassic');
-    await waitForScene(page, 'Main');
+    await waitForBoard(page);
     await page.waitForTimeout(800);  // the deal's animation has ended
     await page.screenshot({ path: path.join(shots, `level-${name}.png`) });
     assert.ok(await distinctColours(page) > 20, 'the level is drawn');

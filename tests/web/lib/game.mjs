@@ -71,6 +71,11 @@ export async function waitForState(page, until, { timeout = 20000, what = 'a sta
 export const waitForScene = (page, scene, timeout) =>
   waitForState(page, (st) => st.scene === scene, { timeout, what: `scene ${scene}` });
 
+// Until the play scene has dealt its board.
+export const waitForBoard = (page, timeout) =>
+  waitForState(page, (st) => st.scene === 'Main' && st.board && st.level && st.board.picInfos.flat().some((k) => k > 0),
+    { timeout, what: 'a dealt board' });
+
 // The page point (CSS pixels) of a point of the game's screen.
 export async function pagePoint(page, st, x, y) {
   const box = await page.evaluate(() => {
