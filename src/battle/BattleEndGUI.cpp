@@ -138,6 +138,7 @@ void BattleEndGUI::_showWin() {
         if (endPanelSound()) endPanelSound()->playCatchedDiamond();
         const int rubies = isWeekendToday() ? 2 : 1;
         Config::addRuby(rubies);
+        if (GameManager::instance) GameManager::instance->updateRubyGUI();
         if (moreRubyTxt) moreRubyTxt->setText("+" + std::to_string(rubies));
         Config::exp(Config::exp() + 2);
         if (moreExpTxt) moreExpTxt->setText("+2");
