@@ -128,7 +128,7 @@ void BattleEndGUI::_showWin() {
         _isWinBattle = false;
         showNode(winners[1], true);
         if (endPanelSound()) endPanelSound()->playCatchedRock();
-        Config::exp(Config::exp() - 1);
+        Config::addExp(-1);
         if (moreExpTxt) moreExpTxt->setText("-1");
         if (moreRubyTxt) moreRubyTxt->setText("+0");
         if (moreCupsTxt) moreCupsTxt->setText(std::to_string(cups));
@@ -140,7 +140,7 @@ void BattleEndGUI::_showWin() {
         Config::addRuby(rubies);
         if (GameManager::instance) GameManager::instance->updateRubyGUI();
         if (moreRubyTxt) moreRubyTxt->setText("+" + std::to_string(rubies));
-        Config::exp(Config::exp() + 2);
+        Config::addExp(2);
         if (moreExpTxt) moreExpTxt->setText("+2");
         if (moreCupsTxt) moreCupsTxt->setText("+" + std::to_string(cups));
     }
