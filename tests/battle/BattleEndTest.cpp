@@ -79,8 +79,12 @@ TEST_F(BattleEndTest, TheResultRevealsItselfInTurn) {
     EXPECT_FALSE(e["ruby"]["visible"]);
     EXPECT_FALSE(e["replayButton"]);
     EXPECT_TRUE(e["verdict"].is_null());
+    back();
+    EXPECT_FALSE(visible("pausedPanel")) << "the back key pauses nothing under the result";
+    EXPECT_EQ(state()["timeScale"], 1);
+    sounds();
 
-    advanceSeconds(0.45);
+    advanceSeconds(0.45 - 1.0 / 60);
     EXPECT_EQ(end()["dollars"][0], "0") << "the player's score shows after 0.5 s";
     advanceSeconds(0.1);
     EXPECT_EQ(end()["dollars"], json({"2", "0"}));
