@@ -169,7 +169,7 @@ bool start(WebRun& r, std::string& error) {
     // The browser's stand-ins for the rewarded videos: the local sponsor card.
     installLocalAds(LocalAdsOptions::fromSettings(Settings::all()));
     // The game server is the page's own origin: no request leaves it.
-    AccountManager::useServer(pageOrigin());
+    AccountManager::useServer(pageOrigin() + "/");
     if (!r.engine->loadSceneNow("Title", error)) return false;
     PlayedClips* played = r.played.get();
     setWebDriveTarget({r.engine.get(), r.store.get(), [played] { return played->take(); }});

@@ -1,5 +1,6 @@
 #include "platform/web/WebHttp.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 #include <spdlog/spdlog.h>
 
@@ -7,6 +8,17 @@
 #include <vector>
 
 #include "platform/net/HttpUrl.h"
+
+// XMLHttpRequest throws on an address or header it cannot use, which would stop the page:
+// such requests are answered as failures before they reach it.
+EM_JS(int, tw_url_usable, (const char* url), {
+    try {
+        new URL(UTF8ToString(url));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 
 namespace tw {
 
@@ -23,6 +35,19 @@ struct WebHttp::InFlight {
 };
 
 namespace {
+
+bool isToken(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (c <= 0x20 || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?={}", c)) return false;
+    return true;
+}
+
+bool isHeaderValue(const std::string& s) {
+    for (unsigned char c : s)
+        if (c == '\r' || c == '\n' || c == 0) return false;
+    return true;
+}
 
 // Headers the browser sets itself and refuses from a page.
 bool browserOwned(const std::string& name) {
@@ -113,11 +138,19 @@ HttpRequestId WebHttp::send(HttpRequest request, HttpCallback done, uint64_t own
     if (_closed) return 0;
     HttpRequestId id = _next++;
     _callbacks->waiting[id] = {owner, std::move(done)};
-    if (!isHttpUrl(request.url)) {
+    if (!isHttpUrl(request.url) || !tw_url_usable(request.url.c_str())) {
         HttpResponse r;
         r.error = "unsupported address (only http:// and https://)";
         _post(id, std::move(r));
         return id;
+    }
+    for (const auto& h : request.headers) {
+        if (!isToken(h.name) || !isHeaderValue(h.value)) {
+            HttpResponse r;
+            r.error = "request header not sendable: " + h.name.substr(0, 40);
+            _post(id, std::move(r));
+            return id;
+        }
     }
     auto* f = new InFlight{id, _callbacks, &_answers, request.maxBodyBytes, std::move(request.body), {}, {}};
     for (const auto& h : request.headers) {
