@@ -31,34 +31,40 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) 
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
 const mb = (n) => `${(n / 1024 / 1024).toFixed(2)} MB`;
 
-// Marks the first WebGL (or 2-D canvas) draw after navigation, counts the animation frames that
-// drew anything, and keeps the wasm memory where the bench can read it.
+// Marks the first WebGL (or 2-D canvas) draw after navigation; times each animation-frame
+// callback of the page, apart for the frames that drew (changed frames) and those that did not;
+// keeps the wasm memory where the bench can read it.
 const INSTRUMENT = () => {
-  const drew = () => {
+  const stats = { drawnFrames: 0, drawnMs: 0, idleFrames: 0, idleMs: 0 };
+  window.__twStats = stats;
+  let drew = false;
+  const mark = () => {
     if (window.__twFirstDraw === undefined) window.__twFirstDraw = performance.now();
-    window.__twDrewThisFrame = true;
+    drew = true;
   };
   const wrap = (proto, names) => {
     if (!proto) return;
     for (const n of names) {
       const orig = proto[n];
       if (typeof orig !== 'function') continue;
-      proto[n] = function wrapped(...a) { drew(); return orig.apply(this, a); };
+      proto[n] = function wrapped(...a) { mark(); return orig.apply(this, a); };
     }
   };
   wrap(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
   wrap(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements']);
   wrap(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, ['putImageData', 'drawImage']);
-  window.__twDrawnFrames = 0;
-  const tick = () => {
-    if (window.__twDrewThisFrame) window.__twDrawnFrames += 1;
-    window.__twDrewThisFrame = false;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    drew = false;
+    const t0 = performance.now();
+    cb(t);
+    const ms = performance.now() - t0;
+    if (drew) { stats.drawnFrames += 1; stats.drawnMs += ms; } else { stats.idleFrames += 1; stats.idleMs += ms; }
+  });
   const keep = (result, imports) => {
     const inst = result.instance || result;
-    window.__twWasmMemory = (inst.exports && inst.exports.memory) || (imports && imports.env && imports.env.memory);
+    const all = [...Object.values((inst && inst.exports) || {}), ...Object.values((imports && imports.env) || {})];
+    window.__twWasmMemory = all.find((v) => v instanceof WebAssembly.Memory);
     return result;
   };
   const inst = WebAssembly.instantiate;
@@ -91,17 +97,23 @@ async function firstFrame(browser, url, throttle) {
     if (r) r.size = e.encodedDataLength;
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.__twFirstDraw !== undefined, null, { timeout: 60000 });
-  const ms = await page.evaluate(() => window.__twFirstDraw);
+  await page.waitForFunction(() => window.__twFirstDraw !== undefined && window.Module && Module.twinlineFirstFrameMs,
+    null, { timeout: 60000 });
+  const times = await page.evaluate(() => {
+    const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
+    const nav = performance.getEntriesByType('navigation')[0];
+    return { draw: window.__twFirstDraw, reported: Module.twinlineFirstFrameMs, main: Module.twinlineMainMs,
+      wasmLoaded: wasm ? wasm.responseEnd : NaN, domReady: nav ? nav.domContentLoadedEventEnd : NaN };
+  });
   await waitForHook(page);
   const st = await state(page);
   await page.waitForLoadState('networkidle');
   await context.close();
-  return { ms, scene: st.scene, files: [...bytes.values()] };
+  return { ms: times.draw, times, scene: st.scene, files: [...bytes.values()] };
 }
 
-// CPU time (s) of a process and its descendants, from /proc.
-function treeCpuSeconds(rootPid) {
+// CPU seconds of this process's descendants (the browser and its helpers), from /proc.
+function browserCpuSeconds() {
   const parent = new Map();
   const cpu = new Map();
   for (const name of readdirSync('/proc')) {
@@ -115,51 +127,23 @@ function treeCpuSeconds(rootPid) {
   }
   let total = 0;
   for (const [pid, t] of cpu) {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
-      if (p === rootPid) { total += t; break; }
+    for (let p = parent.get(pid); p > 1; p = parent.get(p) ?? 0) {
+      if (p === process.pid) { total += t; break; }
     }
   }
   return total;
 }
 
-async function frameCost(browser, url) {
+// A level played to its end by touch: the cost of the frames that changed, the idle ones, and
+// the memory's peak.
+async function playLevel(browser, url) {
   const { context, page, cdp } = await freshPage(browser);
   await page.goto(url);
   await waitForHook(page);
   await waitForScene(page, 'Title');
   await touchControl(page, 'btnClassic');
   await waitForBoard(page);
-  await page.waitForTimeout(2000);  // the deal has settled; a full board stands
-  await cdp.send('Performance.enable');
-  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
-    .map((m) => [m.name, m.value]));
-  const pid = browser.process?.()?.pid;
-  const m0 = await metric();
-  const f0 = await page.evaluate(() => window.__twDrawnFrames);
-  const c0 = pid ? treeCpuSeconds(pid) : 0;
-  const t0 = Date.now();
-  await page.waitForTimeout(5000);
-  const m1 = await metric();
-  const f1 = await page.evaluate(() => window.__twDrawnFrames);
-  const c1 = pid ? treeCpuSeconds(pid) : 0;
-  const seconds = (Date.now() - t0) / 1000;
-  const frames = f1 - f0;
-  await context.close();
-  return {
-    frames, fps: frames / seconds,
-    mainThreadMs: ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames,
-    scriptMs: ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames,
-    allProcessesMs: pid ? ((c1 - c0) * 1000) / frames : NaN,
-  };
-}
-
-async function memoryWhilePlaying(browser, url) {
-  const { context, page, cdp } = await freshPage(browser);
-  await page.goto(url);
-  await waitForHook(page);
-  await waitForScene(page, 'Title');
-  await touchControl(page, 'btnClassic');
-  await waitForBoard(page);
+  await page.waitForTimeout(1500);  // the deal has settled: a full board
   let peak = { js: 0, wasm: 0, sum: 0 };
   const sample = async () => {
     const heap = await cdp.send('Runtime.getHeapUsage');
@@ -167,10 +151,22 @@ async function memoryWhilePlaying(browser, url) {
     if (heap.usedSize + wasm > peak.sum) peak = { js: heap.usedSize, wasm, sum: heap.usedSize + wasm };
   };
   await sample();
+  const s0 = await page.evaluate(() => ({ ...window.__twStats }));
+  const c0 = browserCpuSeconds();
+  const t0 = Date.now();
   const end = await playToTheEnd(page, { onPair: sample });
+  const seconds = (Date.now() - t0) / 1000;
+  const c1 = browserCpuSeconds();
+  const s1 = await page.evaluate(() => ({ ...window.__twStats }));
   await sample();
   await context.close();
-  return { ...peak, pairs: end.level.scoreCount };
+  const drawn = s1.drawnFrames - s0.drawnFrames;
+  const idle = s1.idleFrames - s0.idleFrames;
+  return {
+    ...peak, pairs: end.level.scoreCount, seconds, drawn, idle,
+    drawnMs: (s1.drawnMs - s0.drawnMs) / drawn, idleMs: (s1.idleMs - s0.idleMs) / idle,
+    browserCpuPerDrawn: ((c1 - c0) * 1000) / drawn, browserCpuShare: (c1 - c0) / seconds,
+  };
 }
 
 function runDesktop(build) {
@@ -198,10 +194,12 @@ try {
   await firstFrame(browser, url, false);
   const local = [];
   let files = [];
+  let lastTimes;
   for (let i = 0; i < runs; i++) {
     const r = await firstFrame(browser, url, false);
     local.push(r.ms);
     files = r.files;
+    lastTimes = r.times;
     if (r.scene !== 'Title') console.log(`warning: the first scene was ${r.scene}`);
   }
   const slow = [];
@@ -211,13 +209,18 @@ try {
   console.log(`bytes the page loads (as sent, headers included): ${mb(total)} (${total} B)`);
   for (const f of files.sort((a, b) => b.size - a.size)) console.log(`  ${kb(f.size).padStart(8)}  ${new URL(f.url).pathname}`);
   console.log(`first drawn title frame, localhost: median ${median(local).toFixed(0)} ms (runs: ${local.map((x) => x.toFixed(0)).join(', ')})`);
+  const t = lastTimes;
+  console.log(`  last run: DOM ready ${t.domReady.toFixed(0)} ms, wasm downloaded ${t.wasmLoaded.toFixed(0)} ms, ` +
+    `main() ${t.main.toFixed(0)} ms, first draw call ${t.draw.toFixed(0)} ms, first frame reported ${t.reported.toFixed(0)} ms`);
   console.log(`first drawn title frame, 9 Mbit/s + 85 ms: median ${median(slow).toFixed(0)} ms (runs: ${slow.map((x) => x.toFixed(0)).join(', ')})`);
-  const f = await frameCost(browser, url);
-  console.log(`full board, 390x844 at ratio 3: ${f.frames} drawn frames in 5 s (${f.fps.toFixed(1)}/s); per drawn frame: ` +
-    `renderer main thread ${f.mainThreadMs.toFixed(2)} ms (script ${f.scriptMs.toFixed(2)} ms), ` +
-    `all chromium processes ${f.allProcessesMs.toFixed(2)} ms CPU`);
-  const m = await memoryWhilePlaying(browser, url);
-  console.log(`a level played to its end (${m.pairs} pairs): peak JS heap ${mb(m.js)} + wasm memory ${mb(m.wasm)} = ${mb(m.sum)}`);
+  const m = await playLevel(browser, url);
+  console.log(`a level played to its end by touch at 390x844, ratio 3 (${m.pairs} pairs, ${m.seconds.toFixed(1)} s): ` +
+    `${m.drawn} changed frames, ${m.idle} unchanged`);
+  console.log(`  frame callback on the page's main thread: changed frame ${m.drawnMs.toFixed(2)} ms, ` +
+    `unchanged ${m.idleMs.toFixed(3)} ms`);
+  console.log(`  every chromium process (GPU process's software WebGL included): ${m.browserCpuPerDrawn.toFixed(1)} ms CPU ` +
+    `per changed frame, ${(100 * m.browserCpuShare).toFixed(0)} % of a core on average`);
+  console.log(`  peak JS heap ${mb(m.js)} + wasm memory ${mb(m.wasm)} = ${mb(m.sum)}`);
 } finally {
   await browser.close();
   await server.stop();

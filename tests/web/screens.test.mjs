@@ -45,13 +45,13 @@ for (const [name, viewport] of [['portrait', PORTRAIT], ['landscape', LANDSCAPE]
     const { context, page, problems } = await openGame(browser, server.url, phone(viewport));
     await waitForScene(page, 'Title');
     await page.waitForTimeout(500);  // the title's entrance has settled
-    await page.screenshot({ path: path.join(shots, `title-${name}.png`) });
+    await page.screenshot({ path: path.join(shots, `title-${name}.png`), scale: 'css' });
     assert.ok(await distinctColours(page) > 20, 'the title is drawn');
 
     await touchControl(page, 'btnClassic');
     await waitForBoard(page);
     await page.waitForTimeout(800);  // the deal's animation has ended
-    await page.screenshot({ path: path.join(shots, `level-${name}.png`) });
+    await page.screenshot({ path: path.join(shots, `level-${name}.png`), scale: 'css' });
     assert.ok(await distinctColours(page) > 20, 'the level is drawn');
     const st = await drive(page, { cmd: 'state' });
     assert.equal(st.scene, 'Main');
