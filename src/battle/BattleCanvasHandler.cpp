@@ -4,6 +4,7 @@
 
 #include "account/AccountManager.h"
 #include "battle/BattleList.h"
+#include "battle/BattleSelectModeUI.h"
 #include "battle/LobbyAward.h"
 #include "battle/LobbyDriverState.h"
 #include "engine/Engine.h"
@@ -72,12 +73,10 @@ void BattleCanvasHandler::_bindHandlers() {
     bind("ClickShowPreviousTopCupsPanel", &BattleCanvasHandler::ClickShowPreviousTopCupsPanel);
     bind("ClickShowRewardValuePanel", &BattleCanvasHandler::ClickShowRewardValuePanel);
     bind("ClickCloseRewardValuePanel", &BattleCanvasHandler::ClickCloseRewardValuePanel);
-    // The battle button: this touch sound, then the matching of the button's own controller
-    // when the scene has one.
-    s.bindHandler("ClickBattle", [this](const ClickEvent& e) {
+    // The battle button: this touch sound, then the matching of the button's own controller.
+    s.bindHandler("ClickBattle", [this](const ClickEvent&) {
         ClickBattle();
-        static const char* const kMatching = "BattleSelectModeUI.ClickBattle";
-        if (scene().hasHandler(kMatching)) scene().callHandler(kMatching, e.sender, e.args);
+        if (BattleSelectModeUI::instance) BattleSelectModeUI::instance->ClickBattle();
     });
 }
 
