@@ -123,9 +123,17 @@ void BattleCanvasHandler::update(float) {
     _rubiesPanelWasOpen = rubiesOpen;
 }
 
-// The rewards' panels open above the lobby's own; the back key closes them first, so that it
-// never leaves the lobby from under a panel the player is looking at.
+// The matching and the rewards' panels open above the lobby's own; the back key closes them
+// first, so that it never leaves the lobby from under a panel the player is looking at.
 bool BattleCanvasHandler::_closeRewardsOverlay() {
+    if (BattleSelectModeUI* ui = BattleSelectModeUI::instance) {
+        MatchingPanel& m = ui->matching();
+        if (nodeVisible(m.matchingPanel)) {
+            // As by touch: the matching panel is left only once its close button shows.
+            if (nodeVisible(m.closeButton)) ui->ClickCloseMatching();
+            return true;
+        }
+    }
     if (NotificationRewardUI::isOpen()) {
         NotificationRewardUI::instance->ClickCloseMe();
         return true;

@@ -229,5 +229,21 @@ TEST_F(LobbyTest, AReminderAnnouncesItsRubiesOnTheLobbysRewardPanel) {
     EXPECT_EQ(scene(), "Battle");
 }
 
+TEST_F(LobbyTest, TheBattleButtonMatchesAndTheBackKeyLeavesTheMatchingPanelFirst) {
+    startWith({{"online", false}});
+    storeSet("account_logined", 1);
+    loadLobby();
+    sounds();
+    click("btnBattle");
+    EXPECT_TRUE(contains(sounds(), "touch"));
+    nlohmann::json m = state()["matching"];
+    ASSERT_TRUE(m["open"]) << m;
+    EXPECT_EQ(m["infoText"], "Network not found");
+    EXPECT_TRUE(m["closeButton"]);
+    back();
+    EXPECT_FALSE(state()["matching"]["open"]);
+    EXPECT_EQ(scene(), "Battle");
+}
+
 }  // namespace
 }  // namespace tw
