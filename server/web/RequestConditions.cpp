@@ -42,8 +42,8 @@ double quality(std::string_view params) {
 
 }  // namespace
 
-bool acceptsGzip(std::string_view header) {
-    double gzip = -1, any = -1;
+bool acceptsCoding(std::string_view header, std::string_view wanted) {
+    double named = -1, any = -1;
     while (!header.empty()) {
         auto comma = header.find(',');
         std::string_view item = header.substr(0, comma);
@@ -51,11 +51,11 @@ bool acceptsGzip(std::string_view header) {
         auto semi = item.find(';');
         std::string_view coding = trim(item.substr(0, semi));
         double q = semi == std::string_view::npos ? 1 : quality(item.substr(semi + 1));
-        if (equalsNoCase(coding, "gzip") || equalsNoCase(coding, "x-gzip")) gzip = q;
+        if (equalsNoCase(coding, wanted) || (wanted == "gzip" && equalsNoCase(coding, "x-gzip"))) named = q;
         if (coding == "*") any = q;
     }
     // A coding named on its own counts over the wildcard.
-    return gzip >= 0 ? gzip > 0 : any > 0;
+    return named >= 0 ? named > 0 : any > 0;
 }
 
 bool noneMatchHits(std::string_view header, std::string_view etag) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "protocol/Wire.h"
+#include "web/Brotli.h"
 #include "web/ContentTypes.h"
 #include "web/Gzip.h"
 #include "web/RequestConditions.h"
@@ -65,6 +67,47 @@ StaticFiles::StaticFiles(const fs::path& root) {
     std::error_code ec;
     _root = fs::canonical(root, ec);
     if (ec || !fs::is_directory(_root, ec)) throw std::runtime_error("not a folder: " + root.string());
+    _brotliThread = std::thread([this] { _makeBrotliCopies(); });
+}
+
+StaticFiles::~StaticFiles() {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stopping = true;
+    }
+    _queueWake.notify_all();
+    _brotliThread.join();
+}
+
+void StaticFiles::_makeBrotliCopies() {
+    // Below the threads that answer requests: the copies are a saving, never a wait.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    for (;;) {
+        std::string key;
+        {
+            std::unique_lock lock(_queueMutex);
+            _queueWake.wait(lock, [this] { return _stopping || !_brotliQueue.empty(); });
+            if (_stopping) return;
+            key = std::move(_brotliQueue.front());
+            _brotliQueue.pop_front();
+        }
+        std::shared_ptr<const Entry> entry;
+        {
+            std::lock_guard lock(_mutex);
+            auto it = _cache.find(key);
+            if (it == _cache.end() || !it->second->brotli.empty()) continue;
+            entry = it->second;
+        }
+        auto br = brotliCompress(entry->body, kBestBrotliQuality);
+        const std::size_t best = entry->gzip.empty() ? entry->body.size() : entry->gzip.size();
+        if (!br || br->size() >= best) continue;
+        auto better = std::make_shared<Entry>(*entry);
+        better->brotli = std::move(*br);
+        std::lock_guard lock(_mutex);
+        auto it = _cache.find(key);
+        // Unless the file changed meanwhile: its new content has a turn of its own.
+        if (it != _cache.end() && it->second->id == entry->id) it->second = std::move(better);
+    }
 }
 
 StaticFiles::Totals StaticFiles::warm() {
@@ -122,7 +165,8 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::_load(const fs::path& fil
     // Unhashed names (index.html, sw.js, app.js ...) may change under the same name: the browser
     // asks again each time, and a matching ETag makes that a 304.
     entry->cacheControl = hasContentHash(name) ? "public, max-age=31536000, immutable" : "no-cache";
-    if (type.compressible && entry->body.size() >= 256) {
+    entry->varies = type.compressible && entry->body.size() >= 256;
+    if (entry->varies) {
         auto gz = gzipCompress(entry->body);
         // Only when it saves at least a tenth.
         if (gz && gz->size() * 10 <= entry->body.size() * 9) entry->gzip = std::move(*gz);
@@ -146,11 +190,20 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::_entry(const fs::path& fi
     }
     // Read and compressed outside the lock: other files are served meanwhile.
     auto entry = _load(file);
-    std::lock_guard lock(_mutex);
-    if (entry) {
-        _cache[file.native()] = entry;
-    } else {
-        _cache.erase(file.native());
+    {
+        std::lock_guard lock(_mutex);
+        if (entry) {
+            _cache[file.native()] = entry;
+        } else {
+            _cache.erase(file.native());
+        }
+    }
+    if (entry && entry->varies) {
+        {
+            std::lock_guard lock(_queueMutex);
+            _brotliQueue.push_back(file.native());
+        }
+        _queueWake.notify_one();
     }
     return entry;
 }
@@ -179,21 +232,27 @@ HttpResponse StaticFiles::_answer(const HttpRequest& req) {
         return res;
     }
     const std::string* accept = req.header("accept-encoding");
-    const bool gzip = !entry->gzip.empty() && accept && acceptsGzip(*accept);
+    const bool brotli = !entry->brotli.empty() && accept && acceptsCoding(*accept, "br");
+    const bool gzip = !brotli && !entry->gzip.empty() && accept && acceptsCoding(*accept, "gzip");
     // A variant of its own: another coding is another representation, with its own tag.
-    const std::string etag = "\"" + entry->etag + (gzip ? "-gz\"" : "\"");
+    const std::string tag = entry->etag + (brotli ? "-br" : gzip ? "-gz" : "");
     res.contentType = entry->contentType;
-    res.headers.emplace_back("ETag", etag);
+    res.headers.emplace_back("ETag", "\"" + tag + "\"");
     res.headers.emplace_back("Cache-Control", entry->cacheControl);
-    if (!entry->gzip.empty()) res.headers.emplace_back("Vary", "Accept-Encoding");
+    if (entry->varies) res.headers.emplace_back("Vary", "Accept-Encoding");
     res.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    const std::string* noneMatch = req.header("if-none-match");
-    if (noneMatch && (noneMatchHits(*noneMatch, "\"" + entry->etag + "\"") ||
-                      noneMatchHits(*noneMatch, "\"" + entry->etag + "-gz\""))) {
-        res.status = 304;
-        return res;
+    if (const std::string* noneMatch = req.header("if-none-match")) {
+        for (const char* suffix : {"", "-gz", "-br"}) {
+            if (noneMatchHits(*noneMatch, "\"" + entry->etag + suffix + "\"")) {
+                res.status = 304;
+                return res;
+            }
+        }
     }
-    if (gzip) {
+    if (brotli) {
+        res.headers.emplace_back("Content-Encoding", "br");
+        res.body = entry->brotli;
+    } else if (gzip) {
         res.headers.emplace_back("Content-Encoding", "gzip");
         res.body = entry->gzip;
     } else {

@@ -1,21 +1,25 @@
 #pragma once
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "http/HttpMessage.h"
 
 namespace tw::server::web {
 
-// The built browser game, served from one folder beside the API: types, gzip, cache headers,
-// ETags. Only regular files inside the folder are served (symbolic links may not lead out of it),
-// never a listing. Each file is read and compressed once and kept in memory until it changes on
-// disk.
+// The built browser game, served from one folder beside the API: types, gzip and brotli, cache
+// headers, ETags. Only regular files inside the folder are served (symbolic links may not lead
+// out of it), never a listing. Each file is read and gzipped once and kept in memory until it
+// changes on disk; its brotli copy (about a fifth smaller, but seconds of a core for the wasm)
+// is made by a background thread at low priority, and served once it is there.
 class StaticFiles {
 public:
     // Larger files are not served: everything is held in memory.
@@ -23,6 +27,10 @@ public:
 
     // `root` must be a folder; throws std::runtime_error otherwise.
     explicit StaticFiles(const std::filesystem::path& root);
+    // Waits for the brotli copy being made, if any.
+    ~StaticFiles();
+    StaticFiles(const StaticFiles&) = delete;
+    StaticFiles& operator=(const StaticFiles&) = delete;
 
     // Why a folder cannot be served; empty when it can.
     static std::string problemWith(const std::filesystem::path& root);
@@ -51,7 +59,9 @@ private:
     struct Entry {
         FileId id;
         std::string body;
-        std::string gzip;  // empty when gzip does not pay
+        std::string gzip;     // empty when gzip does not pay
+        std::string brotli;   // empty until made, or when it does not pay
+        bool varies = false;  // a compressed copy is (or will be) served to those who take it
         std::string etag;
         std::string contentType;
         std::string cacheControl;
@@ -62,10 +72,17 @@ private:
     std::filesystem::path _resolve(const std::string& requestPath) const;
     std::shared_ptr<const Entry> _entry(const std::filesystem::path& file);
     static std::shared_ptr<const Entry> _load(const std::filesystem::path& file);
+    void _makeBrotliCopies();
 
     std::filesystem::path _root;  // canonical
     std::mutex _mutex;
     std::map<std::string, std::shared_ptr<const Entry>> _cache;
+
+    std::mutex _queueMutex;
+    std::condition_variable _queueWake;
+    std::deque<std::string> _brotliQueue;  // cache keys still without their brotli copy
+    bool _stopping = false;
+    std::thread _brotliThread;
 };
 
 }  // namespace tw::server::web

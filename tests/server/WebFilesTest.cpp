@@ -1,13 +1,16 @@
 // The browser game served beside the API by a real twinline-server started with --web.
+#include <brotli/decode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "server/LiveServer.h"
 #include "server/RawConnection.h"
@@ -72,6 +75,24 @@ std::string gunzip(const std::string& data) {
     }
     inflateEnd(&z);
     EXPECT_EQ(rc, Z_STREAM_END);
+    return out;
+}
+
+std::string unbrotli(const std::string& data) {
+    BrotliDecoderState* d = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+    std::string out;
+    std::size_t inLeft = data.size();
+    auto* in = reinterpret_cast<const uint8_t*>(data.data());
+    BrotliDecoderResult rc = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+    while (rc == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+        uint8_t buf[16384];
+        uint8_t* next = buf;
+        std::size_t outLeft = sizeof buf;
+        rc = BrotliDecoderDecompressStream(d, &inLeft, &in, &outLeft, &next, nullptr);
+        out.append(reinterpret_cast<char*>(buf), sizeof buf - outLeft);
+    }
+    BrotliDecoderDestroyInstance(d);
+    EXPECT_EQ(rc, BROTLI_DECODER_RESULT_SUCCESS);
     return out;
 }
 
@@ -170,22 +191,35 @@ TEST_F(WebFiles, EachFileGetsItsTypeAndCacheRule) {
     }
 }
 
-TEST_F(WebFiles, GzipGoesOnlyToBrowsersThatTakeIt) {
+TEST_F(WebFiles, CompressedCopiesGoOnlyToBrowsersThatTakeThem) {
     const std::string plain = fetch(port, "GET", "/app.wasm").body;
+    // The brotli copy is made in the background: gzip is served until it is there.
+    Reply br;
+    for (int i = 0; i < 600 && br.header("content-encoding") != "br"; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        br = fetch(port, "GET", "/app.wasm", {"Accept-Encoding: br"});
+        ASSERT_EQ(br.status, 200);
+    }
+    ASSERT_EQ(br.header("content-encoding"), "br");
+    const std::string gzipTag = fetch(port, "GET", "/app.wasm", {"Accept-Encoding: gzip"}).header("etag");
+    EXPECT_NE(br.header("etag"), gzipTag);
+    EXPECT_EQ(fetch(port, "GET", "/app.wasm", {"If-None-Match: " + br.header("etag")}).status, 304);
     struct Case {
         const char* acceptEncoding;
-        bool gzip;
+        const char* coding;  // "" for none
     };
     const Case cases[] = {
-        {"gzip", true},
-        {"gzip, deflate, br", true},
-        {"br;q=1.0, GZIP;q=0.5", true},
-        {"*", true},
-        {"gzip;q=0", false},
-        {"*;q=0", false},
-        {"gzip;q=0, *", false},
-        {"deflate, br", false},
-        {"identity", false},
+        {"gzip", "gzip"},
+        {"gzip, deflate, br, zstd", "br"},
+        {"br;q=1.0, GZIP;q=0.5", "br"},
+        {"br;q=0, gzip", "gzip"},
+        {"x-gzip", "gzip"},
+        {"*", "br"},
+        {"gzip;q=0", ""},
+        {"*;q=0", ""},
+        {"gzip;q=0, br;q=0, *", ""},
+        {"deflate, zstd", ""},
+        {"identity", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.acceptEncoding);
@@ -193,17 +227,20 @@ TEST_F(WebFiles, GzipGoesOnlyToBrowsersThatTakeIt) {
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.header("vary"), "Accept-Encoding");
         EXPECT_EQ(r.header("content-type"), "application/wasm");
-        if (c.gzip) {
-            EXPECT_EQ(r.header("content-encoding"), "gzip");
+        EXPECT_EQ(r.header("content-encoding"), c.coding);
+        const std::string coding = c.coding;
+        if (coding == "br") {
             EXPECT_LT(r.body.size(), plain.size());
-            EXPECT_EQ(gunzip(r.body), plain);
+            EXPECT_TRUE(unbrotli(r.body) == plain);
+        } else if (coding == "gzip") {
+            EXPECT_LT(r.body.size(), plain.size());
+            EXPECT_TRUE(gunzip(r.body) == plain);
         } else {
-            EXPECT_FALSE(r.hasHeader("content-encoding"));
-            EXPECT_EQ(r.body, plain);
+            EXPECT_TRUE(r.body == plain);
         }
     }
-    // A picture is compressed already: never gzipped, and no Vary.
-    Reply png = fetch(port, "GET", "/icons/icon-192.png", {"Accept-Encoding: gzip"});
+    // A picture is compressed already: sent as it is, and no Vary.
+    Reply png = fetch(port, "GET", "/icons/icon-192.png", {"Accept-Encoding: gzip, br"});
     EXPECT_FALSE(png.hasHeader("content-encoding"));
     EXPECT_FALSE(png.hasHeader("vary"));
 }
