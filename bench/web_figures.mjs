@@ -10,11 +10,12 @@
 // Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--desktop BUILD_DIR]
 // Needs tests/web's packages (scripts/browser_test.sh installs them, or npm ci in tests/web).
 import { spawnSync } from 'node:child_process';
+import http from 'node:http';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 
 import { startServer, siteDir, repoRoot } from '../tests/web/lib/server.mjs';
-import { launchBrowser, openGame, phone, drive, state, waitForScene, waitForBoard, waitForHook, touchControl,
+import { launchBrowser, openGame, phone, drive, state, waitForScene, waitForBoard, waitForHook, touchControl, touchCell,
   playToTheEnd } from '../tests/web/lib/game.mjs';
 
 const args = process.argv.slice(2);
@@ -134,6 +135,44 @@ function browserCpuSeconds() {
   return total;
 }
 
+// The full board standing still, then tapped every 100 ms (two tiles of different kinds in
+// turn, so each tap changes the picture): CPU per changed frame, with the still board's CPU
+// per second taken off.
+async function fullBoardFrames(page) {
+  const st = await state(page);
+  const cells = [];
+  st.board.picInfos.forEach((row, r) => row.forEach((k, c) => { if (k > 0) cells.push([r, c, k]); }));
+  const a = cells[0];
+  const b = cells.find((x) => x[2] !== a[2]);
+  const stats = () => page.evaluate(() => ({ ...window.__twStats }));
+  const window_ = async (ms, act) => {
+    const s0 = await stats();
+    const c0 = browserCpuSeconds();
+    const t0 = Date.now();
+    await act(ms);
+    const seconds = (Date.now() - t0) / 1000;
+    const c1 = browserCpuSeconds();
+    const s1 = await stats();
+    return { seconds, cpu: c1 - c0, drawn: s1.drawnFrames - s0.drawnFrames, drawnMs: s1.drawnMs - s0.drawnMs,
+      idle: s1.idleFrames - s0.idleFrames, idleMs: s1.idleMs - s0.idleMs };
+  };
+  const still = await window_(3000, (ms) => page.waitForTimeout(ms));
+  const tapped = await window_(3000, async (ms) => {
+    const end = Date.now() + ms;
+    for (let i = 0; Date.now() < end; i++) {
+      const [r, c] = i % 2 ? b : a;
+      await touchCell(page, st, r, c);
+      await page.waitForTimeout(100);
+    }
+  });
+  const extraCpu = tapped.cpu - (still.cpu / still.seconds) * tapped.seconds;
+  return {
+    stillFrames: still.drawn + still.idle, stillCpuShare: still.cpu / still.seconds,
+    stillFrameMs: (still.drawnMs + still.idleMs) / (still.drawn + still.idle),
+    changed: tapped.drawn, changedMs: tapped.drawnMs / tapped.drawn, changedCpuMs: (1000 * extraCpu) / tapped.drawn,
+  };
+}
+
 // A level played to its end by touch: the cost of the frames that changed, the idle ones, and
 // the memory's peak.
 async function playLevel(browser, url) {
@@ -151,6 +190,7 @@ async function playLevel(browser, url) {
     if (heap.usedSize + wasm > peak.sum) peak = { js: heap.usedSize, wasm, sum: heap.usedSize + wasm };
   };
   await sample();
+  const board = await fullBoardFrames(page);
   const s0 = await page.evaluate(() => ({ ...window.__twStats }));
   const c0 = browserCpuSeconds();
   const t0 = Date.now();
@@ -163,7 +203,7 @@ async function playLevel(browser, url) {
   const drawn = s1.drawnFrames - s0.drawnFrames;
   const idle = s1.idleFrames - s0.idleFrames;
   return {
-    ...peak, pairs: end.level.scoreCount, seconds, drawn, idle,
+    ...peak, board, pairs: end.level.scoreCount, seconds, drawn, idle,
     drawnMs: (s1.drawnMs - s0.drawnMs) / drawn, idleMs: (s1.idleMs - s0.idleMs) / idle,
     browserCpuPerDrawn: ((c1 - c0) * 1000) / drawn, browserCpuShare: (c1 - c0) / seconds,
   };
@@ -186,7 +226,24 @@ function runDesktop(build) {
   return out.join('\n');
 }
 
+// The server makes its brotli copies in the background after the start: measure once they are
+// there, as a visitor after the first seconds would meet them.
+async function brotliReady(url, file) {
+  const coding = () => new Promise((resolve, reject) => {
+    http.get(new URL(file, url), { headers: { 'Accept-Encoding': 'br' } }, (res) => {
+      res.resume();
+      resolve(res.headers['content-encoding']);
+    }).on('error', reject);
+  });
+  for (let i = 0; i < 600; i++) {
+    if (await coding() === 'br') return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
 const server = await startServer({ site });
+if (!await brotliReady(server.url, 'app.wasm')) console.log('warning: no brotli copy of app.wasm after 60 s');
 const browser = await launchBrowser();
 try {
   const url = server.url;
@@ -214,6 +271,11 @@ try {
     `main() ${t.main.toFixed(0)} ms, first draw call ${t.draw.toFixed(0)} ms, first frame reported ${t.reported.toFixed(0)} ms`);
   console.log(`first drawn title frame, 9 Mbit/s + 85 ms: median ${median(slow).toFixed(0)} ms (runs: ${slow.map((x) => x.toFixed(0)).join(', ')})`);
   const m = await playLevel(browser, url);
+  const fb = m.board;
+  console.log(`full board at 390x844, ratio 3: still, ${fb.stillFrames} frames in 3 s at ${fb.stillFrameMs.toFixed(3)} ms ` +
+    `each on the main thread, chromium at ${(100 * fb.stillCpuShare).toFixed(0)} % of a core; tapped every 100 ms, ` +
+    `${fb.changed} changed frames at ${fb.changedMs.toFixed(2)} ms on the main thread, ` +
+    `${fb.changedCpuMs.toFixed(1)} ms CPU of every chromium process above the still board's`);
   console.log(`a level played to its end by touch at 390x844, ratio 3 (${m.pairs} pairs, ${m.seconds.toFixed(1)} s): ` +
     `${m.drawn} changed frames, ${m.idle} unchanged`);
   console.log(`  frame callback on the page's main thread: changed frame ${m.drawnMs.toFixed(2)} ms, ` +
