@@ -29,30 +29,25 @@ std::vector<RankRecordUI*> findRankRows(const Controller& panel, const char* pre
     return rows;
 }
 
-size_t fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& entries, size_t limit,
+void fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& entries, size_t limit,
                     bool rankZero) {
-    if (!entries.is_array()) return 0;
-    size_t i = 0;
-    for (; i < entries.size() && i < rows.size() && i < limit; ++i) {
+    if (!entries.is_array()) return;
+    for (size_t i = 0; i < entries.size() && i < rows.size() && i < limit; ++i) {
         const auto& e = entries[i];
+        if (!e.is_object()) continue;  // no player: its row stays as it is
         rows[i]->setInfo(rankZero ? 0 : jsonInt(e, "rank"), jsonText(e, "avatar_url"), jsonText(e, "username"),
                          jsonInt(e, "weekly_cups"), jsonText(e, "user_id"));
     }
-    return i;
 }
 
-}  // namespace tw
-
-namespace tw {
-
-size_t fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero) {
+void fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero) {
     const std::string text = AccountManager::lastWeeklyCupsInfo();
-    if (text.empty()) return 0;
+    if (text.empty()) return;
     const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) return 0;
+    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) return;
     const nlohmann::json& data = answer["data"];
-    if (!data.contains(key)) return 0;
-    return fillRankRows(rows, data[key], rows.size(), rankZero);
+    if (!data.contains(key)) return;
+    fillRankRows(rows, data[key], rows.size(), rankZero);
 }
 
 }  // namespace tw

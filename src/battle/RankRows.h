@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -12,18 +11,15 @@ class RankRecordUI;
 // `prefix` + 0, 1, … under the panel, as far as they go. Rows without a RankRecordUI are left out.
 std::vector<RankRecordUI*> findRankRows(const Controller& panel, const char* prefix);
 
-// Fills rows 0, 1, … from a list of ranked players, while both last and at most `limit` rows;
-// the other rows stay as they are. An entry's "rank" is used, or 0 for every row when
-// `rankZero` (the legendary list: every legend was a first place). Returns the rows filled.
-size_t fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& entries, size_t limit,
-                    bool rankZero);
-
-}  // namespace tw
-
-namespace tw {
+// Fills row i from entry i of a list of ranked players, while both last and for at most `limit`
+// rows; the other rows, and rows of entries that are no object, stay as they are. An entry's
+// "rank" is used, or 0 for every row when `rankZero` (the legendary list: every legend was a
+// first place).
+void fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& entries, size_t limit,
+                  bool rankZero);
 
 // Fills rows from the list `key` of the weekly result answer the account client stored last;
-// nothing when there is none, or it lacks the list. Returns the rows filled.
-size_t fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero);
+// nothing when there is none, or it lacks the list.
+void fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero);
 
 }  // namespace tw
