@@ -228,37 +228,58 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 TEST_F(WeeklyPanels, RowsFitWideAndTallScreens) {
-    const std::pair<int, int> sizes[] = {{1280, 720}, {2400, 1080}, {1024, 768}, {720, 1280}, {540, 1200}};
-    for (auto [w, h] : sizes) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        startProbe("none", w, h);
+    struct Panel {
+        const char* panel;
+        const char* card;
+        const char* prefix;
+        std::vector<const char*> parts;
+    } const panels[] = {
+        {"weekcupPanel", "weekcupCard", "weeklyRow",
+         {"weekcupCardTitle", "weeklyMyRank", "weeklyMyCups", "weeklyNoRankNotice", "weeklyUpdateNote"}},
+        {"legendaryPanel", "legendCard", "legendRow", {"legendCardTitle", "legendDetail"}},
+        {"previousTopCupsPanel", "previousCard", "previousRow", {"previousCardTitle"}},
+        {"mycupsPanel", "mycupsCard", "myCupsBandRow", {"mycupsCardTitle", "mycupsInformation"}},
+    };
+    nlohmann::json entries = nlohmann::json::parse(weeklyAnswer(0, 20, 500, "a_rather_long_player_name_"));
+    AccountManager::lastWeeklyCupsInfo(
+        nlohmann::json{{"data", {{"legends", entries["data"]["rows"]}, {"weekly_ranks", entries["data"]["rows"]}}}}
+            .dump());
+    struct Screen {
+        const char* lang;
+        int w, h;
+    } const screens[] = {{"en", 1280, 720}, {"en", 2400, 1080}, {"en", 1024, 768}, {"en", 720, 1280},
+                         {"en", 540, 1200}, {"fr", 1280, 720}, {"vi", 720, 1280}, {"kr", 1280, 720},
+                         {"es", 540, 1200}};
+    for (auto [lang, w, h] : screens) {
+        const std::string size = std::string(lang) + "_" + std::to_string(w) + "x" + std::to_string(h);
+        startProbe("none", w, h, lang);
         show("weekcupPanel");
-        weekly().onListReady(weeklyAnswer(0, 20, 500, "a_rather_long_player_name_"));
-        show("mycupsPanel");
-        advance(1);
-        std::vector<Rect> rects;
-        for (int i = 0; i < 20; ++i) rects.push_back(node("weeklyRow" + std::to_string(i))->screenRect());
-        for (const char* n : {"weeklyMyRank", "weeklyNoRankNotice", "weeklyUpdateNote", "weekcupCardTitle"})
-            rects.push_back(node(n)->screenRect());
-        const Rect card = node("weekcupCard")->screenRect();
-        EXPECT_TRUE(card.x >= 0 && card.y >= 0 && card.x + card.w <= w && card.y + card.h <= h);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const Rect& r = rects[i];
-            EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.w <= card.x + card.w &&
-                        r.y + r.h <= card.y + card.h)
-                << i;
-            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, rects[j])) << i << " " << j;
+        weekly().onListReady(entries.dump());
+        for (auto& p : panels) {
+            SCOPED_TRACE(size + " " + p.panel);
+            show(p.panel);
+            const int rows = std::string(p.panel) == "mycupsPanel" ? 6 : 20;
+            std::vector<Rect> rects;
+            for (int i = 0; i < rows; ++i) {
+                ASSERT_TRUE(rowShown(p.prefix, i)) << i;
+                rects.push_back(node(p.prefix + std::to_string(i))->screenRect());
+            }
+            for (const char* n : p.parts) rects.push_back(node(n)->screenRect());
+            const Rect card = node(p.card)->screenRect();
+            EXPECT_TRUE(card.x >= 0 && card.y >= 0 && card.x + card.w <= w && card.y + card.h <= h);
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const Rect& r = rects[i];
+                EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.w <= card.x + card.w &&
+                            r.y + r.h <= card.y + card.h)
+                    << i;
+                for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, rects[j])) << i << " " << j;
+            }
+            if (h > w) EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
+            // TWINLINE_KEEP_TEST_FILES=1 keeps them for a look.
+            const auto shot = dataDir / (std::string(p.panel) + "_" + size + ".png");
+            ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", shot.string()}})["ok"], true);
+            node(p.panel)->setActive(false);
         }
-        if (h > w) EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
-        const Rect awards = node("mycupsCard")->screenRect();
-        EXPECT_TRUE(awards.x >= 0 && awards.y >= 0 && awards.x + awards.w <= w && awards.y + awards.h <= h);
-        // TWINLINE_KEEP_TEST_FILES=1 keeps them for a look.
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", (dataDir / ("awards_" + size + ".png")).string()}})["ok"],
-                  true);
-        click("mycupsCardClose");
-        ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", (dataDir / ("weekly_" + size + ".png")).string()}})["ok"],
-                  true);
     }
 }
 
