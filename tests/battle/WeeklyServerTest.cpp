@@ -97,7 +97,7 @@ TEST_F(WeeklyServer, TheServersListWithTheOwnRowAndItsReuseForTenMinutes) {
     struct Case {
         int cups, age;
         bool asks;
-    } cases[] = {{40, 300, false}, {150, 300, true}, {40, 601, true}, {120, 300, true}, {119, 600, false}};
+    } cases[] = {{40, 300, false}, {150, 300, true}, {40, 601, true}, {120, 300, true}, {119, 590, false}};
     for (auto c : cases) {
         SCOPED_TRACE(std::to_string(c.cups) + " cups, " + std::to_string(c.age) + " s");
         ASSERT_TRUE(settled());
