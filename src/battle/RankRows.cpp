@@ -30,13 +30,13 @@ std::vector<RankRecordUI*> findRankRows(const Controller& panel, const char* pre
 }
 
 void fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& entries, size_t limit,
-                    bool rankZero) {
+                  bool rankZero) {
     if (!entries.is_array()) return;
     for (size_t i = 0; i < entries.size() && i < rows.size() && i < limit; ++i) {
         const auto& e = entries[i];
         if (!e.is_object()) continue;  // no player: its row stays as it is
-        rows[i]->setInfo(rankZero ? 0 : jsonInt(e, "rank"), jsonText(e, "avatar_url"), jsonText(e, "username"),
-                         jsonInt(e, "weekly_cups"), jsonText(e, "user_id"));
+        rows[i]->setInfo(rankZero ? 0 : jsonInt(e, "rank"), jsonText(e, "avatar_url"),
+                         jsonText(e, "username"), jsonInt(e, "weekly_cups"), jsonText(e, "user_id"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "account/AccountManager.h"
@@ -71,7 +72,8 @@ void WeeklyCupsUI::_firstShown() {
     am->onGetWeeklyList = [self](const std::string& text) {
         Engine* e = Engine::current();
         Node* n = e ? e->scene().findById(self) : nullptr;
-        if (auto* panel = n && !n->isDestroyed() ? n->controller<WeeklyCupsUI>() : nullptr) panel->onListReady(text);
+        if (auto* panel = n && !n->isDestroyed() ? n->controller<WeeklyCupsUI>() : nullptr)
+            panel->onListReady(text);
     };
     am->sendWeeklyCupsRequest();
 }

@@ -73,12 +73,13 @@ inline std::string weeklyAnswer(int myRank, int rows, int firstCups = 500,
                         {"username", nameStem + std::to_string(i + 1)},
                         {"weekly_cups", firstCups - 10 * i},
                         {"user_id", "u" + std::to_string(i + 1)}});
-    return nlohmann::json{{"errorcode", 1},
-                          {"message", ""},
-                          {"data",
-                           {{"me", {{"rank", myRank}, {"min_top_cups", firstCups - 190}, {"weekly_cups", 77}}},
-                            {"rows", list},
-                            {"weekly_cups_id", "2027-W01"}}}}
+    return nlohmann::json{
+        {"errorcode", 1},
+        {"message", ""},
+        {"data",
+         {{"me", {{"rank", myRank}, {"min_top_cups", firstCups - 190}, {"weekly_cups", 77}}},
+          {"rows", list},
+          {"weekly_cups_id", "2027-W01"}}}}
         .dump();
 }
 

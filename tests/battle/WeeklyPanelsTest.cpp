@@ -64,9 +64,10 @@ TEST_F(WeeklyPanels, RankTextAndNoRankNotice) {
         startProbe("none", 1280, 720, c.lang);
         show("weekcupPanel");
         weekly().onListReady(weeklyAnswer(c.rank, 3));
-        const std::string want = c.rank == 0 ? send({{"cmd", "text"}, {"key", "no_rank_round"}})["text"].get<std::string>()
-                                             : send({{"cmd", "text"}, {"key", "your_rank_2dot"}})["text"].get<std::string>() +
-                                                   std::to_string(c.rank);
+        const std::string want =
+            c.rank == 0 ? send({{"cmd", "text"}, {"key", "no_rank_round"}})["text"].get<std::string>()
+                        : send({{"cmd", "text"}, {"key", "your_rank_2dot"}})["text"].get<std::string>() +
+                              std::to_string(c.rank);
         if (!c.text.empty()) EXPECT_EQ(want, c.text);
         EXPECT_EQ(text("weeklyMyRank"), want);
         EXPECT_EQ(visible("weeklyNoRankNotice"), c.notice);
@@ -174,7 +175,8 @@ TEST_F(WeeklyPanels, TheLegendaryAndPreviousListsShowTheStoredWeeklyResult) {
             show(c.panel);
             for (int i = 0; i < 20; ++i) EXPECT_FALSE(rowShown(c.prefix, i)) << i;
         }
-        nlohmann::json data = {{"weekly_cups_id", "2027-W01"}, {"legends", entries}, {"weekly_ranks", entries}};
+        nlohmann::json data = {
+            {"weekly_cups_id", "2027-W01"}, {"legends", entries}, {"weekly_ranks", entries}};
         AccountManager::lastWeeklyCupsInfo(nlohmann::json{{"errorcode", 1}, {"data", data}}.dump());
         loginAs("c3");
         revisit();
@@ -234,22 +236,24 @@ TEST_F(WeeklyPanels, RowsFitWideAndTallScreens) {
         const char* prefix;
         std::vector<const char*> parts;
     } const panels[] = {
-        {"weekcupPanel", "weekcupCard", "weeklyRow",
+        {"weekcupPanel",
+         "weekcupCard",
+         "weeklyRow",
          {"weekcupCardTitle", "weeklyMyRank", "weeklyMyCups", "weeklyNoRankNotice", "weeklyUpdateNote"}},
         {"legendaryPanel", "legendCard", "legendRow", {"legendCardTitle", "legendDetail"}},
         {"previousTopCupsPanel", "previousCard", "previousRow", {"previousCardTitle"}},
         {"mycupsPanel", "mycupsCard", "myCupsBandRow", {"mycupsCardTitle", "mycupsInformation"}},
     };
     nlohmann::json entries = nlohmann::json::parse(weeklyAnswer(0, 20, 500, "a_rather_long_player_name_"));
-    AccountManager::lastWeeklyCupsInfo(
-        nlohmann::json{{"data", {{"legends", entries["data"]["rows"]}, {"weekly_ranks", entries["data"]["rows"]}}}}
-            .dump());
+    AccountManager::lastWeeklyCupsInfo(nlohmann::json{
+        {"data", {{"legends", entries["data"]["rows"]}, {"weekly_ranks", entries["data"]["rows"]}}}}
+                                           .dump());
     struct Screen {
         const char* lang;
         int w, h;
-    } const screens[] = {{"en", 1280, 720}, {"en", 2400, 1080}, {"en", 1024, 768}, {"en", 720, 1280},
-                         {"en", 540, 1200}, {"fr", 1280, 720}, {"vi", 720, 1280}, {"kr", 1280, 720},
-                         {"es", 540, 1200}};
+    } const screens[] = {{"en", 1280, 720}, {"en", 2400, 1080}, {"en", 1024, 768},
+                         {"en", 720, 1280}, {"en", 540, 1200},  {"fr", 1280, 720},
+                         {"vi", 720, 1280}, {"kr", 1280, 720},  {"es", 540, 1200}};
     for (auto [lang, w, h] : screens) {
         const std::string size = std::string(lang) + "_" + std::to_string(w) + "x" + std::to_string(h);
         startProbe("none", w, h, lang);

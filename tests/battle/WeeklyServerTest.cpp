@@ -26,8 +26,9 @@ struct RankedServer {
         error = server->start();
         if (!error.empty()) return;
         Account owner = server->registerUser(stem + "_owner");
-        test::Answer rec = server->post("/saverecord/" + owner.userId,
-                                        {{"replay_data", test::replayOf(1)}, {"chall_index", "22"}}, owner.token);
+        test::Answer rec =
+            server->post("/saverecord/" + owner.userId,
+                         {{"replay_data", test::replayOf(1)}, {"chall_index", "22"}}, owner.token);
         if (!rec.ok()) {
             error = "no record: " + rec.text;
             return;
@@ -84,7 +85,8 @@ TEST_F(WeeklyServer, TheServersListWithTheOwnRowAndItsReuseForTenMinutes) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rowShown("weeklyRow", i));
         EXPECT_EQ(rowText("weeklyRow", i, "Rank"), std::to_string(i + 1));
-        EXPECT_EQ(rowText("weeklyRow", i, "Name"), g_ranked->players[size_t(i)].username + (i == 6 ? " (You)" : ""));
+        EXPECT_EQ(rowText("weeklyRow", i, "Name"),
+                  g_ranked->players[size_t(i)].username + (i == 6 ? " (You)" : ""));
         EXPECT_EQ(rowText("weeklyRow", i, "Cups"), std::to_string(215 - 5 * i));
         EXPECT_EQ(nameColor("weeklyRow", i) == row("weeklyRow", i).topColor, i < 3);
     }
@@ -163,7 +165,8 @@ TEST_F(WeeklyServer, AfterTheWeekEndsTheLegendsAndThePreviousTopListComeFromTheW
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rowText("previousRow", i, "Rank"), std::to_string(i + 1));
-        EXPECT_EQ(rowText("previousRow", i, "Name"), week.players[size_t(i)].username + (i == 1 ? " (You)" : ""));
+        EXPECT_EQ(rowText("previousRow", i, "Name"),
+                  week.players[size_t(i)].username + (i == 1 ? " (You)" : ""));
         EXPECT_EQ(rowText("previousRow", i, "Cups"), std::to_string(60 - 5 * i));
     }
     EXPECT_FALSE(rowShown("previousRow", 3));
