@@ -147,7 +147,12 @@ void BoardObject::playCollectDiamond() {
 }
 
 void BoardObject::showHiddenEffect(WorldPoint pos) {
-    if (EffectManager::instance) EffectManager::instance->showHiddenEffect(pos);
+    if (!EffectManager::instance) return;
+    // Sized with the cells: a turned board on a phone has larger cells than its layout.
+    float scale = 1;
+    if (_board && _layout && _layout->boardItemDistanceY != 0)
+        scale = _board->view().cellSize().y / std::fabs(_layout->boardItemDistanceY);
+    EffectManager::instance->showHiddenEffect(pos, scale);
 }
 
 // ---- scene objects

@@ -33,6 +33,8 @@ FLOWS = {
     "saveme": ("Main", [{"cmd": "advance", "seconds": 400}]),
     "fail": ("Main", [{"cmd": "advance", "seconds": 400}, {"cmd": "click", "handler": "ClickCloseSaveMe"},
                       {"cmd": "advance", "seconds": 1}]),
+    "hint": ("Main", [{"cmd": "click", "handler": "ClickSearch"}]),
+    "line": ("Main", [{"cmd": "tapPair"}]),
     "win": ("Main", [{"cmd": "setBoard", "picInfos": "PAIR"}, {"cmd": "tapCell", "row": 1, "col": 1},
                      {"cmd": "tapCell", "row": 1, "col": 2}, {"cmd": "advance", "seconds": 3}]),
 }
@@ -57,12 +59,29 @@ def shoot(binary, out, flow, size, lang):
         lines += [c, {"cmd": "advance", "frames": 20}]
     path = os.path.join(out, f"{flow}_{size}_{lang}.png")
     lines += [{"cmd": "screenshot", "path": path}, {"cmd": "quit"}]
-    p = subprocess.run([binary, "--headless", "--drive", "--server", "none"], input="\n".join(map(json.dumps, lines)),
-                       capture_output=True, text=True, timeout=300)
-    for line, answer in zip(lines, p.stdout.splitlines()):
-        a = json.loads(answer)
+    p = subprocess.Popen([binary, "--headless", "--drive", "--server", "none"], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def send(cmd):
+        p.stdin.write(json.dumps(cmd) + "\n")
+        p.stdin.flush()
+        a = json.loads(p.stdout.readline())
         if not a.get("ok"):
-            print(f"{flow} {size} {lang}: {line.get('cmd')} {line.get('handler', '')}: {a.get('error')}", file=sys.stderr)
+            print(f"{flow} {size} {lang}: {cmd.get('cmd')} {cmd.get('handler', '')}: {a.get('error')}",
+                  file=sys.stderr)
+        return a
+
+    for line in lines:
+        if line["cmd"] == "tapPair":
+            # The pair the board's own search holds, tapped: its line shows for half a second.
+            pair = send({"cmd": "state"}).get("board", {}).get("availableMatch", [])
+            for r, c in pair:
+                send({"cmd": "tapCell", "row": r, "col": c})
+            continue
+        if line["cmd"] == "advance" and line.get("frames") == 20 and lines[lines.index(line) - 1]["cmd"] == "tapPair":
+            line = {"cmd": "advance", "frames": 6}
+        send(line)
+    p.wait(timeout=60)
     return path
 
 
