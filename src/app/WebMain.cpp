@@ -73,6 +73,7 @@ EM_JS(void, tw_report_failure, (const char* text), {
 EM_JS(void, tw_watch_back, (), {
     history.pushState({twinline: 1}, "");
     addEventListener("popstate", function() {
+        if (Module.twinlineLeaving) return;
         Module.twinlineBackPressed = (Module.twinlineBackPressed | 0) + 1;
         history.pushState({twinline: 1}, "");
     });
