@@ -65,8 +65,9 @@ emcmake cmake -S "$root" -B "$out" -G "Unix Makefiles" -DTWINLINE_WEB_LIBS="$lib
   -DTWINLINE_WERROR=ON >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" --target twinline_web -j "$jobs"
 
+pack_log=$out/file_packager.log
 python3 /usr/share/emscripten/tools/file_packager.py "$site/app.data" --preload "$stage@/assets" \
-  --js-output="$site/app.data.js" >/dev/null
+  --js-output="$site/app.data.js" >"$pack_log" 2>&1 || { cat "$pack_log"; exit 1; }
 cp "$root/src/platform/web/shell/index.html" "$site/index.html"
 # The installable-app files (manifest, service worker, icons) come with the server side of the
 # browser build.

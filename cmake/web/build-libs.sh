@@ -118,8 +118,9 @@ fi
 pids=()
 cmake_lib sdl2_ttf "${src[libsdl2-ttf]}" "${sdl[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
   -DSDL2TTF_SAMPLES=OFF & pids+=($!)
-cmake_lib sdl2_image "${src[libsdl2-image]}" "${sdl[@]}" -DSDL2IMAGE_BACKEND_STB=OFF \
-  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JXL=OFF \
+# Downloaded avatars may be JPEG: the stb_image of the source package reads JPEG and PNG.
+cmake_lib sdl2_image "${src[libsdl2-image]}" "${sdl[@]}" -DSDL2IMAGE_BACKEND_STB=ON \
+  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF & pids+=($!)
 # Every sound is synthesized in the game: the mixer needs no decoder.
 cmake_lib sdl2_mixer "${src[libsdl2-mixer]}" "${sdl[@]}" -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_OPUS=OFF \

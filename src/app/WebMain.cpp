@@ -50,6 +50,18 @@ EM_JS(void, tw_report_first_frame, (double ms), {
     Module.twinlineFirstFrameMs = ms;
     if (Module.onTwinlineFirstFrame) Module.onTwinlineFirstFrame(ms);
 });
+// Main-thread cost of the frames that drew, for the browser benchmarks.
+EM_JS(void, tw_report_frame, (double ms, int drew), {
+    var s = Module.twinlineFrames ||
+            (Module.twinlineFrames = {frames: 0, drawn: 0, drawnMs: 0, maxDrawnMs: 0, wasmBytes: 0});
+    s.frames++;
+    if (HEAP8.length > s.wasmBytes) s.wasmBytes = HEAP8.length;
+    if (drew) {
+        s.drawn++;
+        s.drawnMs += ms;
+        if (ms > s.maxDrawnMs) s.maxDrawnMs = ms;
+    }
+});
 EM_JS(void, tw_report_main, (double ms), { Module.twinlineMainMs = ms; });
 EM_JS(void, tw_report_failure, (const char* text), {
     Module.twinlineError = UTF8ToString(text);
@@ -61,6 +73,7 @@ EM_JS(void, tw_report_failure, (const char* text), {
 EM_JS(void, tw_watch_back, (), {
     history.pushState({twinline: 1}, "");
     addEventListener("popstate", function() {
+        if (Module.twinlineLeaving) return;
         Module.twinlineBackPressed = (Module.twinlineBackPressed | 0) + 1;
         history.pushState({twinline: 1}, "");
     });
@@ -117,7 +130,9 @@ void frame() {
     for (int n = tw_take_back(); n > 0; --n) engine.input().back();
     r.window->syncTextInput(engine);
     engine.step(dt);
-    if (engine.render(r.window->takeNeedsRedraw()) && !r.drawn) {
+    const bool drew = engine.render(r.window->takeNeedsRedraw());
+    tw_report_frame(emscripten_get_now() - now, drew);
+    if (drew && !r.drawn) {
         r.drawn = true;
         spdlog::info("first frame drawn {:.0f} ms after navigation", now);
         tw_report_first_frame(now);

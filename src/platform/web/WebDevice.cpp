@@ -17,6 +17,14 @@ EM_JS(void, tw_open_tab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
 
+// Quitting leaves the page the way the player came, past the entry the back key keeps pushed;
+// a page opened first (or installed) has nowhere to go back to and stays.
+EM_JS(void, tw_leave_page, (), {
+    Module.twinlineLeaving = true;
+    history.go(-2);
+    setTimeout(function() { Module.twinlineLeaving = false; }, 1000);  // still here: nowhere to go
+});
+
 EM_JS(int, tw_online, (), { return navigator.onLine ? 1 : 0; });
 
 EM_JS(char*, tw_browser_text, (int which), {
@@ -83,6 +91,9 @@ Device::LocalTime WebDevice::localNow() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void WebDevice::quit() { spdlog::info("quit asked: a page stays open until the player closes it"); }
+void WebDevice::quit() {
+    spdlog::info("quit: back to the page before the game");
+    tw_leave_page();
+}
 
 }  // namespace tw

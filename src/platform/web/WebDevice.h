@@ -7,7 +7,8 @@ class KeyValueStore;
 
 // The device in a browser: links in a new tab, reachability from navigator.onLine, the
 // language from navigator.language, the platform from the user agent, a device id kept in
-// the store. A page cannot close itself: quit() is logged and the game goes on.
+// the store. A page cannot close itself: quit() goes back in the browser's history to the page
+// before the game, when there is one.
 class WebDevice : public Device {
 public:
     explicit WebDevice(KeyValueStore& store) : _store(store) {}
