@@ -194,7 +194,7 @@ async function playLevel(browser, url) {
   const s0 = await page.evaluate(() => ({ ...window.__twStats }));
   const c0 = browserCpuSeconds();
   const t0 = Date.now();
-  const end = await playToTheEnd(page, { onPair: sample });
+  const end = await playToTheEnd(page, { onPair: sample, retry: true });
   const seconds = (Date.now() - t0) / 1000;
   const c1 = browserCpuSeconds();
   const s1 = await page.evaluate(() => ({ ...window.__twStats }));

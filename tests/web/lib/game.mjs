@@ -133,8 +133,9 @@ export async function touchControl(page, name) {
   await frames(page);
 }
 
-// Taps the pair the game's own any-move search holds, until the win panel opens.
-export async function playToTheEnd(page, { onPair } = {}) {
+// Taps the pair the game's own any-move search holds, until the win panel opens. `retry`: tap
+// a pair again when it was not taken (a tile selected before, as a benchmark leaves one).
+export async function playToTheEnd(page, { onPair, retry = false } = {}) {
   let st = await state(page);
   const started = Date.now();
   while (!visible(st, 'winPanel')) {
@@ -147,8 +148,14 @@ export async function playToTheEnd(page, { onPair } = {}) {
       continue;
     }
     for (const [row, col] of pair) await touchCell(page, st, row, col);
-    st = await waitForState(page, (s) => s.level.scoreCount > before || visible(s, 'winPanel'),
-      { what: `the pair ${JSON.stringify(pair)} taken` });
+    try {
+      st = await waitForState(page, (s) => s.level.scoreCount > before || visible(s, 'winPanel'),
+        { what: `the pair ${JSON.stringify(pair)} taken`, timeout: retry ? 3000 : 20000 });
+    } catch (e) {
+      if (!retry) throw e;
+      st = await state(page);
+      continue;
+    }
     if (onPair) await onPair(st);
   }
   return st;
