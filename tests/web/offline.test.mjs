@@ -2,9 +2,12 @@
 // the server's answers are never kept by the worker.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 
 import { startServer } from './lib/server.mjs';
-import { launchBrowser, openGame, waitForScene, waitForBoard, waitForHook, touchControl } from './lib/game.mjs';
+import { launchBrowser, launchProfile, openGame, waitForScene, waitForBoard, waitForHook, touchControl } from './lib/game.mjs';
 
 let server;
 let browser;
@@ -30,6 +33,24 @@ test('the manifest names the game, its start page and icons the server serves', 
   }
   const index = await (await fetch(server.url)).text();
   assert.match(index, /<link[^>]+rel=["']manifest["'][^>]*>/);
+});
+
+test('Chromium finds the game installable as an app', async () => {
+  const profile = mkdtempSync(path.join(tmpdir(), 'twinline-profile-'));
+  const context = await launchProfile(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(server.url);
+    await waitForHook(page);
+    await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 test('once loaded, the game starts and plays offline, and no answer of the server is kept', async () => {

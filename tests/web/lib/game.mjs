@@ -5,12 +5,20 @@ import { chromium } from 'playwright-core';
 export const PORTRAIT = { width: 390, height: 844 };
 export const LANDSCAPE = { width: 844, height: 390 };
 
+const browserOptions = {
+  executablePath: process.env.TWINLINE_CHROMIUM || '/usr/bin/chromium',
+  // No GPU here: WebGL runs on SwiftShader, which Chromium keeps behind this switch.
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+};
+
 export function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.TWINLINE_CHROMIUM || '/usr/bin/chromium',
-    // No GPU here: WebGL runs on SwiftShader, which Chromium keeps behind this switch.
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
-  });
+  return chromium.launch(browserOptions);
+}
+
+// A browser with a profile on disk (not incognito, as launchBrowser's contexts are): what
+// installing the app needs.
+export function launchProfile(userDataDir, contextOptions = phone()) {
+  return chromium.launchPersistentContext(userDataDir, { ...browserOptions, ...contextOptions });
 }
 
 // A phone held upright (or turned): touch, a pixel ratio of 3.
