@@ -1,0 +1,180 @@
+// Two players against one real twinline-server: A's challenge records are uploaded, B is matched
+// with them and wins, ties and loses; an upload fails while the server is down; then the week
+// ends (the server's clock moves on) and its result is paid once.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "TwoPlayersFixture.h"
+#include "battle/BattleList.h"
+
+namespace tw {
+namespace {
+
+constexpr int kWeek = 7 * 86400;
+
+struct TwoPlayersTest : TwoPlayersFixture {
+    // The weekly list as the server sends it to the logged-in player.
+    nlohmann::json weeklyList() {
+        std::optional<std::string> got;
+        am().onGetWeeklyList = [&got](const std::string& json) { got = json; };
+        am().sendWeeklyCupsRequest();
+        EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
+        am().onGetWeeklyList = nullptr;
+        return nlohmann::json::parse(got.value_or("{}"), nullptr, false);
+    }
+    // The weekly result, fresh from the server (the client's 1000 s spacing is lifted first when
+    // `fresh`), or whatever the client hands back without sending.
+    struct Result {
+        bool needUpdate = false;
+        nlohmann::json answer;
+    };
+    std::optional<Result> weeklyResult(bool fresh) {
+        if (fresh) storeSet("last_send_battle", 0);
+        std::optional<Result> got;
+        am().onGetBattleResult = [&got](bool needUpdate, const std::string& json) {
+            got = Result{needUpdate, nlohmann::json::parse(json, nullptr, false)};
+        };
+        am().sendBattleWeeklyCupsResultRequest();
+        if (fresh) EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
+        am().onGetBattleResult = nullptr;
+        return got;
+    }
+    // One battle of B against a matched record of A: its verdict and cups on the device, the
+    // upload's answer taken, and the server's weekly total afterwards.
+    void battleAgainstA(int pairs, const char* verdict, int cups, const std::string& aId) {
+        SCOPED_TRACE(std::string("battle to ") + verdict);
+        ASSERT_TRUE(match());
+        EXPECT_EQ(am()._opponent.user_id, aId) << "A's records are the only ones";
+        loadMatchedBattle();
+        nlohmann::json b = playBattle(pairs);
+        EXPECT_EQ(b["verdict"], verdict) << b;
+        EXPECT_EQ(b["cups"], cups) << b;
+        EXPECT_EQ(b["opponentScore"], kAPairs) << "A's record as replayed to its end";
+        EXPECT_EQ(b["display"]["opponentDollar"], kAPairs);
+        ASSERT_TRUE(waitForAnswers());
+        EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 0) << "the answer carries the weekly cups";
+        serverCups += cups;
+        EXPECT_EQ(Config::weeklyCups(), serverCups) << "the server decided the same cups";
+    }
+
+    static constexpr int kAPairs = 4;
+    int serverCups = 0;
+};
+
+TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidOnce) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+
+    // ---- A plays two challenge boards; both records reach the server.
+    ASSERT_NO_FATAL_FAILURE(startRun("a"));
+    ASSERT_NO_FATAL_FAILURE(registerThroughPanel("player_a"));
+    const std::string aId = am().getUserID();
+    std::vector<std::string> aRecords;
+    for (int board : {1, 2}) aRecords.push_back(playChallengeToTimeOut(board, kAPairs));
+
+    // ---- B: a win, a tie and a loss against A's records.
+    ASSERT_NO_FATAL_FAILURE(startRun("b"));
+    ASSERT_NO_FATAL_FAILURE(registerThroughPanel("player_b"));
+    ASSERT_TRUE(match());
+    EXPECT_NE(std::find(aRecords.begin(), aRecords.end(), am()._opponent.replay_data), aRecords.end())
+        << "B meets one of A's records as A's game wrote it";
+    EXPECT_EQ(am()._opponent.username, "player_a");
+    ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 2, "win", 2, aId));
+    ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs, "win", 0, aId));
+    ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs - 2, "lose", -2, aId));
+    EXPECT_EQ(Config::numOfWin(), 2);
+    EXPECT_EQ(Config::numOfLose(), 1);
+    EXPECT_EQ(Config::lifetimeCups(), 0) << "a lifetime total back at 0 is taken too";
+    nlohmann::json list = weeklyList();
+    ASSERT_TRUE(list.is_object());
+    EXPECT_EQ(list["data"]["me"]["weekly_cups"], serverCups);
+    EXPECT_EQ(list["data"]["me"]["rank"], 0) << "no cups, no rank";
+
+    // ---- The server is down while B's next battle ends: its cups stay pending.
+    ASSERT_TRUE(match());
+    loadMatchedBattle();
+    stopServer();
+    nlohmann::json lost = playBattle(kAPairs + 3);
+    EXPECT_EQ(lost["verdict"], "win");
+    EXPECT_EQ(lost["cups"], 3);
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 3) << "pending until an answer carries the weekly cups";
+    EXPECT_EQ(Config::weeklyCups(), serverCups);
+    EXPECT_EQ(Config::numOfWin(), 3) << "counted on the device before the upload";
+
+    // Back up on the same data: the next battle sends its cups with the pending ones; the
+    // server counts only the battle it was told of.
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 1, "win", 1, aId));
+    EXPECT_EQ(Config::lifetimeCups(), serverCups);
+
+    // The history, newest first: the ten-entry list of the device.
+    struct Entry {
+        bool isWin;
+        int cups;
+    };
+    const std::vector<Entry> history = {{true, 1}, {true, 3}, {false, -2}, {true, 0}, {true, 2}};
+    for (size_t i = 0; i < history.size(); ++i) {
+        auto item = BattleList::getBattle(int(i));
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->user_id, aId) << i;
+        EXPECT_EQ(item->username, "player_a") << i;
+        EXPECT_EQ(item->isWin, history[i].isWin) << i;
+        EXPECT_EQ(item->rewardCups, history[i].cups) << i;
+    }
+    EXPECT_FALSE(BattleList::getBattle(int(history.size())));
+    EXPECT_EQ(Config::numOfWin(), 4);
+    EXPECT_EQ(Config::numOfLose(), 1);
+    list = weeklyList();
+    EXPECT_EQ(list["data"]["me"]["weekly_cups"], serverCups);
+    EXPECT_EQ(list["data"]["me"]["rank"], 1);
+    ASSERT_EQ(list["data"]["rows"].size(), 1u);
+    EXPECT_EQ(list["data"]["rows"][0]["user_id"], am().getUserID());
+    EXPECT_EQ(list["data"]["rows"][0]["username"], "player_b");
+    EXPECT_EQ(list["data"]["rows"][0]["weekly_cups"], serverCups);
+    const std::string bId = am().getUserID();
+    const int bCups = serverCups;
+    std::optional<Result> before = weeklyResult(true);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->answer["data"].contains("rewards")) << "no week has ended yet";
+
+    // ---- A week later: the week is summed up and paid once.
+    ASSERT_NO_FATAL_FAILURE(startServer({"--clock-offset", std::to_string(kWeek)}));
+    std::optional<Result> paid = weeklyResult(true);
+    ASSERT_TRUE(paid);
+    EXPECT_TRUE(paid->needUpdate);
+    const nlohmann::json& data = paid->answer["data"];
+    ASSERT_TRUE(data.contains("rewards")) << paid->answer;
+    ASSERT_EQ(data["rewards"].size(), 1u);
+    EXPECT_EQ(data["rewards"][0]["reward_rank"], 1);
+    EXPECT_EQ(data["rewards"][0]["reward_rubies"], 100);
+    EXPECT_EQ(data["weekly_cups_id"], list["data"]["weekly_cups_id"]) << "the week that was played";
+    ASSERT_EQ(data["legends"].size(), 1u);
+    EXPECT_EQ(data["legends"][0]["user_id"], bId);
+    EXPECT_EQ(data["legends"][0]["username"], "player_b");
+    EXPECT_EQ(data["legends"][0]["weekly_cups"], bCups);
+    ASSERT_EQ(data["weekly_ranks"].size(), 1u);
+    EXPECT_EQ(data["weekly_ranks"][0]["rank"], 1);
+    EXPECT_EQ(data["weekly_ranks"][0]["user_id"], bId);
+    EXPECT_EQ(data["weekly_ranks"][0]["weekly_cups"], bCups);
+    EXPECT_EQ(nlohmann::json::parse(AccountManager::lastWeeklyCupsInfo()), paid->answer) << "kept whole";
+
+    std::optional<Result> again = weeklyResult(true);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->needUpdate);
+    EXPECT_FALSE(again->answer["data"].contains("rewards")) << "a reward is in one answer only";
+    EXPECT_EQ(again->answer["data"]["legends"], data["legends"]);
+    EXPECT_EQ(again->answer["data"]["weekly_ranks"], data["weekly_ranks"]);
+    std::optional<Result> cached = weeklyResult(false);
+    ASSERT_TRUE(cached) << "within 1000 s the stored answer comes back";
+    EXPECT_FALSE(cached->needUpdate);
+
+    // The new week starts from nothing on the server.
+    list = weeklyList();
+    EXPECT_EQ(list["data"]["me"]["weekly_cups"], 0);
+    EXPECT_EQ(list["data"]["me"]["rank"], 0);
+    EXPECT_NE(list["data"]["weekly_cups_id"], data["weekly_cups_id"]);
+}
+
+}  // namespace
+}  // namespace tw
