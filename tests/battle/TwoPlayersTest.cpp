@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "TwoPlayersFixture.h"
 #include "battle/BattleList.h"
@@ -138,25 +139,47 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     ASSERT_TRUE(before);
     EXPECT_FALSE(before->answer["data"].contains("rewards")) << "no week has ended yet";
 
-    // ---- A week later: the week is summed up and paid once.
+    // ---- A, back in the game, meets one of B's battle records and beats it by 2 or more:
+    // A tops the week.
+    ASSERT_NO_FATAL_FAILURE(startRun("a"));
+    ASSERT_TRUE(AccountManager::isLogined()) << "the account stays on the device";
+    ASSERT_TRUE(match());
+    EXPECT_EQ(am()._opponent.user_id, bId);
+    loadMatchedBattle();
+    nlohmann::json aWin = playBattle(kAPairs + 4);
+    EXPECT_EQ(aWin["verdict"], "win");
+    const int aCups = aWin.value("cups", 0);
+    EXPECT_GE(aCups, 2) << aWin;
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(Config::weeklyCups(), aCups);
+    EXPECT_EQ(weeklyList()["data"]["me"]["rank"], 1);
+
+    // ---- A week later, B opens the game again: the week is summed up and paid once.
     ASSERT_NO_FATAL_FAILURE(startServer({"--clock-offset", std::to_string(kWeek)}));
+    ASSERT_NO_FATAL_FAILURE(startRun("b"));
     std::optional<Result> paid = weeklyResult(true);
     ASSERT_TRUE(paid);
     EXPECT_TRUE(paid->needUpdate);
     const nlohmann::json& data = paid->answer["data"];
     ASSERT_TRUE(data.contains("rewards")) << paid->answer;
     ASSERT_EQ(data["rewards"].size(), 1u);
-    EXPECT_EQ(data["rewards"][0]["reward_rank"], 1);
-    EXPECT_EQ(data["rewards"][0]["reward_rubies"], 100);
+    EXPECT_EQ(data["rewards"][0]["reward_rank"], 2);
+    EXPECT_EQ(data["rewards"][0]["reward_rubies"], 50) << "the 2nd place of the default table";
     EXPECT_EQ(data["weekly_cups_id"], list["data"]["weekly_cups_id"]) << "the week that was played";
     ASSERT_EQ(data["legends"].size(), 1u);
-    EXPECT_EQ(data["legends"][0]["user_id"], bId);
-    EXPECT_EQ(data["legends"][0]["username"], "player_b");
-    EXPECT_EQ(data["legends"][0]["weekly_cups"], bCups);
-    ASSERT_EQ(data["weekly_ranks"].size(), 1u);
-    EXPECT_EQ(data["weekly_ranks"][0]["rank"], 1);
-    EXPECT_EQ(data["weekly_ranks"][0]["user_id"], bId);
-    EXPECT_EQ(data["weekly_ranks"][0]["weekly_cups"], bCups);
+    EXPECT_EQ(data["legends"][0]["user_id"], aId);
+    EXPECT_EQ(data["legends"][0]["username"], "player_a");
+    EXPECT_EQ(data["legends"][0]["weekly_cups"], aCups);
+    ASSERT_EQ(data["weekly_ranks"].size(), 2u);
+    const std::vector<std::tuple<std::string, std::string, int>> top = {{aId, "player_a", aCups},
+                                                                        {bId, "player_b", bCups}};
+    for (size_t i = 0; i < top.size(); ++i) {
+        EXPECT_EQ(data["weekly_ranks"][i]["rank"], i + 1);
+        EXPECT_EQ(data["weekly_ranks"][i]["user_id"], std::get<0>(top[i]));
+        EXPECT_EQ(data["weekly_ranks"][i]["username"], std::get<1>(top[i]));
+        EXPECT_EQ(data["weekly_ranks"][i]["weekly_cups"], std::get<2>(top[i]));
+        EXPECT_EQ(data["weekly_ranks"][i]["avatar_url"], "0");
+    }
     EXPECT_EQ(nlohmann::json::parse(AccountManager::lastWeeklyCupsInfo()), paid->answer) << "kept whole";
 
     std::optional<Result> again = weeklyResult(true);
