@@ -37,7 +37,9 @@ struct TwoPlayersTest : TwoPlayersFixture {
             got = Result{needUpdate, nlohmann::json::parse(json, nullptr, false)};
         };
         am().sendBattleWeeklyCupsResultRequest();
-        if (fresh) EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
+        if (fresh) {
+            EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
+        }
         am().onGetBattleResult = nullptr;
         return got;
     }
