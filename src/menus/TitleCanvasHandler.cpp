@@ -84,7 +84,6 @@ void TitleCanvasHandler::_bindHandlers() {
     s.bindHandler("ClickRateUs", [this](const ClickEvent&) { ClickRateUs(); });
     s.bindHandler("ClickRewardVideo", [this](const ClickEvent&) { ClickRewardVideo(); });
     s.bindHandler("ClickShowQuit", [this](const ClickEvent&) { ClickShowQuit(); });
-    s.bindHandler("ClickShowBattle", [this](const ClickEvent&) { ClickShowBattle(); });
 }
 
 // The first frame, in its fixed order.
@@ -204,11 +203,6 @@ void TitleCanvasHandler::_onBackKey() {
 void TitleCanvasHandler::ClickShowQuit() {
     showNode(quitPanel, true);
     menuSound::catchedRock();
-}
-
-void TitleCanvasHandler::ClickShowBattle() {
-    menuSound::touch();
-    engine().loadScene("Battle");
 }
 
 void TitleCanvasHandler::ClickStart(int assignGameMode) {

@@ -257,7 +257,10 @@ TEST_F(TitleFixture, SoloModesShowTheirBackground) {
 
 TEST_F(TitleFixture, BattleButtonLeadsToTheLobbyAndBack) {
     startTitle();
+    storeSet("account_logined", 1);  // the lobby is for players with an account
     click("btnBattle");
+    EXPECT_TRUE(visible("battleModePanel"));
+    click("battleLobbyBtn");
     EXPECT_EQ(scene(), "Battle");
     advance(1);
     back();
