@@ -122,25 +122,25 @@ struct TwoPlayersFixture : BattleFixture {
         return r.value("data", "");
     }
 
-    // Asks the server for an opponent, as the matching panels do; false when none was found.
-    bool match() {
-        int matched = -1;
-        am().onGetBattleInfo = [&matched](bool ok, const std::string&) { matched = ok; };
-        am().sendBattleRequest();
-        EXPECT_TRUE(waitFor([&matched] { return matched != -1; }));
-        am().onGetBattleInfo = nullptr;
-        return matched == 1;
+    // A battle of the play scene that has not ended yet: a new one was loaded.
+    bool freshBattle() {
+        nlohmann::json b = battle();
+        return scene() == "Main" && b.is_object() && !b.value("ended", true);
     }
-    // What a successful matching does next: battle mode, the opponent's board, the play scene.
-    void loadMatchedBattle() {
-        Config::setBattleMode();
-        Config::setCurrentLevel(std::stoi(am()._opponent.chall_index));
-        ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Main"}})["ok"], true);
-        advance(2);
-        ASSERT_NE(GameRecorder::instance, nullptr);
+    // The title's battle panel, then its quick battle: matched, the play scene loads.
+    bool matchFromTitle() {
+        click("btnBattle");
+        click("battleQuickBtn");
+        return waitFor([this] { return freshBattle(); });
+    }
+    // The result panel's new-battle button.
+    bool matchFromResult() {
+        click("battleEndReplayBtn");
+        return waitFor([this] { return freshBattle(); });
     }
     // The start countdown, then `pairs` pairs one every 1.2 s, then on until the battle ends
-    // (the opponent's record or the time line runs out). Returns the battle's driver state.
+    // (the opponent's record or the time line runs out) and the result panel has shown all.
+    // Returns the battle's driver state with the panel's under "end".
     nlohmann::json playBattle(int pairs) {
         advanceSeconds(3.1);
         EXPECT_EQ(state()["recorder"]["recording"], true) << "the countdown starts the battle";
@@ -151,6 +151,10 @@ struct TwoPlayersFixture : BattleFixture {
         for (int i = 0; i < 30 && !battle().value("ended", false); ++i) advanceSeconds(10);
         nlohmann::json b = battle();
         EXPECT_EQ(b["ended"], true);
+        advanceSeconds(3.0);  // the result's reveal: scores, verdict, then the three reward lines
+        b["end"] = state()["battleEnd"];
+        EXPECT_EQ(b["end"]["shown"], true) << b;
+        EXPECT_EQ(b["end"]["replayButton"], true) << b;
         return b;
     }
 };

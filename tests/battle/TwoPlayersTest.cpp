@@ -1,6 +1,7 @@
-// Two players against one real twinline-server: A's challenge records are uploaded, B is matched
-// with them and wins, ties and loses; an upload fails while the server is down; then the week
-// ends (the server's clock moves on) and its result is paid once.
+// Two players against one real twinline-server, through the game's own screens: A's challenge
+// records are uploaded; B is matched with them from the title and the result panel and wins,
+// ties and loses; an upload fails while the server is down; A beats one of B's records; then
+// the week ends (the server's clock moves on) and its result is paid once.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,6 +14,9 @@ namespace tw {
 namespace {
 
 constexpr int kWeek = 7 * 86400;
+constexpr int kAPairs = 4;
+
+std::string signedCups(int cups) { return (cups >= 0 ? "+" : "") + std::to_string(cups); }
 
 struct TwoPlayersTest : TwoPlayersFixture {
     // The weekly list as the server sends it to the logged-in player.
@@ -43,25 +47,36 @@ struct TwoPlayersTest : TwoPlayersFixture {
         am().onGetBattleResult = nullptr;
         return got;
     }
-    // One battle of B against a matched record of A: its verdict and cups on the device, the
-    // upload's answer taken, and the server's weekly total afterwards.
+    // B's battle in the loaded play scene against a record of A: the verdict and cups on the
+    // device and on the result panel, its rubies, the upload's answer taken.
     void battleAgainstA(int pairs, const char* verdict, int cups, const std::string& aId) {
-        SCOPED_TRACE(std::string("battle to ") + verdict);
-        ASSERT_TRUE(match());
+        SCOPED_TRACE(std::string("battle to ") + verdict + " by " + std::to_string(pairs));
         EXPECT_EQ(am()._opponent.user_id, aId) << "A's records are the only ones";
-        loadMatchedBattle();
+        const int rubies = Config::getRuby();
+        const int battles = Config::numOfBattle();
         nlohmann::json b = playBattle(pairs);
         EXPECT_EQ(b["verdict"], verdict) << b;
         EXPECT_EQ(b["cups"], cups) << b;
         EXPECT_EQ(b["opponentScore"], kAPairs) << "A's record as replayed to its end";
-        EXPECT_EQ(b["display"]["opponentDollar"], kAPairs);
+        const nlohmann::json& end = b["end"];
+        EXPECT_EQ(end["verdict"], verdict);
+        EXPECT_EQ(end["dollars"], nlohmann::json({std::to_string(pairs), std::to_string(kAPairs)}));
+        EXPECT_EQ(end["names"], nlohmann::json({"player_b", "player_a"}));
+        EXPECT_EQ(end["cups"]["text"], signedCups(cups));
+        const std::string rubyText = end["ruby"].value("text", "");
+        if (std::string(verdict) == "win") {
+            EXPECT_TRUE(rubyText == "+1" || rubyText == "+2") << rubyText;
+        } else {
+            EXPECT_EQ(rubyText, "+0");
+        }
+        EXPECT_EQ(Config::getRuby() - rubies, std::stoi(rubyText));
+        EXPECT_EQ(Config::numOfBattle(), battles + 1);
         ASSERT_TRUE(waitForAnswers());
         EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 0) << "the answer carries the weekly cups";
         serverCups += cups;
         EXPECT_EQ(Config::weeklyCups(), serverCups) << "the server decided the same cups";
     }
 
-    static constexpr int kAPairs = 4;
     int serverCups = 0;
 };
 
@@ -75,15 +90,18 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     std::vector<std::string> aRecords;
     for (int board : {1, 2}) aRecords.push_back(playChallengeToTimeOut(board, kAPairs));
 
-    // ---- B: a win, a tie and a loss against A's records.
+    // ---- B, matched from the title, then again and again from the result panel: a win, a tie
+    // and a loss against A's records.
     ASSERT_NO_FATAL_FAILURE(startRun("b"));
     ASSERT_NO_FATAL_FAILURE(registerThroughPanel("player_b"));
-    ASSERT_TRUE(match());
+    ASSERT_TRUE(matchFromTitle()) << state()["matching"];
     EXPECT_NE(std::find(aRecords.begin(), aRecords.end(), am()._opponent.replay_data), aRecords.end())
         << "B meets one of A's records as A's game wrote it";
     EXPECT_EQ(am()._opponent.username, "player_a");
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 2, "win", 2, aId));
+    ASSERT_TRUE(matchFromResult());
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs, "win", 0, aId));
+    ASSERT_TRUE(matchFromResult());
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs - 2, "lose", -2, aId));
     EXPECT_EQ(Config::numOfWin(), 2);
     EXPECT_EQ(Config::numOfLose(), 1);
@@ -94,12 +112,12 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_EQ(list["data"]["me"]["rank"], 0) << "no cups, no rank";
 
     // ---- The server is down while B's next battle ends: its cups stay pending.
-    ASSERT_TRUE(match());
-    loadMatchedBattle();
+    ASSERT_TRUE(matchFromResult());
     stopServer();
     nlohmann::json lost = playBattle(kAPairs + 3);
     EXPECT_EQ(lost["verdict"], "win");
     EXPECT_EQ(lost["cups"], 3);
+    EXPECT_EQ(lost["end"]["cups"]["text"], "+3") << "the panel shows the battle's cups all the same";
     ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 3) << "pending until an answer carries the weekly cups";
     EXPECT_EQ(Config::weeklyCups(), serverCups);
@@ -108,6 +126,7 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     // Back up on the same data: the next battle sends its cups with the pending ones; the
     // server counts only the battle it was told of.
     ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(matchFromResult());
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 1, "win", 1, aId));
     EXPECT_EQ(Config::lifetimeCups(), serverCups);
 
@@ -128,6 +147,7 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_FALSE(BattleList::getBattle(int(history.size())));
     EXPECT_EQ(Config::numOfWin(), 4);
     EXPECT_EQ(Config::numOfLose(), 1);
+    EXPECT_EQ(Config::numOfBattle(), 5);
     list = weeklyList();
     EXPECT_EQ(list["data"]["me"]["weekly_cups"], serverCups);
     EXPECT_EQ(list["data"]["me"]["rank"], 1);
@@ -140,14 +160,15 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     std::optional<Result> before = weeklyResult(true);
     ASSERT_TRUE(before);
     EXPECT_FALSE(before->answer["data"].contains("rewards")) << "no week has ended yet";
+    click("battleEndBackBtn");
+    EXPECT_EQ(scene(), "Battle");
 
     // ---- A, back in the game, meets one of B's battle records and beats it by 2 or more:
     // A tops the week.
     ASSERT_NO_FATAL_FAILURE(startRun("a"));
     ASSERT_TRUE(AccountManager::isLogined()) << "the account stays on the device";
-    ASSERT_TRUE(match());
+    ASSERT_TRUE(matchFromTitle()) << state()["matching"];
     EXPECT_EQ(am()._opponent.user_id, bId);
-    loadMatchedBattle();
     nlohmann::json aWin = playBattle(kAPairs + 4);
     EXPECT_EQ(aWin["verdict"], "win");
     const int aCups = aWin.value("cups", 0);
