@@ -23,7 +23,7 @@ void SelectModeUI::awake() {
 
 void SelectModeUI::ClickShow() {
     battleTouchSound();
-    node().setActive(true);
+    showNode(&node(), true);
 }
 
 void SelectModeUI::_showAccountPanel() {
@@ -62,6 +62,15 @@ void SelectModeUI::onBattleCallBack(bool isSuccess, const std::string& message) 
 void SelectModeUI::ClickBack() {
     battleTouchSound();
     node().setActive(false);
+}
+
+void SelectModeUI::backKey() {
+    if (nodeVisible(_matching.matchingPanel)) {
+        // Before its close button shows, the matching panel cannot be left (as by touch).
+        if (nodeVisible(_matching.closeButton)) ClickCloseMatching();
+        return;
+    }
+    ClickBack();
 }
 
 TW_REGISTER_CONTROLLER(SelectModeUI);

@@ -21,6 +21,8 @@ public:
     void showCloseButton() { _matching.showCloseButton(); }
     void onBattleCallBack(bool isSuccess, const std::string& message);
     void ClickBack();
+    // The back key: closes the matching panel once its close button shows, else this panel.
+    void backKey();
 
     MatchingPanel& matching() { return _matching; }
     const OpponentInfo& opponent() const { return _matching._opponent; }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/SelectModeUI.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
@@ -130,7 +131,15 @@ bool TitleCanvasHandler::_closeTopOverlay() {
     Scene& s = scene();
     Node* picker = s.find("levelPickerPanel");
     Node* lang = s.find("langOptionPanel");
+    Node* battleMode = s.find("battleModePanel");
     const Overlay overlays[] = {
+        {battleMode,
+         [battleMode] {
+             if (SelectModeUI* ui = battleMode->controller<SelectModeUI>())
+                 ui->backKey();
+             else
+                 showNode(battleMode, false);
+         }},
         {helpPanel,
          [this] {
              if (HelpUI* help = helpPanel->controller<HelpUI>())

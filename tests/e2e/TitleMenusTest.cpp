@@ -267,4 +267,16 @@ TEST_F(TitleFixture, BattleButtonLeadsToTheLobbyAndBack) {
     EXPECT_EQ(scene(), "Title");
 }
 
+TEST_F(TitleFixture, BackKeyClosesTheBattlePanelNotTheGame) {
+    startTitle();
+    storeSet("account_logined", 1);
+    click("btnBattle");
+    ASSERT_TRUE(visible("battleModePanel"));
+    back();
+    EXPECT_FALSE(visible("battleModePanel"));
+    EXPECT_FALSE(visible("quitPanel"));
+    back();
+    EXPECT_TRUE(visible("quitPanel"));
+}
+
 }  // namespace tw
