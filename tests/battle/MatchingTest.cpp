@@ -191,7 +191,10 @@ TEST_F(MatchingTest, AFailureShowsTheServersMessageOnTheTitleAndTheLobbysOwnText
         EXPECT_EQ(m["infoText"], c.text);
         EXPECT_EQ(scene(), c.scene);
     }
-    EXPECT_EQ(server.requests().size(), 2u);
+    // The lobby also asks for the weekly result when it opens: only the opponent requests count.
+    size_t opponentRequests = 0;
+    for (const auto& r : server.requests()) opponentRequests += r.path.rfind("/getrecord/", 0) == 0;
+    EXPECT_EQ(opponentRequests, 2u);
 }
 
 TEST_F(MatchingTest, AnOpponentWithoutAChallengeBoardIsRefused) {
