@@ -1,7 +1,8 @@
 // Two players against one real twinline-server, through the game's own screens: A's challenge
-// records are uploaded; B is matched with them from the title and the result panel and wins,
-// ties and loses; an upload fails while the server is down; A beats one of B's records; then
-// the week ends (the server's clock moves on) and its result is paid once.
+// records are uploaded; B is matched with them from the title, the result panel and the lobby
+// and wins, ties and loses; an upload fails while the server is down; A beats one of B's
+// records; then the week ends (the server's clock moves on) and the lobby pays its award once
+// and lists the legend and the previous week's top list.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,25 +28,6 @@ struct TwoPlayersTest : TwoPlayersFixture {
         EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
         am().onGetWeeklyList = nullptr;
         return nlohmann::json::parse(got.value_or("{}"), nullptr, false);
-    }
-    // The weekly result, fresh from the server (the client's 1000 s spacing is lifted first when
-    // `fresh`), or whatever the client hands back without sending.
-    struct Result {
-        bool needUpdate = false;
-        nlohmann::json answer;
-    };
-    std::optional<Result> weeklyResult(bool fresh) {
-        if (fresh) storeSet("last_send_battle", 0);
-        std::optional<Result> got;
-        am().onGetBattleResult = [&got](bool needUpdate, const std::string& json) {
-            got = Result{needUpdate, nlohmann::json::parse(json, nullptr, false)};
-        };
-        am().sendBattleWeeklyCupsResultRequest();
-        if (fresh) {
-            EXPECT_TRUE(waitFor([&got] { return got.has_value(); }));
-        }
-        am().onGetBattleResult = nullptr;
-        return got;
     }
     // B's battle in the loaded play scene against a record of A: the verdict and cups on the
     // device and on the result panel, its rubies, the upload's answer taken.
@@ -123,14 +105,21 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_EQ(Config::weeklyCups(), serverCups);
     EXPECT_EQ(Config::numOfWin(), 3) << "counted on the device before the upload";
 
-    // Back up on the same data: the next battle sends its cups with the pending ones; the
-    // server counts only the battle it was told of.
+    // Back in the lobby while the server is down: the lost battle is in the history.
+    click("battleEndBackBtn");
+    advance(2);  // the lobby's first frames: its controllers start
+    ASSERT_EQ(scene(), "Battle");
+    EXPECT_EQ(state()["lobby"]["rows"][0]["cups"]["text"], "+3");
+
+    // Back up on the same data, matched from the lobby's battle button: the next battle sends
+    // its cups with the pending ones; the server counts only the battle it was told of.
     ASSERT_NO_FATAL_FAILURE(startServer());
-    ASSERT_TRUE(matchFromResult());
+    click("btnBattle");
+    ASSERT_TRUE(waitFor([this] { return freshBattle(); })) << state()["matching"];
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 1, "win", 1, aId));
     EXPECT_EQ(Config::lifetimeCups(), serverCups);
 
-    // The history, newest first: the ten-entry list of the device.
+    // The history, newest first: the ten-entry list of the device and the lobby's rows.
     struct Entry {
         bool isWin;
         int cups;
@@ -148,20 +137,35 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_EQ(Config::numOfWin(), 4);
     EXPECT_EQ(Config::numOfLose(), 1);
     EXPECT_EQ(Config::numOfBattle(), 5);
+    click("battleEndBackBtn");
+    advance(2);  // the lobby's first frames: its controllers start
+    ASSERT_EQ(scene(), "Battle");
+    const nlohmann::json lobby = state()["lobby"];
+    EXPECT_EQ(lobby["cups"], std::to_string(serverCups));
+    EXPECT_FALSE(lobby["intro"]);
+    ASSERT_EQ(lobby["rows"].size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        const nlohmann::json& row = lobby["rows"][i];
+        EXPECT_EQ(row["visible"], i < history.size()) << i;
+        if (i >= history.size()) continue;
+        EXPECT_EQ(row["username"], "player_a") << i;
+        EXPECT_EQ(row["cups"]["text"], signedCups(history[i].cups)) << i;
+        EXPECT_EQ(row["status"]["text"], history[i].isWin ? "YOU WON!" : "YOU LOST!") << i;
+    }
+
+    // The weekly ranking panel: B first, alone, marked as the player.
+    click("btnWeeklyCups");
+    ASSERT_TRUE(waitFor([this] { return visible("weeklyRow0"); }));
+    EXPECT_EQ(text("weeklyRow0Name"), "player_b (You)");
+    EXPECT_EQ(text("weeklyRow0Cups"), std::to_string(serverCups));
+    EXPECT_EQ(text("weeklyMyCups"), std::to_string(serverCups));
+    EXPECT_FALSE(visible("weeklyRow1"));
+    back();
     list = weeklyList();
-    EXPECT_EQ(list["data"]["me"]["weekly_cups"], serverCups);
     EXPECT_EQ(list["data"]["me"]["rank"], 1);
-    ASSERT_EQ(list["data"]["rows"].size(), 1u);
-    EXPECT_EQ(list["data"]["rows"][0]["user_id"], am().getUserID());
-    EXPECT_EQ(list["data"]["rows"][0]["username"], "player_b");
-    EXPECT_EQ(list["data"]["rows"][0]["weekly_cups"], serverCups);
     const std::string bId = am().getUserID();
     const int bCups = serverCups;
-    std::optional<Result> before = weeklyResult(true);
-    ASSERT_TRUE(before);
-    EXPECT_FALSE(before->answer["data"].contains("rewards")) << "no week has ended yet";
-    click("battleEndBackBtn");
-    EXPECT_EQ(scene(), "Battle");
+    EXPECT_FALSE(state()["lobby"].value("awardsPaid", 1)) << "no week has ended yet";
 
     // ---- A, back in the game, meets one of B's battle records and beats it by 2 or more:
     // A tops the week.
@@ -177,18 +181,33 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_EQ(Config::weeklyCups(), aCups);
     EXPECT_EQ(weeklyList()["data"]["me"]["rank"], 1);
 
-    // ---- A week later, B opens the game again: the week is summed up and paid once.
+    // ---- A week later, B opens the game again and goes to the lobby: the week is summed up
+    // and its award paid, once.
     ASSERT_NO_FATAL_FAILURE(startServer({"--clock-offset", std::to_string(kWeek)}));
     ASSERT_NO_FATAL_FAILURE(startRun("b"));
-    std::optional<Result> paid = weeklyResult(true);
-    ASSERT_TRUE(paid);
-    EXPECT_TRUE(paid->needUpdate);
-    const nlohmann::json& data = paid->answer["data"];
-    ASSERT_TRUE(data.contains("rewards")) << paid->answer;
+    storeSet("last_send_battle", 0);  // the client's own 1000 s spacing is not what is tried here
+    const int rubies = Config::getRuby();
+    click("btnBattle");
+    click("battleLobbyBtn");
+    ASSERT_EQ(scene(), "Battle");
+    ASSERT_TRUE(waitFor([this] { return state()["lobby"].value("awardsPaid", 0) == 1; }));
+    EXPECT_EQ(Config::getRuby() - rubies, 50) << "the 2nd place of the default table";
+    const nlohmann::json paidLobby = state()["lobby"];
+    const std::string weekPlayed = list["data"]["weekly_cups_id"];
+    EXPECT_EQ(paidLobby["award"]["rubies"], "50");
+    EXPECT_EQ(paidLobby["award"]["rank"], "2nd");
+    EXPECT_EQ(paidLobby["award"]["week"], "[" + weekPlayed + "]");
+    EXPECT_TRUE(contains(paidLobby["openPanels"], "rewardValuePanel")) << paidLobby;
+    EXPECT_EQ(paidLobby["rubies"], std::to_string(Config::getRuby()));
+
+    // The answer the lobby was paid from, kept whole by the client.
+    const nlohmann::json paid = nlohmann::json::parse(AccountManager::lastWeeklyCupsInfo(), nullptr, false);
+    const nlohmann::json& data = paid["data"];
+    ASSERT_TRUE(data.contains("rewards")) << paid;
     ASSERT_EQ(data["rewards"].size(), 1u);
     EXPECT_EQ(data["rewards"][0]["reward_rank"], 2);
-    EXPECT_EQ(data["rewards"][0]["reward_rubies"], 50) << "the 2nd place of the default table";
-    EXPECT_EQ(data["weekly_cups_id"], list["data"]["weekly_cups_id"]) << "the week that was played";
+    EXPECT_EQ(data["rewards"][0]["reward_rubies"], 50);
+    EXPECT_EQ(data["weekly_cups_id"], weekPlayed);
     ASSERT_EQ(data["legends"].size(), 1u);
     EXPECT_EQ(data["legends"][0]["user_id"], aId);
     EXPECT_EQ(data["legends"][0]["username"], "player_a");
@@ -203,17 +222,36 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
         EXPECT_EQ(data["weekly_ranks"][i]["weekly_cups"], std::get<2>(top[i]));
         EXPECT_EQ(data["weekly_ranks"][i]["avatar_url"], "0");
     }
-    EXPECT_EQ(nlohmann::json::parse(AccountManager::lastWeeklyCupsInfo()), paid->answer) << "kept whole";
 
-    std::optional<Result> again = weeklyResult(true);
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->needUpdate);
-    EXPECT_FALSE(again->answer["data"].contains("rewards")) << "a reward is in one answer only";
-    EXPECT_EQ(again->answer["data"]["legends"], data["legends"]);
-    EXPECT_EQ(again->answer["data"]["weekly_ranks"], data["weekly_ranks"]);
-    std::optional<Result> cached = weeklyResult(false);
-    ASSERT_TRUE(cached) << "within 1000 s the stored answer comes back";
-    EXPECT_FALSE(cached->needUpdate);
+    // The lobby's lists of that answer: the legend, the previous week's top list, own awards.
+    click("rewardValueCloseBtn");
+    click("btnLegends");
+    EXPECT_EQ(text("legendRow0Name"), "player_a");
+    back();
+    click("btnPreviousTop");
+    EXPECT_EQ(text("previousRow0Name"), "player_a");
+    EXPECT_EQ(text("previousRow1Name"), "player_b (You)");
+    EXPECT_EQ(text("previousRow1Cups"), std::to_string(bCups));
+    back();
+    click("btnMyCups");
+    EXPECT_EQ(text("myCupsBand1"), "1") << "one award for ranks 2 to 3";
+    back();
+
+    // The lobby again with a fresh request: the server sends the award no more, nothing is paid.
+    storeSet("last_send_battle", 0);
+    ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
+    ASSERT_TRUE(waitForAnswers());
+    advance(1);
+    const nlohmann::json again = nlohmann::json::parse(AccountManager::lastWeeklyCupsInfo(), nullptr, false);
+    EXPECT_FALSE(again["data"].contains("rewards")) << "a reward is in one answer only";
+    EXPECT_EQ(again["data"]["legends"], data["legends"]);
+    EXPECT_EQ(again["data"]["weekly_ranks"], data["weekly_ranks"]);
+    EXPECT_EQ(state()["lobby"]["awardsPaid"], 0);
+    // And within 1000 s the stored answer, which pays nothing either.
+    ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
+    advance(1);
+    EXPECT_EQ(state()["lobby"]["awardsPaid"], 0);
+    EXPECT_EQ(Config::getRuby() - rubies, 50);
 
     // The new week starts from nothing on the server.
     list = weeklyList();
