@@ -191,9 +191,9 @@ TEST_F(MatchingTest, AFailureShowsTheServersMessageOnTheTitleAndTheLobbysOwnText
         EXPECT_EQ(m["infoText"], c.text);
         EXPECT_EQ(scene(), c.scene);
     }
-    // The lobby also asks for the weekly result when it opens: only the opponent requests count.
+    // One opponent request a screen (the lobby also asks for the weekly result when it opens).
     size_t opponentRequests = 0;
-    for (const auto& r : server.requests()) opponentRequests += r.path.rfind("/getrecord/", 0) == 0;
+    for (const auto& r : server.requests()) opponentRequests += r.path.find("getrecord/") != std::string::npos;
     EXPECT_EQ(opponentRequests, 2u);
 }
 
