@@ -143,6 +143,31 @@ TEST_F(WeeklyServer, APlayerWithoutCupsHasNoRankButSeesTheTopList) {
     EXPECT_EQ(rowText("weeklyRow", 0, "Rank"), "1");
 }
 
+TEST_F(WeeklyServer, TheLobbysButtonOpensTheRankingAndTheBackKeyClosesIt) {
+    nlohmann::json a = send({{"cmd", "start"},
+                             {"dataDir", dataDir.string()},
+                             {"scene", "Battle"},
+                             {"seed", 7},
+                             {"server", g_ranked->url()},
+                             {"online", true}});
+    ASSERT_EQ(a["ok"], true) << a;
+    advance(1);
+    ASSERT_TRUE(settled());
+    login(g_ranked->players[2]);
+    Config::weeklyCups(205);
+    ASSERT_EQ(send({{"cmd", "click"}, {"handler", "ClickShowWeeklyCupsPanel"}})["ok"], true);
+    EXPECT_TRUE(visible("weekcupPanel"));
+    ASSERT_TRUE(waitFor([&] { return !visible("weeklyLoading"); }));
+    EXPECT_EQ(text("weeklyMyRank"), "Your rank: 3");
+    EXPECT_EQ(rowText("weeklyRow", 2, "Name"), g_ranked->players[2].username + " (You)");
+    EXPECT_TRUE(rowShown("weeklyRow", 19));
+    advance(1);
+    ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", (dataDir / "lobby_weekly.png").string()}})["ok"], true);
+    back();
+    EXPECT_FALSE(visible("weekcupPanel"));
+    EXPECT_EQ(scene(), "Battle");
+}
+
 TEST_F(WeeklyServer, AfterTheWeekEndsTheLegendsAndThePreviousTopListComeFromTheWeeklyResult) {
     RankedServer week(3, 60, 5, "weekend");
     ASSERT_TRUE(week.error.empty()) << week.error;
