@@ -68,7 +68,9 @@ TEST_F(WeeklyPanels, RankTextAndNoRankNotice) {
             c.rank == 0 ? send({{"cmd", "text"}, {"key", "no_rank_round"}})["text"].get<std::string>()
                         : send({{"cmd", "text"}, {"key", "your_rank_2dot"}})["text"].get<std::string>() +
                               std::to_string(c.rank);
-        if (!c.text.empty()) EXPECT_EQ(want, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(want, c.text);
+        }
         EXPECT_EQ(text("weeklyMyRank"), want);
         EXPECT_EQ(visible("weeklyNoRankNotice"), c.notice);
         EXPECT_EQ(text("weeklyMyCups"), "77");
@@ -278,7 +280,9 @@ TEST_F(WeeklyPanels, RowsFitWideAndTallScreens) {
                     << i;
                 for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, rects[j])) << i << " " << j;
             }
-            if (h > w) EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
+            if (h > w) {
+                EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
+            }
             // TWINLINE_KEEP_TEST_FILES=1 keeps them for a look.
             const auto shot = dataDir / (std::string(p.panel) + "_" + size + ".png");
             ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", shot.string()}})["ok"], true);
