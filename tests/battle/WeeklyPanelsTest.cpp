@@ -2,6 +2,7 @@
 // markup, avatar addresses, broken text), fed to the panels the way the account client does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "WeeklyFixture.h"
@@ -283,9 +284,11 @@ TEST_F(WeeklyPanels, RowsFitWideAndTallScreens) {
             if (h > w) {
                 EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
             }
-            // TWINLINE_KEEP_TEST_FILES=1 keeps them for a look.
-            const auto shot = dataDir / (std::string(p.panel) + "_" + size + ".png");
-            ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", shot.string()}})["ok"], true);
+            // Pictures for a look, with TWINLINE_KEEP_TEST_FILES=1 (drawing them all is slow under ASan).
+            if (std::getenv("TWINLINE_KEEP_TEST_FILES")) {
+                const auto shot = dataDir / (std::string(p.panel) + "_" + size + ".png");
+                ASSERT_EQ(send({{"cmd", "screenshot"}, {"path", shot.string()}})["ok"], true);
+            }
             node(p.panel)->setActive(false);
         }
     }
