@@ -29,10 +29,21 @@ constexpr int kBoard = 3;
 
 // 3,000 samples a tenth of a second apart, then the end mark: 300 s of play.
 std::string longRecord() {
+    // Appended piece by piece: g++ 12 at -O3 reports a false overlap in chained temporaries.
     std::string s = "0.0,0,7";
-    for (int i = 1; i < kSamples; ++i)
-        s += "|" + std::to_string(i / 10) + "." + std::to_string(i % 10) + "," + std::to_string(i) + ",7";
-    return s + "|" + std::to_string(kSamples / 10) + ".0,END,END";
+    for (int i = 1; i < kSamples; ++i) {
+        s += '|';
+        s += std::to_string(i / 10);
+        s += '.';
+        s += std::to_string(i % 10);
+        s += ',';
+        s += std::to_string(i);
+        s += ",7";
+    }
+    s += '|';
+    s += std::to_string(kSamples / 10);
+    s += ".0,END,END";
+    return s;
 }
 
 struct Play {
