@@ -131,11 +131,14 @@ void frame() {
     r.window->syncTextInput(engine);
     engine.step(dt);
     const bool drew = engine.render(r.window->takeNeedsRedraw());
-    tw_report_frame(emscripten_get_now() - now, drew);
+    const double done = emscripten_get_now();
+    tw_report_frame(done - now, drew);
+    // The mark is when the first frame's draw calls have gone out (after its present), not
+    // when the frame began: the first frame makes the title's pictures and text.
     if (drew && !r.drawn) {
         r.drawn = true;
-        spdlog::info("first frame drawn {:.0f} ms after navigation", now);
-        tw_report_first_frame(now);
+        spdlog::info("first frame drawn {:.0f} ms after navigation", done);
+        tw_report_first_frame(done);
     }
 }
 

@@ -10,7 +10,6 @@ namespace tw {
 TW_REGISTER_CONTROLLER(BackdropCover);
 
 void BackdropCover::start() {
-    _baseScale = node().scale();
     _fit();
 }
 
@@ -19,10 +18,11 @@ void BackdropCover::update(float) { _fit(); }
 void BackdropCover::_fit() {
     const Camera& cam = scene().camera();
     const Vec2 size = node().size();
-    if (size.x <= 0 || size.y <= 0 || _baseScale.x <= 0 || _baseScale.y <= 0) return;
-    const float k = std::max(1.0f, std::max(cam.viewWidth() / (size.x * _baseScale.x),
-                                            cam.viewHeight() / (size.y * _baseScale.y)));
-    const Vec2 want{_baseScale.x * k, _baseScale.y * k};
+    if (size.x <= 0 || size.y <= 0) return;
+    // Exactly the view, each side on its own: the picture is drawn for the size it is shown
+    // at, so nothing is stretched, and no texture is made for parts past the screen's edges
+    // (a wide picture covering a tall phone evenly was five screens of pixels).
+    const Vec2 want{cam.viewWidth() / size.x, cam.viewHeight() / size.y};
     // Only a change marks the screen for redraw.
     if (node().scale().x != want.x || node().scale().y != want.y) node().setScale(want);
     const Vec2 c = cam.center();

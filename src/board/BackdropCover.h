@@ -4,9 +4,9 @@
 
 namespace tw {
 
-// Keeps a world picture covering the whole screen at any window shape: it is scaled evenly
-// (its proportions kept) until no edge of the screen shows past it, and centred on the
-// camera. A wide picture on a tall phone shows its middle, larger.
+// Keeps a world picture covering exactly the whole screen at any window shape, centred on the
+// camera. Meant for pictures drawn at the size they are shown (the backgrounds), which take
+// any proportions without stretching.
 class BackdropCover : public Controller {
 public:
     void start() override;
@@ -14,7 +14,6 @@ public:
 
 private:
     void _fit();
-    Vec2 _baseScale{1, 1};
 };
 
 }  // namespace tw

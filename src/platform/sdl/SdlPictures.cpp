@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/resources/ResourceLibrary.h"
@@ -44,16 +45,23 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
             e.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           img->width, img->height);
             if (e.texture) {
-                std::vector<uint8_t> argb(img->rgba.size());
-                SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->rgba.data(),
-                                  img->width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img->width * 4);
-                SDL_UpdateTexture(e.texture, nullptr, argb.data(), img->width * 4);
+                e.opaque = true;
+                for (size_t i = 3; i < img->rgba.size() && e.opaque; i += 4) e.opaque = img->rgba[i] == 255;
+                // RGBA bytes to ARGB words in place: a screen-sized background is ~12 MB at a
+                // phone's pixel ratio, and a second copy of it only raises the peak.
+                if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+                    for (size_t i = 0; i + 3 < img->rgba.size(); i += 4) std::swap(img->rgba[i], img->rgba[i + 2]);
+                    SDL_UpdateTexture(e.texture, nullptr, img->rgba.data(), img->width * 4);
+                } else {
+                    std::vector<uint8_t> argb(img->rgba.size());
+                    SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->rgba.data(),
+                                      img->width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), img->width * 4);
+                    SDL_UpdateTexture(e.texture, nullptr, argb.data(), img->width * 4);
+                }
                 SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
                 e.w = img->width;
                 e.h = img->height;
-                e.opaque = true;
-                for (size_t i = 3; i < img->rgba.size() && e.opaque; i += 4) e.opaque = img->rgba[i] == 255;
             } else {
                 spdlog::warn("cannot make a texture for {}: {}", path, SDL_GetError());
             }
