@@ -207,13 +207,22 @@ TEST(ResourceCache, SecondRunReadsTheSameResultsAndSurvivesDamage) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("twinline-res-cache-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    Image pic, bg;
+    Image pic, bg, avatar;
     Pcm tick;
     {
         ResourceLibrary first(TWINLINE_ASSET_DIR, dir.string());
         pic = *first.image("pics/fruit/7", kTile);
         bg = *first.image("bg/bg2", 200, 100);
+        avatar = *first.image("avatar/3", kTile);
         tick = *first.sound("timeTick");
+    }
+    {
+        // Without a disk cache pictures are made one by one instead of by sets: the same pixels.
+        ResourceLibrary uncached(TWINLINE_ASSET_DIR, "");
+        EXPECT_EQ(uncached.image("avatar/3", kTile)->rgba, avatar.rgba);
+        EXPECT_EQ(uncached.image("pics/fruit/7", kTile)->rgba, pic.rgba);
+        ASSERT_TRUE(uncached.prepareCollection("fruit"));
+        EXPECT_EQ(uncached.image("pics/fruit/7", kTile)->rgba, pic.rgba);
     }
     ASSERT_TRUE(fs::exists(dir / "pictures"));
     ASSERT_TRUE(fs::exists(dir / "sounds"));

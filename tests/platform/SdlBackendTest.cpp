@@ -8,6 +8,7 @@
 #include "engine/DrawList.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace tw {
@@ -198,6 +199,36 @@ TEST(SdlSound, ClipsPlayLoopAndStopBySource) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(audio.isPlaying(9)) << "an unknown clip plays nothing";
+}
+
+// A GPU renderer gets backgrounds at their finest detail and enlarges them; the software one
+// gets them at the size they cover. Other pictures are made at their size either way.
+TEST(SdlPictureSizes, BackgroundsAreEnlargedOnlyWhenTheRendererScales) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    struct Case {
+        bool enlarge;
+        std::string path;
+        int w, h, texW, texH;
+    } cases[] = {
+        {true, "bg/bg0", 1170, 2532, 333, 720},  // a phone held upright at ratio 3
+        {true, "bg/bg1", 2532, 1170, 720, 333},
+        {true, "bg/bg2", 640, 360, 640, 360},  // small enough already
+        {false, "bg/bg0", 1170, 2532, 1170, 2532},
+        {true, "pics/animal2/3", 132, 132, 132, 132},
+    };
+    for (const Case& c : cases) {
+        SdlPictures pictures(renderer, library(), c.enlarge);
+        int tw = 0, th = 0;
+        bool opaque = false;
+        EXPECT_NE(pictures.get(c.path, c.w, c.h, tw, th, opaque), nullptr) << c.path;
+        EXPECT_EQ(tw, c.texW) << c.path << " at " << c.w << "x" << c.h << (c.enlarge ? ", enlarged" : "");
+        EXPECT_EQ(th, c.texH) << c.path << " at " << c.w << "x" << c.h << (c.enlarge ? ", enlarged" : "");
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace tw

@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "platform/resources/DrawnPictures.h"
+#include "platform/resources/ResourceLibrary.h"
 
 namespace tw {
 namespace {
 
 // Backgrounds are smooth, so they are drawn at most this large and enlarged bilinearly.
-constexpr int kWorkSide = 720;
+constexpr int kWorkSide = ResourceLibrary::kBackgroundDetailSide;
 
 // Fixed little generator so every run draws the same picture.
 struct Lcg {

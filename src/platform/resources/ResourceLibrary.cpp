@@ -173,6 +173,26 @@ struct ResourceLibrary::Impl {
         readySets.insert(set);
     }
 
+    // Without a disk cache nothing is saved by making a set at once: a glyph is made when
+    // first asked (a page's first frame needs a few of them, not whole sets).
+    void ensureGlyph(const std::string& set, const std::string& member) {
+        if (disk.enabled()) return ensureSet(set);
+        {
+            std::lock_guard lock(mu);
+            if (readySets.count(set) || glyphs.count(member)) return;
+        }
+        std::lock_guard render(renderMu);
+        {
+            std::lock_guard lock(mu);
+            if (glyphs.count(member)) return;
+        }
+        if (!emoji) emoji = std::make_unique<EmojiRenderer>();
+        auto img = emoji->render(member);
+        if (!img) spdlog::warn("emoji font gives nothing for picture \"{}\"", member);
+        std::lock_guard lock(mu);
+        glyphs.emplace(member, img ? std::move(*img) : Image{});
+    }
+
     // Copy of a glyph out of the map (the map may grow meanwhile); nullopt when absent.
     std::optional<Image> glyph(const std::string& text) {
         std::lock_guard lock(mu);
@@ -187,7 +207,7 @@ struct ResourceLibrary::Impl {
         switch (p.kind) {
             case Kind::Picture: {
                 const PictureCollection* c = catalog.collection(p.collection);
-                ensureSet(c->name);  // the whole set at once: a board asks for most of them anyway
+                ensureGlyph(c->name, c->pictures[p.number - 1]);
                 auto g = glyph(c->pictures[p.number - 1]);
                 if (!g) return std::nullopt;
                 return onCanvas(fitOnSquare(*g, side, kPictureMargin));
@@ -197,12 +217,12 @@ struct ResourceLibrary::Impl {
             case Kind::Avatar: {
                 if (p.number == 0) return onCanvas(drawNoAvatar(side));
                 const AvatarSpec& s = catalog.avatars[p.number - 1];
-                ensureSet(kAvatarSet);
+                ensureGlyph(kAvatarSet, s.emoji);
                 auto g = glyph(s.emoji);
                 return onCanvas(drawAvatar(s.disc, g ? &*g : nullptr, side));
             }
             case Kind::Icon: {
-                ensureSet(kAvatarSet);
+                ensureGlyph(kAvatarSet, kIconEmoji);
                 auto g = glyph(kIconEmoji);
                 return onCanvas(drawAppIcon(side, g ? &*g : nullptr));
             }

@@ -46,6 +46,9 @@ public:
     // as discs, the icon as a rounded square. Backgrounds come square here; ask them at
     // the screen's size with the overload below.
     std::optional<Image> image(const std::string& path, int maxSidePx);
+    // Backgrounds hold no detail finer than this many pixels along their longer side: asked
+    // larger, they are drawn this large and enlarged smoothly.
+    static constexpr int kBackgroundDetailSide = 720;
     // Backgrounds at exactly width x height; any other picture fitted and centred in it.
     std::optional<Image> image(const std::string& path, int width, int height);
     // Renders all pictures of a collection now, so later image() calls only scale.

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,11 @@ SDL_Texture* SdlPictures::get(const std::string& path, int w, int h, int& texW, 
     // Backgrounds are made at the exact size they cover; other pictures are squares.
     bool background = path.rfind("bg/", 0) == 0;
     int side = std::max(w, h);
+    if (background && _enlargeBackgrounds && side > ResourceLibrary::kBackgroundDetailSide) {
+        const double k = double(ResourceLibrary::kBackgroundDetailSide) / side;
+        w = std::max(1, int(std::lround(w * k)));
+        h = std::max(1, int(std::lround(h * k)));
+    }
     if (!background && (side > 512 || _sizesOf[path] > 6)) side = sizeClass(side);
     std::string key = background ? path + "@" + std::to_string(w) + "x" + std::to_string(h)
                                  : path + "@" + std::to_string(side);

@@ -11,10 +11,13 @@ class ResourceLibrary;
 // Picture resources as SDL textures, made by the library at the size they are drawn (it scales
 // down on the CPU by averaging, which looks far better for small tiles than the renderer's
 // scaling, and a 1:1 copy is the cheapest draw there is). Sizes above 512 px, and pictures
-// asked at many sizes (a pulsing tile), use size classes instead.
+// asked at many sizes (a pulsing tile), use size classes instead. With enlargeBackgrounds
+// (a GPU renderer), backgrounds are made no larger than their finest detail and enlarged
+// when drawn: a screen-sized one at a phone's pixel ratio is ~12 MB and a tenth of a second.
 class SdlPictures {
 public:
-    SdlPictures(SDL_Renderer* renderer, ResourceLibrary& library) : _renderer(renderer), _library(library) {}
+    SdlPictures(SDL_Renderer* renderer, ResourceLibrary& library, bool enlargeBackgrounds = false)
+        : _renderer(renderer), _library(library), _enlargeBackgrounds(enlargeBackgrounds) {}
     ~SdlPictures();
     SdlPictures(const SdlPictures&) = delete;
     SdlPictures& operator=(const SdlPictures&) = delete;
@@ -37,6 +40,7 @@ private:
     };
     SDL_Renderer* _renderer;
     ResourceLibrary& _library;
+    bool _enlargeBackgrounds;
     std::unordered_map<std::string, Entry> _cache;
     std::unordered_map<std::string, int> _sizesOf;  // picture path → sizes cached
     uint64_t _frame = 0;

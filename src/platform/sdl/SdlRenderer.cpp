@@ -75,7 +75,10 @@ bool SdlRenderer::_resizeOffscreen(int w, int h) {
 
 bool SdlRenderer::_makeCaches() {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    _pictures = std::make_unique<SdlPictures>(_renderer, _library);
+    // A GPU enlarges a smooth background for free; the software renderer copies 1:1 fastest.
+    SDL_RendererInfo info{};
+    const bool gpu = SDL_GetRendererInfo(_renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    _pictures = std::make_unique<SdlPictures>(_renderer, _library, gpu);
     _shapes = std::make_unique<SdlShapes>(_renderer);
     _text = std::make_unique<SdlText>(_renderer);
     return true;

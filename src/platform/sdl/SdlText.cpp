@@ -114,7 +114,8 @@ std::vector<SdlText::Line> SdlText::_layout(const DrawCmd& cmd, int px, int& wid
                     size_t end = cur.find_last_not_of(' ');
                     std::string core = end == std::string::npos ? std::string{} : cur.substr(0, end + 1);
                     t.width = _measure(run.font, px, cur, t.bold);
-                    t.spaceWidth = t.width - _measure(run.font, px, core, t.bold);
+                    // Most words have no trailing space: no second measure for them.
+                    t.spaceWidth = core.size() == cur.size() ? 0 : t.width - _measure(run.font, px, core, t.bold);
                     tokens.push_back(std::move(t));
                     cur.clear();
                 }
