@@ -6,8 +6,12 @@
 //     85 ms link (CDP Network.emulateNetworkConditions), fresh profile each run;
 //   - CPU per drawn frame with a full board (the renderer's main thread from CDP, and every
 //     chromium process from /proc);
-//   - peak JS heap plus wasm memory while a level is played to its end by touch.
-// Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--desktop BUILD_DIR]
+//   - peak JS heap plus wasm memory while a level is played to its end by touch, held upright
+//     (390x844) and turned (844x390), with the game's own count of its frames' cost.
+// The first frame is both the page's first WebGL draw call and the game's own mark
+// (Module.twinlineFirstFrameMs, taken after that frame's draw calls).
+// Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--url URL] [--desktop BUILD_DIR]
+//   --url measures a page already served there (no server is started; bytes as that server sends).
 // Needs tests/web's packages (scripts/browser_test.sh installs them, or npm ci in tests/web).
 import { spawnSync } from 'node:child_process';
 import http from 'node:http';
@@ -27,6 +31,7 @@ const runs = Number(opt('--runs', 5));
 const site = opt('--site', siteDir());
 if (opt('--server')) process.env.TWINLINE_SERVER = opt('--server');
 const desktop = opt('--desktop', null);
+const givenUrl = opt('--url', null);
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
@@ -175,8 +180,8 @@ async function fullBoardFrames(page) {
 
 // A level played to its end by touch: the cost of the frames that changed, the idle ones, and
 // the memory's peak.
-async function playLevel(browser, url) {
-  const { context, page, cdp } = await freshPage(browser);
+async function playLevel(browser, url, viewport) {
+  const { context, page, cdp } = await freshPage(browser, viewport);
   await page.goto(url);
   await waitForHook(page);
   await waitForScene(page, 'Title');
@@ -191,6 +196,8 @@ async function playLevel(browser, url) {
   };
   await sample();
   const board = await fullBoardFrames(page);
+  // The game's own count of its frames (main-thread time inside the frame callback).
+  await page.evaluate(() => { Module.twinlineFrames = null; });
   const s0 = await page.evaluate(() => ({ ...window.__twStats }));
   const c0 = browserCpuSeconds();
   const t0 = Date.now();
@@ -198,12 +205,13 @@ async function playLevel(browser, url) {
   const seconds = (Date.now() - t0) / 1000;
   const c1 = browserCpuSeconds();
   const s1 = await page.evaluate(() => ({ ...window.__twStats }));
+  const own = await page.evaluate(() => ({ ...Module.twinlineFrames }));
   await sample();
   await context.close();
   const drawn = s1.drawnFrames - s0.drawnFrames;
   const idle = s1.idleFrames - s0.idleFrames;
   return {
-    ...peak, board, pairs: end.level.scoreCount, seconds, drawn, idle,
+    ...peak, board, own, pairs: end.level.scoreCount, seconds, drawn, idle,
     drawnMs: (s1.drawnMs - s0.drawnMs) / drawn, idleMs: (s1.idleMs - s0.idleMs) / idle,
     browserCpuPerDrawn: ((c1 - c0) * 1000) / drawn, browserCpuShare: (c1 - c0) / seconds,
   };
@@ -242,19 +250,21 @@ async function brotliReady(url, file) {
   return false;
 }
 
-const server = await startServer({ site });
-if (!await brotliReady(server.url, 'app.wasm')) console.log('warning: no brotli copy of app.wasm after 60 s');
+const server = givenUrl ? null : await startServer({ site });
+if (server && !await brotliReady(server.url, 'app.wasm')) console.log('warning: no brotli copy of app.wasm after 60 s');
 const browser = await launchBrowser();
 try {
-  const url = server.url;
+  const url = givenUrl || server.url;
   // Warm the server's and the disk's caches once.
   await firstFrame(browser, url, false);
   const local = [];
+  const own = [];
   let files = [];
   let lastTimes;
   for (let i = 0; i < runs; i++) {
     const r = await firstFrame(browser, url, false);
     local.push(r.ms);
+    own.push(r.times.reported);
     files = r.files;
     lastTimes = r.times;
     if (r.scene !== 'Title') console.log(`warning: the first scene was ${r.scene}`);
@@ -262,29 +272,37 @@ try {
   const slow = [];
   for (let i = 0; i < Math.max(1, Math.min(runs, 3)); i++) slow.push((await firstFrame(browser, url, true)).ms);
   const total = files.reduce((s, f) => s + f.size, 0);
-  console.log(`chromium ${browser.version()}, site ${site}`);
+  console.log(`chromium ${browser.version()}, ${givenUrl ? `page ${givenUrl}` : `site ${site}`}`);
   console.log(`bytes the page loads (as sent, headers included): ${mb(total)} (${total} B)`);
   for (const f of files.sort((a, b) => b.size - a.size)) console.log(`  ${kb(f.size).padStart(8)}  ${new URL(f.url).pathname}`);
   console.log(`first drawn title frame, localhost: median ${median(local).toFixed(0)} ms (runs: ${local.map((x) => x.toFixed(0)).join(', ')})`);
+  console.log(`  the game's own mark: median ${median(own).toFixed(0)} ms`);
   const t = lastTimes;
   console.log(`  last run: DOM ready ${t.domReady.toFixed(0)} ms, wasm downloaded ${t.wasmLoaded.toFixed(0)} ms, ` +
     `main() ${t.main.toFixed(0)} ms, first draw call ${t.draw.toFixed(0)} ms, first frame reported ${t.reported.toFixed(0)} ms`);
   console.log(`first drawn title frame, 9 Mbit/s + 85 ms: median ${median(slow).toFixed(0)} ms (runs: ${slow.map((x) => x.toFixed(0)).join(', ')})`);
-  const m = await playLevel(browser, url);
-  const fb = m.board;
-  console.log(`full board at 390x844, ratio 3: still, ${fb.stillFrames} frames in 3 s at ${fb.stillFrameMs.toFixed(3)} ms ` +
-    `each on the main thread, chromium at ${(100 * fb.stillCpuShare).toFixed(0)} % of a core; tapped every 100 ms, ` +
-    `${fb.changed} changed frames at ${fb.changedMs.toFixed(2)} ms on the main thread, ` +
-    `${fb.changedCpuMs.toFixed(1)} ms CPU of every chromium process above the still board's`);
-  console.log(`a level played to its end by touch at 390x844, ratio 3 (${m.pairs} pairs, ${m.seconds.toFixed(1)} s): ` +
-    `${m.drawn} changed frames, ${m.idle} unchanged`);
-  console.log(`  frame callback on the page's main thread: changed frame ${m.drawnMs.toFixed(2)} ms, ` +
-    `unchanged ${m.idleMs.toFixed(3)} ms`);
-  console.log(`  every chromium process (GPU process's software WebGL included): ${m.browserCpuPerDrawn.toFixed(1)} ms CPU ` +
-    `per changed frame, ${(100 * m.browserCpuShare).toFixed(0)} % of a core on average`);
-  console.log(`  peak JS heap ${mb(m.js)} + wasm memory ${mb(m.wasm)} = ${mb(m.sum)}`);
+  for (const [name, viewport] of [['390x844 (phone upright)', { width: 390, height: 844 }],
+    ['844x390 (phone on its side)', { width: 844, height: 390 }]]) {
+    const m = await playLevel(browser, url, viewport);
+    const fb = m.board;
+    console.log(`full board at ${name}, ratio 3: still, ${fb.stillFrames} frames in 3 s at ${fb.stillFrameMs.toFixed(3)} ms ` +
+      `each on the main thread, chromium at ${(100 * fb.stillCpuShare).toFixed(0)} % of a core; tapped every 100 ms, ` +
+      `${fb.changed} changed frames at ${fb.changedMs.toFixed(2)} ms on the main thread, ` +
+      `${fb.changedCpuMs.toFixed(1)} ms CPU of every chromium process above the still board's`);
+    console.log(`a level played to its end by touch at ${name}, ratio 3 (${m.pairs} pairs, ${m.seconds.toFixed(1)} s): ` +
+      `${m.drawn} changed frames, ${m.idle} unchanged`);
+    console.log(`  frame callback on the page's main thread: changed frame ${m.drawnMs.toFixed(2)} ms, ` +
+      `unchanged ${m.idle ? `${m.idleMs.toFixed(3)} ms` : '(none)'}`);
+    if (m.own && m.own.drawn) {
+      console.log(`  the game's own count: ${m.own.drawn} of ${m.own.frames} frames drew, ` +
+        `${(m.own.drawnMs / m.own.drawn).toFixed(2)} ms each (longest ${m.own.maxDrawnMs.toFixed(1)} ms)`);
+    }
+    console.log(`  every chromium process (GPU process's software WebGL included): ${m.browserCpuPerDrawn.toFixed(1)} ms CPU ` +
+      `per changed frame, ${(100 * m.browserCpuShare).toFixed(0)} % of a core on average`);
+    console.log(`  peak JS heap ${mb(m.js)} + wasm memory ${mb(m.wasm)} = ${mb(m.sum)}`);
+  }
 } finally {
   await browser.close();
-  await server.stop();
+  if (server) await server.stop();
 }
 if (desktop) console.log(`desktop (${desktop}):\n${runDesktop(desktop)}`);

@@ -19,11 +19,11 @@
 #include "platform/ads/LocalAds.h"
 #include "platform/resources/FileAssetSource.h"
 #include "platform/resources/ResourceLibrary.h"
-#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/web/WebDevice.h"
 #include "platform/web/WebHttp.h"
+#include "platform/web/LateAudio.h"
 #include "platform/web/WebImageDecoder.h"
 #include "platform/web/WebNotifications.h"
 #include "platform/web/PlayedClips.h"
@@ -90,7 +90,7 @@ namespace {
 struct WebRun {
     std::unique_ptr<ResourceLibrary> library;
     std::unique_ptr<SdlWindow> window;
-    std::unique_ptr<SdlAudio> audio;
+    std::unique_ptr<LateAudio> audio;
     std::unique_ptr<PlayedClips> played;  // the driver hook's "sounds"
     std::unique_ptr<WebStore> store;
     std::unique_ptr<WebDevice> device;
@@ -135,6 +135,7 @@ void frame() {
     tw_report_frame(done - now, drew);
     // The mark is when the first frame's draw calls have gone out (after its present), not
     // when the frame began: the first frame makes the title's pictures and text.
+    if (r.drawn) r.audio->open();  // from the second frame on: the first is on screen
     if (drew && !r.drawn) {
         r.drawn = true;
         spdlog::info("first frame drawn {:.0f} ms after navigation", done);
@@ -151,7 +152,7 @@ bool start(WebRun& r, std::string& error) {
     wo.height = std::max(240, tw_viewport(1));
     r.window = SdlWindow::open(wo, *r.library, error);
     if (!r.window) return false;
-    r.audio = std::make_unique<SdlAudio>(*r.library);
+    r.audio = std::make_unique<LateAudio>(*r.library);
 
     r.store = std::make_unique<WebStore>(kWebSaveDir);
     r.device = std::make_unique<WebDevice>(*r.store);
