@@ -46,6 +46,14 @@ std::string SqliteQuery::text(int col) const {
     return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, col)));
 }
 
+namespace {
+
+// Before the library's first use: its memory statistics take one lock over every thread's
+// allocations.
+[[maybe_unused]] const int kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+}  // namespace
+
 SqliteDb::SqliteDb(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &_db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
