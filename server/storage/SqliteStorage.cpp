@@ -123,7 +123,9 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         if (q.step()) _markHoldsAccounts();
     }
     db->exec("PRAGMA wal_autocheckpoint=0");
-    db->exec("PRAGMA journal_size_limit=67108864");  // the log file shrinks back after it starts over
+    // The log file shrinks back to this after it starts over: above the size it starts over at,
+    // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
+    db->exec("PRAGMA journal_size_limit=268435456");
     _writer = std::make_unique<SqliteWriter>(std::move(db));
     _checkpointer = std::thread([this] { _checkpointLoop(); });
 }
@@ -141,8 +143,10 @@ void SqliteStorage::_checkpointLoop() {
     // The writer never checkpoints (its commits never wait for a disk flush). This thread copies
     // committed pages into the database without blocking anyone (PASSIVE); once the log is long,
     // it finishes the copy while holding writers back for a moment (RESTART), so that the log
-    // starts over instead of growing.
-    constexpr int kRestartFrames = 16384;  // 64 MiB of 4 KiB pages
+    // starts over instead of growing. Writers then wait for a few milliseconds of disk flushes:
+    // a longer log makes that rarer, but lookups in it a little slower.
+    constexpr int kRestartFrames = 32768;  // 128 MiB of 4 KiB pages
+    constexpr int kLeftToCopy = 512;
     std::unique_ptr<SqliteDb> db;
     std::unique_lock lock(_checkpointMutex);
     for (;;) {
@@ -155,12 +159,21 @@ void SqliteStorage::_checkpointLoop() {
             int copied = 0;
             db->checkpoint(SQLITE_CHECKPOINT_PASSIVE, logFrames, copied);
             if (logFrames > kRestartFrames || (last && logFrames > 0)) {
+                // Writers also wait for the copy of what came since the last pass: copy without
+                // holding anyone back until little comes during a pass.
+                for (int pass = 0; pass < 4; ++pass) {
+                    const int seen = logFrames;
+                    db->checkpoint(SQLITE_CHECKPOINT_PASSIVE, logFrames, copied);
+                    if (logFrames - seen < kLeftToCopy) break;  // little came during the last copy
+                }
+                const auto started = std::chrono::steady_clock::now();
                 // On the writer's own connection between two batches: no writer to wait for.
-                _writer->runBetweenBatches([](SqliteDb& w) {
-                    int frames = 0;
-                    int done = 0;
-                    w.checkpoint(SQLITE_CHECKPOINT_RESTART, frames, done);
-                });
+                _writer->runBetweenBatches(
+                    [&](SqliteDb& w) { w.checkpoint(SQLITE_CHECKPOINT_RESTART, logFrames, copied); });
+                spdlog::debug("sqlite log started over after {} frames in {} us", logFrames,
+                              std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
             }
         } catch (const std::exception& e) {
             spdlog::warn("sqlite checkpoint: {}", e.what());
@@ -340,7 +353,8 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         if (r.battle) {
             out.week = _openWeek(db, nowMicros);
             // A retried battle answers as before.
-            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
+            auto q =
+                db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
             q.bind(r.uid).bind(r.digest);
             if (q.step()) {
                 out.recordId = q.i64(0);
