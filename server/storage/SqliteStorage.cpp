@@ -53,7 +53,7 @@ UserRow readUser(const SqliteQuery& q) {
 }
 
 int64_t lifetimeCupsOf(SqliteDb& db, int64_t uid) {
-    auto q = db.query("SELECT lifetime_cups FROM users WHERE uid=?");
+    auto q = db.query("SELECT lifetime_cups FROM counters WHERE uid=?");
     q.bind(uid);
     return q.step() ? q.i64(0) : 0;
 }
@@ -245,6 +245,7 @@ CreateUserResult SqliteStorage::createUser(const NewUser& u) {
             .run();
         result.status = CreateUserStatus::Created;
         result.uid = db.lastInsertRowid();
+        db.query("INSERT INTO counters(uid) VALUES(?)").bind(result.uid).run();
     });
     if (result.status == CreateUserStatus::Created && !_markedAccounts) _markHoldsAccounts();
     return result;
@@ -260,17 +261,17 @@ std::optional<UserRow> SqliteStorage::_userWhere(const char* sql, const std::str
 
 std::optional<UserRow> SqliteStorage::userByNameKey(const std::string& nameKey) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
-        "total_ruby, "
-        "lifetime_cups FROM users WHERE name_key=?",
+        "SELECT u.uid, u.user_id, u.username, u.email, u.account_type, u.avatar_url, u.password_hash, "
+        "c.user_exp, c.total_ruby, c.lifetime_cups FROM users u JOIN counters c ON c.uid=u.uid "
+        "WHERE u.name_key=?",
         nameKey);
 }
 
 std::optional<UserRow> SqliteStorage::userById(const std::string& userId) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
-        "total_ruby, "
-        "lifetime_cups FROM users WHERE user_id=?",
+        "SELECT u.uid, u.user_id, u.username, u.email, u.account_type, u.avatar_url, u.password_hash, "
+        "c.user_exp, c.total_ruby, c.lifetime_cups FROM users u JOIN counters c ON c.uid=u.uid "
+        "WHERE u.user_id=?",
         userId);
 }
 
@@ -283,15 +284,19 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                                  const std::optional<std::string>& avatarUrl) {
     _writer->run([&](SqliteDb& db) {
-        auto q = db.query(
-            "UPDATE users SET total_ruby=?, user_exp=?, avatar_url=COALESCE(?, avatar_url) WHERE uid=?");
-        q.bind(int64_t{totalRuby}).bind(int64_t{userExp});
+        db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
+            .bind(int64_t{totalRuby})
+            .bind(int64_t{userExp})
+            .bind(uid)
+            .run();
+        // The avatar is in the wide row: written only when it changes.
         if (avatarUrl) {
-            q.bind(*avatarUrl);
-        } else {
-            q.bindNull();
+            db.query("UPDATE users SET avatar_url=? WHERE uid=? AND avatar_url<>?")
+                .bind(*avatarUrl)
+                .bind(uid)
+                .bind(*avatarUrl)
+                .run();
         }
-        q.bind(uid).run();
     });
 }
 
@@ -379,7 +384,7 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
             auto q = db.query(
                 "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
                 "battle_result, battle_cups, opponent_record_id, week) "
-                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users "
+                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM counters "
                 "WHERE uid=? RETURNING id");
             q.bind(int64_t{r.board})
                 .bind(int64_t{r.score})
@@ -410,7 +415,7 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         }
         {
             auto q = db.query(
-                "UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
+                "UPDATE counters SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
             q.bind(int64_t{r.battle->cups}).bind(r.uid);
             if (q.step()) out.lifetimeCups = q.i64(0);
         }
@@ -482,8 +487,8 @@ std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, 
 std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
-        "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=?");
+        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp "
+        "FROM records r JOIN users u ON u.uid=r.uid JOIN counters c ON c.uid=r.uid WHERE r.id=?");
     q.bind(recordId);
     if (!q.step()) return std::nullopt;
     OpponentRecord o;
