@@ -24,8 +24,8 @@ void BattleStartUI::awake() {
 void BattleStartUI::start() {
     AccountManager* am = AccountManager::instance;
     if (am) _opponent = am->_opponent;
-    if (usernameTxts[0]) usernameTxts[0]->setText(am ? am->getUsername() : "");
-    if (usernameTxts[1]) usernameTxts[1]->setText(_opponent.username);
+    if (usernameTxts[0]) usernameTxts[0]->setPlainText(am ? am->getUsername() : "");
+    if (usernameTxts[1]) usernameTxts[1]->setPlainText(_opponent.username);
     _timer = invokeRepeating(1.0f, 1.0f, [this] { _countDown(); });
 }
 

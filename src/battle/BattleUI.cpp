@@ -51,9 +51,9 @@ void BattleUI::onEnable() {
 
 void BattleUI::updateUsername() {
     if (usernameTxts[0])
-        usernameTxts[0]->setText(AccountManager::instance ? AccountManager::instance->getUsername() : "");
+        usernameTxts[0]->setPlainText(AccountManager::instance ? AccountManager::instance->getUsername() : "");
     if (usernameTxts[1])
-        usernameTxts[1]->setText(GameRecorder::instance ? GameRecorder::instance->getOpponentUsername() : "");
+        usernameTxts[1]->setPlainText(GameRecorder::instance ? GameRecorder::instance->getOpponentUsername() : "");
     if (rubyTxts[0]) rubyTxts[0]->setText(std::to_string(Config::getRuby()));
     setMyDollar(0);
 }

@@ -22,6 +22,11 @@ std::vector<TextSpan> parseRichText(std::string_view text, Color base) {
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '<') {
+            if (i + 1 < text.size() && text[i + 1] == '<') {
+                current += '<';
+                i += 2;
+                continue;
+            }
             if (text.substr(i, kOpen.size()) == kOpen) {
                 size_t end = text.find('>', i);
                 if (end != std::string_view::npos) {
@@ -49,6 +54,16 @@ std::vector<TextSpan> parseRichText(std::string_view text, Color base) {
 std::string stripRichText(std::string_view text) {
     std::string out;
     for (auto& s : parseRichText(text, Color::white())) out += s.text;
+    return out;
+}
+
+std::string escapeRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') out += '<';
+        out += c;
+    }
     return out;
 }
 

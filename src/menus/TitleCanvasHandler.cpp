@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/SelectModeUI.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
@@ -84,7 +85,6 @@ void TitleCanvasHandler::_bindHandlers() {
     s.bindHandler("ClickRateUs", [this](const ClickEvent&) { ClickRateUs(); });
     s.bindHandler("ClickRewardVideo", [this](const ClickEvent&) { ClickRewardVideo(); });
     s.bindHandler("ClickShowQuit", [this](const ClickEvent&) { ClickShowQuit(); });
-    s.bindHandler("ClickShowBattle", [this](const ClickEvent&) { ClickShowBattle(); });
 }
 
 // The first frame, in its fixed order.
@@ -131,7 +131,15 @@ bool TitleCanvasHandler::_closeTopOverlay() {
     Scene& s = scene();
     Node* picker = s.find("levelPickerPanel");
     Node* lang = s.find("langOptionPanel");
+    Node* battleMode = s.find("battleModePanel");
     const Overlay overlays[] = {
+        {battleMode,
+         [battleMode] {
+             if (SelectModeUI* ui = battleMode->controller<SelectModeUI>())
+                 ui->backKey();
+             else
+                 showNode(battleMode, false);
+         }},
         {helpPanel,
          [this] {
              if (HelpUI* help = helpPanel->controller<HelpUI>())
@@ -204,11 +212,6 @@ void TitleCanvasHandler::_onBackKey() {
 void TitleCanvasHandler::ClickShowQuit() {
     showNode(quitPanel, true);
     menuSound::catchedRock();
-}
-
-void TitleCanvasHandler::ClickShowBattle() {
-    menuSound::touch();
-    engine().loadScene("Battle");
 }
 
 void TitleCanvasHandler::ClickStart(int assignGameMode) {

@@ -44,8 +44,6 @@ public:
     void ClickRewardVideo();
     // The quit button: the quit panel, as the back key opens it.
     void ClickShowQuit();
-    // The battle button: touch sound, the battle scene.
-    void ClickShowBattle();
 
     // ---- called by other parts
     void hideGiftButton() override;

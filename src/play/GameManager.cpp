@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
+#include "play/BattleEndView.h"
 #include "play/ConfigLevelInfo.h"
 #include "play/DriverGame.h"
 #include "play/LevelBoardListener.h"
@@ -266,6 +267,7 @@ void GameManager::processEndBattle() {
     engine().setTimeScale(1);
     _tellObservers([](LevelObserver& o) { o.processEndBattle(); });
     showNode(BattleEndUI, true);
+    if (BattleEndView* view = findInterface<BattleEndView>()) view->showResult();
 }
 
 // ---- pause and continue

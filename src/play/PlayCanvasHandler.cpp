@@ -376,7 +376,7 @@ void PlayCanvasHandler::ClickRestart() {
 bool PlayCanvasHandler::_levelEndShowing() const {
     GameManager* gm = game();
     return gm && (nodeVisible(gm->winPanel) || nodeVisible(gm->failPanel) || nodeVisible(gm->saveMePanel) ||
-                  nodeVisible(gm->saveMeForeverPanel));
+                  nodeVisible(gm->saveMeForeverPanel) || nodeVisible(gm->BattleEndUI));
 }
 
 void PlayCanvasHandler::_onBackKey() {

@@ -126,11 +126,13 @@ TEST_F(Reminders, PlaySceneAndLobbyPayWithoutAPanelOfTheirOwn) {
     EXPECT_FALSE(visible("rewardNotificationPanel"));
     EXPECT_EQ(NotificationRewardUI::rewardValue, 0) << "no announcement in play";
 
-    // The battle lobby has no reward panel yet: the rubies still arrive.
+    // The battle lobby announces them on its own reward panel.
     send({{"cmd", "load"}, {"scene", "Battle"}});
     send({{"cmd", "foreground"}, {"id", 9}, {"data", "free_rubies_10"}});
     advance(40);
     EXPECT_EQ(rubies(), kStartRubies + 30);
+    EXPECT_TRUE(visible("rewardNotificationPanel"));
+    EXPECT_EQ(text("rewardedTxt"), "+10");
 }
 
 TEST_F(Reminders, BadNotificationInputIsRefusedOrPaysNothing) {

@@ -257,11 +257,26 @@ TEST_F(TitleFixture, SoloModesShowTheirBackground) {
 
 TEST_F(TitleFixture, BattleButtonLeadsToTheLobbyAndBack) {
     startTitle();
+    storeSet("account_logined", 1);  // the lobby is for players with an account
     click("btnBattle");
+    EXPECT_TRUE(visible("battleModePanel"));
+    click("battleLobbyBtn");
     EXPECT_EQ(scene(), "Battle");
     advance(1);
     back();
     EXPECT_EQ(scene(), "Title");
+}
+
+TEST_F(TitleFixture, BackKeyClosesTheBattlePanelNotTheGame) {
+    startTitle();
+    storeSet("account_logined", 1);
+    click("btnBattle");
+    ASSERT_TRUE(visible("battleModePanel"));
+    back();
+    EXPECT_FALSE(visible("battleModePanel"));
+    EXPECT_FALSE(visible("quitPanel"));
+    back();
+    EXPECT_TRUE(visible("quitPanel"));
 }
 
 }  // namespace tw

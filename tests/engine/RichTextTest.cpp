@@ -18,6 +18,8 @@ TEST(RichText, SpansFollowNestedColourTagsAndKeepMalformedTagsAsText) {
         {"unclosed <color=#FF0000FF>tail", {{"unclosed ", base}, {"tail", red}}},
         {"stray </color> end", {{"stray </color> end", base}}},
         {"", {}},
+        {"a<<color=#FF0000FF>b", {{"a<color=#FF0000FF>b", base}}},
+        {"<<<color=#FF0000FF>b</color>", {{"<", base}, {"b", red}}},
     };
     for (auto& c : cases) {
         auto spans = parseRichText(c.text, base);
@@ -28,6 +30,20 @@ TEST(RichText, SpansFollowNestedColourTagsAndKeepMalformedTagsAsText) {
         }
     }
     EXPECT_EQ(stripRichText("Lv <color=#FFCC00FF>4</color>"), "Lv 4");
+}
+
+TEST(RichText, EscapedTextDrawsAsGivenBesideRealMarkup) {
+    const Color base{0, 0, 0, 255}, green{0x4B, 0xFF, 0x04, 0xFF};
+    for (const char* name : {"<color=#FF0000FF>Eve</color>", "x<", "<<", "</color>", "a<b>c", "plain"}) {
+        const std::string text = escapeRichText(name) + " <color=#4BFF04FF>(You)</color>";
+        auto spans = parseRichText(text, base);
+        ASSERT_EQ(spans.size(), 2u) << name;
+        EXPECT_EQ(spans[0].text, std::string(name) + " ") << name;
+        EXPECT_EQ(spans[0].color, base) << name;
+        EXPECT_EQ(spans[1].text, "(You)") << name;
+        EXPECT_EQ(spans[1].color, green) << name;
+        EXPECT_EQ(stripRichText(escapeRichText(name)), name);
+    }
 }
 
 TEST(Colors, ParseAndFormat) {

@@ -104,6 +104,9 @@ const std::map<std::string, std::string> kEnglish = {
     {"rank_upper", "RANK"},
     {"username", "Username"},
     {"weekly_cups_reward", "Weekly Cups Reward"},
+    {"weekly_cups_title", "WEEKLY CUPS"},
+    {"my_awards_title", "YOUR WEEKLY AWARDS"},
+    {"awards_upper", "AWARDS"},
     {"quit_game", "Quit Game"},
     {"you_pressed_the_quit_button", "Sorry to see you go :("},
     {"guest_name", "[ Guest ]"},
@@ -116,6 +119,12 @@ const std::map<std::string, std::string> kEnglish = {
     {"rubies_short_none", "Not enough rubies: a hint costs 5. More ways to earn rubies open as you play."},
     {"rubies_earn", "Earn more rubies:"},
     {"rubies_earn_none", "More ways to earn rubies open as you play."},
+    // The battle lobby.
+    {"lobby_history", "Last 10 battles"},
+    {"lobby_weekly_cups", "Weekly Cups"},
+    {"lobby_legends", "Legends"},
+    {"lobby_my_awards", "My Awards"},
+    {"lobby_rewards", "Weekly Rewards"},
 };
 
 struct Row {
