@@ -63,6 +63,8 @@ struct EventLoop::Connection {
     bool headRequest = false;
     bool http10 = false;
     bool keepAlive = true;
+    // The last read took less than it asked for: the socket is empty until its next event.
+    bool drained = false;
     int served = 0;
     std::size_t lingerBudget = 0;  // bytes still read past after the last answer
     Clock::time_point idleSince;
@@ -168,6 +170,7 @@ bool EventLoop::run() {
                 _takeAdopted();
                 _takeDone();
             } else if (tag < _connections.size() && _connections[tag]) {
+                _connections[tag]->drained = false;
                 _pump(*_connections[tag]);
             }
         }
@@ -286,9 +289,13 @@ void EventLoop::_pump(Connection& c) {
             }
         }
         if (c.in.empty() && c.in.capacity() > 2 * kReadChunk) std::string().swap(c.in);
+        // Saves the read that would only say "nothing more" after each request: data that comes
+        // later brings an event of its own.
+        if (c.drained) return;
         const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), 0);
         if (n > 0) {
             c.in.append(buffer, static_cast<std::size_t>(n));
+            c.drained = static_cast<std::size_t>(n) < sizeof(buffer);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
