@@ -39,9 +39,9 @@ TEST_P(SqliteMigration, CountersOfAnOlderDatabaseMoveToTheirOwnTable) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
 
     const std::string token(43, 'T');
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -53,11 +53,13 @@ TEST_P(SqliteMigration, CountersOfAnOlderDatabaseMoveToTheirOwnTable) {
             exec(db, "INSERT INTO schema_version(version) VALUES(" + std::to_string(i + 1) + ")");
         }
         exec(db,
-             "INSERT INTO users(uid, user_id, username, name_key, email, password_hash, account_type, platform, "
+             "INSERT INTO users(uid, user_id, username, name_key, email, password_hash, account_type, "
+             "platform, "
              "avatar_url, user_exp, total_ruby, lifetime_cups, created_at) VALUES(1, 'rOldPlayer1', "
              "'old_player', 'old_player', 'old@example.com', 'x', '0', 'other', '3', 1234, 567, 89, 0)");
         exec(db, "INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES('" +
-                     tw::server::crypto::tokenDigest(token) + "', 1, " + std::to_string(now + 86400) + ", 0)");
+                     tw::server::crypto::tokenDigest(token) + "', 1, " + std::to_string(now + 86400) +
+                     ", 0)");
         sqlite3_close(db);
     }
 
@@ -69,7 +71,8 @@ TEST_P(SqliteMigration, CountersOfAnOlderDatabaseMoveToTheirOwnTable) {
     EXPECT_EQ(before.data()["avatar_url"], "3");
     EXPECT_EQ(before.data()["username"], "old_player");
 
-    ASSERT_TRUE(server->post("/savedata/rOldPlayer1", {{"total_ruby", "600"}, {"user_exp", "1300"}}, token).ok());
+    ASSERT_TRUE(
+        server->post("/savedata/rOldPlayer1", {{"total_ruby", "600"}, {"user_exp", "1300"}}, token).ok());
     Answer after = server->post("/getuserdata/rOldPlayer1", {}, token);
     EXPECT_EQ(after.data()["user_exp"], 1300);
     EXPECT_EQ(after.data()["user_data"]["total_ruby"], 600);
