@@ -1,9 +1,13 @@
 // A battle frame's game logic against a solo frame, headless: the play scene "Main" on the same
-// challenge board, with the opponent's record of 3,000 samples replaying on game-time timers.
+// challenge board, with the opponent's record of 3,000 samples replaying on game-time timers;
+// and the heap each of the two holds while it plays.
 //
 //   build/default/bench/battle_bench
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,10 +29,21 @@ constexpr int kBoard = 3;
 
 // 3,000 samples a tenth of a second apart, then the end mark: 300 s of play.
 std::string longRecord() {
+    // Appended piece by piece: g++ 12 at -O3 reports a false overlap in chained temporaries.
     std::string s = "0.0,0,7";
-    for (int i = 1; i < kSamples; ++i)
-        s += "|" + std::to_string(i / 10) + "." + std::to_string(i % 10) + "," + std::to_string(i) + ",7";
-    return s + "|" + std::to_string(kSamples / 10) + ".0,END,END";
+    for (int i = 1; i < kSamples; ++i) {
+        s += '|';
+        s += std::to_string(i / 10);
+        s += '.';
+        s += std::to_string(i % 10);
+        s += ',';
+        s += std::to_string(i);
+        s += ",7";
+    }
+    s += '|';
+    s += std::to_string(kSamples / 10);
+    s += ".0,END,END";
+    return s;
 }
 
 struct Play {
@@ -83,6 +98,43 @@ BENCHMARK(BM_SoloChallengeFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond
 
 void BM_BattleFrame3000Samples(benchmark::State& state) { runFrames(state, 3); }
 BENCHMARK(BM_BattleFrame3000Samples)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+
+// Heap in use (bytes) and resident size (kB) of this process now.
+double heapBytes() { return double(mallinfo2().uordblks); }
+double rssKB() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// What a level holds after 10 s of play (the game opened, the scene built, 600 frames), over
+// the heap before the game opened; solo and battle in turn, each in a game of its own.
+void BM_HeapWhilePlaying(benchmark::State& state) {
+    double solo = 0, battle = 0, rssSolo = 0, rssBattle = 0;
+    for (auto _ : state) {
+        for (int mode : {2, 3}) {
+            const double before = heapBytes();
+            Play p;
+            if (!p.open(mode)) {
+                state.SkipWithError("the play scene did not open");
+                return;
+            }
+            for (int i = 0; i < 600; ++i) p.step();
+            (mode == 2 ? solo : battle) = heapBytes() - before;
+            (mode == 2 ? rssSolo : rssBattle) = rssKB();
+        }
+    }
+    state.counters["soloHeapMB"] = solo / 1e6;
+    state.counters["battleHeapMB"] = battle / 1e6;
+    state.counters["battleOverSoloMB"] = (battle - solo) / 1e6;
+    state.counters["rssAfterSoloMB"] = rssSolo / 1024.0;
+    state.counters["rssAfterBattleMB"] = rssBattle / 1024.0;
+}
+BENCHMARK(BM_HeapWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -492,7 +492,7 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             // Decided here, by the game's own rule: the opponent's score as its replay showed it
             // when this record ended; the margin for a win or a tie, -2 for a loss.
             const int mine = summary->score;
-            const int theirs = scoreAt(opp->replay, summary->endTenths);
+            const int theirs = opponentScoreAtEnd(opp->replay, summary->endTenths);
             BattleUpload battle;
             battle.result = mine >= theirs ? "win" : "lose";
             battle.cups = mine >= theirs ? mine - theirs : -2;

@@ -43,4 +43,8 @@ int scoreAt(std::string_view replay, int32_t tenths) {
     return score;
 }
 
+int opponentScoreAtEnd(std::string_view opponentReplay, int32_t endTenths) {
+    return scoreAt(opponentReplay, endTenths - 1);
+}
+
 }  // namespace tw::server

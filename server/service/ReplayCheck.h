@@ -21,7 +21,12 @@ inline constexpr int32_t kMaxReplayRubies = 1'000'000;
 // Empty when plausible on that board; else what is wrong (for the log).
 std::string implausibility(const BoardLimit& board, std::string_view replay);
 
-// The score of the last sample at or before `tenths`: what the game's replay showed then.
+// The score of the last sample at or before `tenths`.
 int scoreAt(std::string_view replay, int32_t tenths);
+
+// The opponent's score that the game's replay had shown when the player's record wrote its end
+// mark at `endTenths`. The game's clock counts its first tenth at the start, so that mark was
+// written before `endTenths` tenths had passed: the samples before it, not those at it.
+int opponentScoreAtEnd(std::string_view opponentReplay, int32_t endTenths);
 
 }  // namespace tw::server

@@ -18,5 +18,6 @@ inline constexpr const char* uAccountType = "u_account_type";
 inline constexpr const char* weeklyCupsId = "weekly_cups_id";
 inline constexpr const char* lastWeeklyCupsInfo = "last_weekly_cups_info";
 inline constexpr const char* lastSendBattle = "last_send_battle";
+inline constexpr const char* weeklyResultUnread = "weekly_result_unread";
 
 }  // namespace tw::keys

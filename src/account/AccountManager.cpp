@@ -130,6 +130,10 @@ std::string AccountManager::lastWeeklyCupsInfo() {
 void AccountManager::lastWeeklyCupsInfo(const std::string& v) {
     accountStore().setString(keys::lastWeeklyCupsInfo, v);
 }
+bool AccountManager::weeklyResultUnread() { return accountStore().getInt(keys::weeklyResultUnread, 0) == 1; }
+void AccountManager::weeklyResultUnread(bool v) {
+    accountStore().setInt(keys::weeklyResultUnread, v ? 1 : 0);
+}
 int AccountManager::lastSendingBattleResultTime() { return accountStore().getInt(keys::lastSendBattle, 0); }
 void AccountManager::lastSendingBattleResultTime(int v) { accountStore().setInt(keys::lastSendBattle, v); }
 std::string AccountManager::accountToken() { return accountStore().getString(keys::accountToken, ""); }
@@ -400,24 +404,32 @@ void AccountManager::sendBattleWeeklyCupsResultRequest() {
     const int now = Config::getCurrentTimeStamp();
     // 64-bit difference: a stored stamp from far in the future or past cannot overflow.
     const int64_t since = int64_t(now) - int64_t(lastSendingBattleResultTime());
-    if (Config::isConnectedInternet() && since > 1000) {
-        lastSendingBattleResultTime(now);
-        const std::string path = "getweekly_battle_result/" + wire::encodePathElement(_user.user_id) + "/" +
-                                 wire::encodePathElement(currentWeeklyCupsId());
-        _send("getweekly_battle_result", _url(path),
-              wire::encodeFormBody({{"user_exp", std::to_string(Config::exp())}}), accountToken(),
-              [this](const HttpResponse& resp) {
-                  _isSendingData = false;
-                  std::string error;
-                  auto answer = readAnswer(resp, error);
-                  if (!answer || !answer->ok) return;
-                  lastWeeklyCupsInfo(resp.body);
-                  onGetBattleResult(true, resp.body);
-              });
+    const bool sending = Config::isConnectedInternet() && since > 1000;
+    const std::string cached = lastWeeklyCupsInfo();
+    // The server sends each reward once: a fresh answer that found no screen to pay it (the
+    // lobby was left before it came) is handed on as fresh first, before a newer one replaces it.
+    if (weeklyResultUnread() && onGetBattleResult && !cached.empty()) {
+        weeklyResultUnread(false);
+        onGetBattleResult(true, cached);
+    } else if (!sending) {
+        if (!cached.empty()) onGetBattleResult(false, cached);
         return;
     }
-    const std::string cached = lastWeeklyCupsInfo();
-    if (!cached.empty()) onGetBattleResult(false, cached);
+    if (!sending) return;
+    lastSendingBattleResultTime(now);
+    const std::string path = "getweekly_battle_result/" + wire::encodePathElement(_user.user_id) + "/" +
+                             wire::encodePathElement(currentWeeklyCupsId());
+    _send("getweekly_battle_result", _url(path),
+          wire::encodeFormBody({{"user_exp", std::to_string(Config::exp())}}), accountToken(),
+          [this](const HttpResponse& resp) {
+              _isSendingData = false;
+              std::string error;
+              auto answer = readAnswer(resp, error);
+              if (!answer || !answer->ok) return;
+              lastWeeklyCupsInfo(resp.body);
+              weeklyResultUnread(!onGetBattleResult);
+              onGetBattleResult(true, resp.body);
+          });
 }
 
 }  // namespace tw

@@ -77,7 +77,8 @@ public:
     // Busy: tried again every 2 s of game time until the flag is clear.
     void sendBattleRequest();
     void sendWeeklyCupsRequest();
-    // At most one sending per 1000 s; otherwise the cached answer, passed with false.
+    // At most one sending per 1000 s; otherwise the cached answer, passed with false (with true
+    // once when it arrived fresh while no handler was there).
     void sendBattleWeeklyCupsResultRequest();
     OpponentInfo getOpponentInfo() const { return _opponent; }
 
@@ -95,6 +96,10 @@ public:
     static void currentWeeklyCupsId(const std::string& v);
     static std::string lastWeeklyCupsInfo();
     static void lastWeeklyCupsInfo(const std::string& v);
+    // A fresh weekly result arrived while no screen held onGetBattleResult (the lobby was left
+    // before the answer): its rewards were never paid, so it is handed on as fresh next time.
+    static bool weeklyResultUnread();
+    static void weeklyResultUnread(bool v);
     static int lastSendingBattleResultTime();
     static void lastSendingBattleResultTime(int v);
     // The server's session token of the logged-in account, sent as a Bearer credential.

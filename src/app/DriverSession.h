@@ -11,6 +11,7 @@
 namespace tw {
 
 class ResourceLibrary;
+struct DriverTarget;
 class HeadlessRenderer;
 
 // The automation driver: one JSON command per line in, one JSON answer per line out, each
@@ -35,20 +36,9 @@ private:
     nlohmann::json _ensureStarted();
     nlohmann::json _load(const nlohmann::json& cmd);
     nlohmann::json _advance(const nlohmann::json& cmd);
-    nlohmann::json _tap(Vec2 px);
-    nlohmann::json _tapCell(const nlohmann::json& cmd);
-    nlohmann::json _click(const nlohmann::json& cmd);
-    nlohmann::json _type(const nlohmann::json& cmd);
-    nlohmann::json _state();
-    nlohmann::json _storeGet(const nlohmann::json& cmd);
-    nlohmann::json _storeSet(const nlohmann::json& cmd);
-    nlohmann::json _text(const nlohmann::json& cmd);
     nlohmann::json _screenshot(const nlohmann::json& cmd);
-    nlohmann::json _drawList();
     void _frames(int n);
-    Node* _findControl(const std::string& name);
-    // The first visible control whose click calls `handler` (else a hidden one, to say so).
-    Node* _findHandlerControl(const std::string& handler);
+    DriverTarget _target();
 
     AppOptions _defaults;
     std::unique_ptr<ResourceLibrary> _library;

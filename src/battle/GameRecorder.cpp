@@ -212,7 +212,9 @@ void GameRecorder::_onUploadAnswer(bool battle, const HttpResponse& resp) {
         return;
     }
     if (!battle) return;
-    if (int lifetime = jsonInt(a->data, "lifetime_cups"); lifetime != 0) Config::lifetimeCups(lifetime);
+    // A total that is back at 0 (a win of 2, then a loss) is a total too; only a missing one is not.
+    if (a->data.is_object() && a->data.contains("lifetime_cups"))
+        Config::lifetimeCups(jsonInt(a->data, "lifetime_cups"));
     if (a->data.contains("weekly_cups")) {
         Config::weeklyCups(jsonInt(a->data, "weekly_cups"));
         Config::weeklyTmpCupsToSubmit(0);

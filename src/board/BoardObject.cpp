@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/BoardListener.h"
@@ -25,6 +26,9 @@ void BoardObject::awake() {
     const auto& p = props();
     picItemPrefab = p.value("picItemPrefab", picItemPrefab);
     lineRenderPrefab = p.value("lineRenderPrefab", lineRenderPrefab);
+    if (auto it = p.find("tallTop"); it != p.end() && it->is_number()) tallTop = std::max(0.0f, it->get<float>());
+    if (auto it = p.find("tallBottom"); it != p.end() && it->is_number())
+        tallBottom = std::max(0.0f, it->get<float>());
 }
 
 void BoardObject::start() {
@@ -34,15 +38,43 @@ void BoardObject::start() {
         if (layout < 1 || layout > 3) layout = selectBoardLayout(engine().aspect());
         _layout = _data ? _data->layouts[static_cast<size_t>(layout - 1)] : BoardTemplate{};
     }
+    if (!_data) _data = sharedBoardSceneData();
+    if (_data) {
+        const auto same = [this](const BoardTemplate& t) {
+            return t._rows == _layout->_rows && t._cols == _layout->_cols && t.boardLeft == _layout->boardLeft &&
+                   t.boardTop == _layout->boardTop && t.boardItemDistanceX == _layout->boardItemDistanceX &&
+                   t.boardItemDistanceY == _layout->boardItemDistanceY && t.tileScale == _layout->tileScale &&
+                   t.lineWidth == _layout->lineWidth;
+        };
+        _layoutFromData = std::any_of(_data->layouts.begin(), _data->layouts.end(), same);
+    }
     // A fixed seed only where the app wired no seeded source (a bare scene in a tool).
     if (!Services::random) _ownRandom = std::make_unique<Random>(0);
     Random& random = Services::random ? *Services::random : *_ownRandom;
     _board = std::make_unique<PicBoard>(*_layout, *this, random);
+    _board->setView(_wantedView());
     _board->start();
 }
 
 void BoardObject::update(float) {
-    if (_board) _board->update();
+    if (!_board) return;
+    _board->setView(_wantedView());
+    _board->update();
+}
+
+BoardView BoardObject::_wantedView() const {
+    const Camera& cam = scene().camera();
+    if (cam.aspect() >= 1) {
+        if (_layoutFromData && _data) return BoardView::upright(_data->layoutForAspect(cam.aspect()));
+        return BoardView::upright(*_layout);
+    }
+    // The HUD's bands are in canvas pixels; the board lives in world units.
+    const float ppu = cam.pixelsPerUnit();
+    const float perRef = ppu > 0 ? scene().canvasScale() / ppu : 1;
+    const float top = tallTop * perRef, bottom = tallBottom * perRef;
+    const Vec2 c = cam.center();
+    const Vec2 size{cam.viewWidth(), std::max(1.0f, cam.viewHeight() - top - bottom)};
+    return BoardView::turnedToFit(*_layout, Vec2{c.x, c.y + (bottom - top) * 0.5f}, size);
 }
 
 void BoardObject::onDestroy() {
@@ -115,7 +147,12 @@ void BoardObject::playCollectDiamond() {
 }
 
 void BoardObject::showHiddenEffect(WorldPoint pos) {
-    if (EffectManager::instance) EffectManager::instance->showHiddenEffect(pos);
+    if (!EffectManager::instance) return;
+    // Sized with the cells: a turned board on a phone has larger cells than its layout.
+    float scale = 1;
+    if (_board && _layout && _layout->boardItemDistanceY != 0)
+        scale = _board->view().cellSize().y / std::fabs(_layout->boardItemDistanceY);
+    EffectManager::instance->showHiddenEffect(pos, scale);
 }
 
 // ---- scene objects
@@ -125,11 +162,10 @@ std::unique_ptr<PicItemLook> BoardObject::createPicItemLook(WorldPoint pos, floa
     if (!n) return nullptr;
     n->setTag("picitem");
     // The template is one cell pitch of 1 x 1; the layout sets the pitch and the tile's share.
-    const BoardTemplate& l = *_layout;
-    Vec2 base = n->scale();
-    n->setScale(Vec2{base.x * std::fabs(l.boardItemDistanceX) * tileScale,
-                     base.y * std::fabs(l.boardItemDistanceY) * tileScale});
-    return std::make_unique<PicItemObject>(*n);
+    const Vec2 cell = _board ? _board->view().cellSize() : BoardView::upright(*_layout).cellSize();
+    const Vec2 base = n->scale();
+    n->setScale(Vec2{base.x * cell.x * tileScale, base.y * cell.y * tileScale});
+    return std::make_unique<PicItemObject>(*n, base);
 }
 
 std::unique_ptr<LineLook> BoardObject::createLineLook(float lineWidth) {

@@ -19,7 +19,12 @@ namespace tw {
 // and EffectManager (each null-checked: a scene without them still plays).
 //
 // Props: "layout" (1, 2 or 3: the board.json layout; default by screen aspect),
-// "picItemPrefab" ("PicItem"), "lineRenderPrefab" ("LineRender").
+// "picItemPrefab" ("PicItem"), "lineRenderPrefab" ("LineRender"), "tallTop" and
+// "tallBottom" (canvas reference pixels the HUD keeps above and below a turned board).
+//
+// The view follows the screen every frame: upright at an aspect of 1 and wider (after a
+// resize, the data's layout for the new aspect), turned a quarter below it, filling the
+// screen between the HUD's bands.
 class BoardObject : public SingleInstance<BoardObject>, public BoardHost {
 public:
     void awake() override;
@@ -58,9 +63,15 @@ public:
 
     std::string picItemPrefab = "PicItem";
     std::string lineRenderPrefab = "LineRender";
+    float tallTop = 150;
+    float tallBottom = 40;
 
 private:
+    // The view the screen asks for now.
+    BoardView _wantedView() const;
+
     std::optional<BoardTemplate> _layout;
+    bool _layoutFromData = false;  // the start layout is one of board.json's: resizes pick another
     std::unique_ptr<PicBoard> _board;
     std::unique_ptr<Random> _ownRandom;
     std::unique_ptr<PicBoardChallenge> _ownChallenge;

@@ -1,5 +1,6 @@
 #include "board/EffectManager.h"
 
+#include "engine/Node.h"
 #include "engine/Scene.h"
 
 namespace tw {
@@ -14,9 +15,10 @@ void EffectManager::awake() {
     hiddenEffect = p.value("hiddenEffect", hiddenEffect);
 }
 
-void EffectManager::_spawn(const std::string& templateName, WorldPoint pos) {
+void EffectManager::_spawn(const std::string& templateName, WorldPoint pos, float scale) {
     if (!scene().hasTemplate(templateName)) return;
-    scene().instantiateFor(templateName, Vec2{pos.x, pos.y}, kLifetime);
+    Node* n = scene().instantiateFor(templateName, Vec2{pos.x, pos.y}, kLifetime);
+    if (n && scale > 0 && scale != 1) n->setScale(n->scale() * scale);
 }
 
 }  // namespace tw

@@ -16,10 +16,12 @@ public:
 
     void awake() override;
 
-    void showHiddenEffect(WorldPoint pos) { _spawn(hiddenEffect, pos); }
-    void showBombBig(WorldPoint pos) { _spawn(bombBigPrefab, pos); }
-    void showBombSmall(WorldPoint pos) { _spawn(bombSmallPrefab, pos); }
-    void showFocusEffect(WorldPoint pos) { _spawn(focusEffect, pos); }
+    // scale: the board's cells against the layout's, so that an effect keeps its size
+    // beside the tiles on a board fitted to a phone.
+    void showHiddenEffect(WorldPoint pos, float scale = 1) { _spawn(hiddenEffect, pos, scale); }
+    void showBombBig(WorldPoint pos, float scale = 1) { _spawn(bombBigPrefab, pos, scale); }
+    void showBombSmall(WorldPoint pos, float scale = 1) { _spawn(bombSmallPrefab, pos, scale); }
+    void showFocusEffect(WorldPoint pos, float scale = 1) { _spawn(focusEffect, pos, scale); }
 
     std::string bombBigPrefab = "BombBig";
     std::string bombSmallPrefab = "BombSmall";
@@ -27,7 +29,7 @@ public:
     std::string hiddenEffect = "HiddenEffect";
 
 private:
-    void _spawn(const std::string& templateName, WorldPoint pos);
+    void _spawn(const std::string& templateName, WorldPoint pos, float scale);
 };
 
 }  // namespace tw

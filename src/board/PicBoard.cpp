@@ -18,6 +18,7 @@ PicBoard::PicBoard(const BoardTemplate& layout, BoardHost& host, Random& random)
       lineWidth(layout.lineWidth),
       _host(host),
       _random(random),
+      _view(BoardView::upright(layout)),
       _pics(static_cast<size_t>(_picInfos.rows()) * static_cast<size_t>(_picInfos.cols()), nullptr) {
     _rows = _picInfos.rows();
     _cols = _picInfos.cols();
@@ -47,8 +48,26 @@ void PicBoard::update() {
 }
 
 WorldPoint PicBoard::_convertXYtoPos(int passX, int passY) const {
-    return WorldPoint{boardLeft + boardItemDistanceX * static_cast<float>(passY - 1),
-                      boardTop - boardItemDistanceY * static_cast<float>(passX - 1), 0.0f};
+    return _view.cellToWorld(passX, passY);
+}
+
+void PicBoard::setView(const BoardView& view) {
+    if (view == _view) return;
+    _view = view;
+    boardLeft = view.first.x;
+    boardTop = view.first.y;
+    boardItemDistanceX = view.pitchX;
+    boardItemDistanceY = view.pitchY;
+    tileScale = view.tileScale;
+    lineWidth = view.lineWidth;
+    const Vec2 cell = view.cellSize();
+    for (int x = 0; x < _rows; ++x)
+        for (int y = 0; y < _cols; ++y)
+            if (PicItem* p = picAt(x, y)) p->moveTo(_convertXYtoPos(x, y), cell.x * tileScale, cell.y * tileScale);
+    // A line on show joined the old places.
+    for (auto& line : _lineRenders)
+        if (line) line->setWidth(lineWidth);
+    _hideLineConnect();
 }
 
 bool PicBoard::_checkPicMatch(int x1, int y1, int x2, int y2) {

@@ -5,6 +5,7 @@
 
 #include "board/BoardHost.h"
 #include "board/BoardTypes.h"
+#include "board/BoardView.h"
 #include "board/PicItem.h"
 #include "board/rules/BoardGrid.h"
 #include "board/rules/BoardSceneData.h"
@@ -33,9 +34,14 @@ public:
     // Per-frame step: unless the host pauses, hands this frame's tap to _processTouch.
     void update();
 
+    // Where cells stand on the screen; setView moves the tiles there (a window that changed
+    // shape, or a tall screen's turned board). The grid is not touched.
+    const BoardView& view() const { return _view; }
+    void setView(const BoardView& view);
+
     int getRows() const { return _rows; }
     int getCols() const { return _cols; }
-    // World position of the centre of cell (passX = row, passY = column).
+    // World position of the centre of cell (passX = row, passY = column), through the view.
     WorldPoint _convertXYtoPos(int passX, int passY) const;
     // The tile object of a cell (null for ring cells and cells empty at the start).
     PicItem* picAt(int x, int y) const { return _pics[static_cast<size_t>(x * _cols + y)]; }
@@ -125,6 +131,7 @@ private:
 
     BoardHost& _host;
     Random& _random;
+    BoardView _view;
     MatchResult _step;             // the last match step, kept so its buffers are reused
     std::vector<Slide> _shuffled;  // the last reshuffle outside a match step
     std::vector<std::unique_ptr<PicItem>> _ownedPics;

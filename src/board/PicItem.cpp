@@ -9,6 +9,11 @@ namespace tw {
 PicItem::PicItem(BoardHost& host, std::unique_ptr<PicItemLook> look, WorldPoint position)
     : _host(host), _look(std::move(look)), _position(position) {}
 
+void PicItem::moveTo(WorldPoint pos, float width, float height) {
+    _position = pos;
+    if (_look) _look->place(pos, width, height);
+}
+
 std::string PicItem::picturePath(const std::string& collection, int kind) {
     return fmt::format("pics/{}/{}", collection, kind);
 }

@@ -26,6 +26,8 @@ public:
     void setSelected();    // animation state "PicSelected"
     void setNoSelected();  // animation state "PicIdle"
     void setVisible(bool visible);
+    // The board was laid out anew: the tile stands at pos, drawn width x height.
+    void moveTo(WorldPoint pos, float width, float height);
 
     int getPicIndex() const { return _picIndex; }
     int getX() const { return _x; }

@@ -24,6 +24,13 @@ public:
         (void)offset;
         (void)seconds;
     }
+    // Stand at a new place, drawn width x height world units: the board was laid out anew
+    // (the window changed shape).
+    virtual void place(WorldPoint pos, float width, float height) {
+        (void)pos;
+        (void)width;
+        (void)height;
+    }
 };
 
 // One of the three connection-line objects.
@@ -33,6 +40,7 @@ public:
     // Place the segment between two world points (it keeps its visibility).
     virtual void setPoints(WorldPoint from, WorldPoint to) = 0;
     virtual void setVisible(bool visible) = 0;
+    virtual void setWidth(float width) { (void)width; }
 };
 
 }  // namespace tw

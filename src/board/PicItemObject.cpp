@@ -44,6 +44,13 @@ void PicItemObject::slideFrom(WorldPoint offset, float seconds) {
     if (slide) slide->begin(Vec2{offset.x, offset.y}, seconds);
 }
 
+void PicItemObject::place(WorldPoint pos, float width, float height) {
+    Node* n = node();
+    if (!n) return;
+    n->setPosition(Vec2{pos.x, pos.y});
+    n->setScale(Vec2{_baseScale.x * width, _baseScale.y * height});
+}
+
 LineObject::~LineObject() {
     if (Node* n = node()) n->destroy();
 }
@@ -52,6 +59,10 @@ Node* LineObject::node() const { return _node && !_node->isDestroyed() ? _node :
 
 void LineObject::setPoints(WorldPoint from, WorldPoint to) {
     if (Node* n = node()) n->setLinePoints({Vec2{from.x, from.y}, Vec2{to.x, to.y}});
+}
+
+void LineObject::setWidth(float width) {
+    if (Node* n = node()) n->setLineWidth(width);
 }
 
 void LineObject::setVisible(bool visible) {

@@ -10,13 +10,16 @@ namespace tw {
 // destroys the object.
 class PicItemObject : public PicItemLook {
 public:
-    explicit PicItemObject(Node& node) : _node(&node), _id(node.id()), _baseOrder(node.order()) {}
+    // baseScale: the template's own scale, which a cell's size multiplies.
+    PicItemObject(Node& node, Vec2 baseScale)
+        : _node(&node), _id(node.id()), _baseOrder(node.order()), _baseScale(baseScale) {}
     ~PicItemObject() override;
 
     void showPicture(const std::string& resourcePath) override;
     void playAnimation(const std::string& state) override;
     void setVisible(bool visible) override;
     void slideFrom(WorldPoint offset, float seconds) override;
+    void place(WorldPoint pos, float width, float height) override;
 
     Node* node() const;
 
@@ -27,6 +30,7 @@ private:
     Node* _node;
     NodeId _id;
     int _baseOrder;
+    Vec2 _baseScale;
 };
 
 // One connection-line object over a line node.
@@ -37,6 +41,7 @@ public:
 
     void setPoints(WorldPoint from, WorldPoint to) override;
     void setVisible(bool visible) override;
+    void setWidth(float width) override;
     Node* node() const;
 
 private:

@@ -155,9 +155,10 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
     if (!n.activeSelf() || n.isDestroyed()) return;
     Inherit in = inheritFor(n, up);
     Rect r = n.screenRect();
-    Vec2 s = n.scale() * n.runtime().animScale;
+    Vec2 s = n.scale() * (n.runtime().layoutZoom * n.runtime().animScale);
     float kk = k;
-    for (Node* p = n.parent(); p; p = p->parent()) kk *= p->scale().y * p->runtime().animScale;
+    for (Node* p = n.parent(); p; p = p->parent())
+        kk *= p->scale().y * p->runtime().layoutZoom * p->runtime().animScale;
     kk *= std::fabs(s.y);
     const TextLook& look = n.textLook();
     const Node::Runtime& rt = n.runtime();

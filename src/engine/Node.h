@@ -31,6 +31,9 @@ struct UiPlacement {
     Vec2 pos{0, 0};
     Vec2 size{100, 40};
     float marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    // Draws the object and everything in it this much larger, about its pivot: a panel laid
+    // out for a landscape screen, made readable on a phone ("scale" in a tall block).
+    float zoom = 1;
 };
 
 // One object of the retained scene: a name, a tag, a kind, a transform, a look, optional

@@ -16,6 +16,7 @@ struct Node::Runtime {
     const AnimationState* state = nullptr;
     float stateTime = 0;
     float animScale = 1, animAlpha = 1;
+    float layoutZoom = 1;  // the placement's zoom in force, set by the UI layout
     float startScale = 1, startAlpha = 1;
     bool animating = false;
     // Scale tween

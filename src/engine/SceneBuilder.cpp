@@ -177,6 +177,7 @@ void SceneBuilder::apply(Node& n, const json& d) {
         if (d.contains("tall")) {
             UiPlacement tall = p;
             applyPlacement(tall, d["tall"], k);
+            tall.zoom = d["tall"].value("scale", 1.0f);
             n.tallPlacement() = tall;
         }
     } else {

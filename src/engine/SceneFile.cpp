@@ -253,6 +253,14 @@ bool checkObjectDef(const json& def, const std::string& file, std::string& error
         static const std::set<std::string> placing = {"pos",       "size",      "anchor", "pivot",
                                                       "anchorMin", "anchorMax", "fill",   "margin"};
         for (auto& [k, v] : def["tall"].items()) {
+            if (k == "scale") {
+                // One zoom for the whole object; a turn or a mirror has no place in a layout.
+                if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 8) {
+                    error = fmt::format("{}: field 'tall.scale' must be a number above 0, at most 8", where);
+                    return false;
+                }
+                continue;
+            }
             if (!placing.count(k)) {
                 error = fmt::format("{}: field 'tall' may hold placement fields only, not '{}'", where, k);
                 return false;

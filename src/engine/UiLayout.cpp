@@ -41,7 +41,8 @@ void layoutNode(Node& n, const Rect& parent, const Xform& xf, bool tall) {
     if (p.anchorMin.x != p.anchorMax.x) r.x += p.pos.x;
     if (p.anchorMin.y != p.anchorMax.y) r.y += p.pos.y;
 
-    Vec2 s = n.scale() * n.runtime().animScale;
+    n.runtime().layoutZoom = p.zoom;
+    Vec2 s = n.scale() * (p.zoom * n.runtime().animScale);
     Vec2 pivot{r.x + p.pivot.x * r.w, r.y + p.pivot.y * r.h};
     Xform mine{xf.offset + xf.k * pivot * Vec2{1 - s.x, 1 - s.y}, xf.k * s};
     Vec2 a = mine.apply({r.x, r.y});

@@ -282,6 +282,54 @@ TEST_F(AccountRequestsTest, TheBattleResultIsSentAtMostOncePerThousandSecondsEls
     ASSERT_TRUE(settle());
 }
 
+TEST_F(AccountRequestsTest, AFreshBattleResultThatFindsNoHandlerIsHandedOnAsFreshOnce) {
+    loginAs("u1");
+    device.online = true;
+    const int now = int(device.now);
+    auto handler = [this](bool update, const std::string& j) {
+        reports.calls.push_back({"result", update, nullptr, j});
+    };
+    // The lobby is left before the answer: nobody pays its rewards.
+    am().onGetBattleResult = nullptr;
+    AccountManager::lastSendingBattleResultTime(0);
+    am().sendBattleWeeklyCupsResultRequest();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(AccountManager::weeklyResultUnread());
+    const std::string kept = AccountManager::lastWeeklyCupsInfo();
+    ASSERT_FALSE(kept.empty());
+
+    struct Case {
+        const char* what;
+        int sentAgo;
+        bool unreadBefore;
+        std::vector<bool> reported;  // needUpdate of each report, in order
+        bool sends;
+    };
+    const Case cases[] = {
+        {"next visit within 1000 s: the kept answer, as fresh", 10, true, {true}, false},
+        {"and the one after: cached", 20, false, {false}, false},
+        {"unread and due: the kept answer, then the new one", 1001, true, {true, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.calls.clear();
+        AccountManager::weeklyResultUnread(c.unreadBefore);
+        AccountManager::lastWeeklyCupsInfo(kept);
+        AccountManager::lastSendingBattleResultTime(now - c.sentAgo);
+        const size_t before = server->count("/getweekly_battle_result/");
+        am().onGetBattleResult = handler;
+        am().sendBattleWeeklyCupsResultRequest();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(server->count("/getweekly_battle_result/"), before + (c.sends ? 1 : 0));
+        ASSERT_EQ(reports.count("result"), c.reported.size());
+        for (size_t i = 0; i < c.reported.size(); ++i) {
+            EXPECT_EQ(reports.calls[i].ok, c.reported[i]) << i;
+            EXPECT_EQ(reports.calls[i].message, kept) << i;
+        }
+        EXPECT_FALSE(AccountManager::weeklyResultUnread());
+    }
+}
+
 TEST_F(AccountRequestsTest, AHandlerOfASceneThatIsGoneIsNeverCalled) {
     loginAs("u1");
     stall = 0.3;

@@ -102,7 +102,7 @@ TEST_F(ServerUploadTest, AMatchedBattleIsUploadedAndItsCupsComeBack) {
     EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), cups) << "pending until the answer";
     ASSERT_TRUE(waitFor([] { return Config::weeklyTmpCupsToSubmit() == 0; }))
         << "the answer carries weekly cups";
-    EXPECT_EQ(Config::weeklyCups(), std::max(0, cups)) << "a fresh account's first battle";
+    EXPECT_EQ(Config::weeklyCups(), cups) << "a fresh account's first battle, a loss (-2) included";
 }
 
 }  // namespace

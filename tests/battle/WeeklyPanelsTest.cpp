@@ -69,7 +69,9 @@ TEST_F(WeeklyPanels, RankTextAndNoRankNotice) {
             c.rank == 0 ? send({{"cmd", "text"}, {"key", "no_rank_round"}})["text"].get<std::string>()
                         : send({{"cmd", "text"}, {"key", "your_rank_2dot"}})["text"].get<std::string>() +
                               std::to_string(c.rank);
-        if (!c.text.empty()) EXPECT_EQ(want, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(want, c.text);
+        }
         EXPECT_EQ(text("weeklyMyRank"), want);
         EXPECT_EQ(visible("weeklyNoRankNotice"), c.notice);
         EXPECT_EQ(text("weeklyMyCups"), "77");
@@ -279,7 +281,9 @@ TEST_F(WeeklyPanels, RowsFitWideAndTallScreens) {
                     << i;
                 for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, rects[j])) << i << " " << j;
             }
-            if (h > w) EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
+            if (h > w) {
+                EXPECT_GT(rects[0].w, 0.7f * w) << "tall screens: one column across the card";
+            }
             // Pictures for a look, with TWINLINE_KEEP_TEST_FILES=1 (drawing them all is slow under ASan).
             if (std::getenv("TWINLINE_KEEP_TEST_FILES")) {
                 const auto shot = dataDir / (std::string(p.panel) + "_" + size + ".png");

@@ -108,7 +108,9 @@ TEST_F(WeeklyServer, TheServersListWithTheOwnRowAndItsReuseForTenMinutes) {
         Config::weeklyCups(c.cups);
         revisit();
         EXPECT_EQ(openRanking(), c.asks);
-        if (!c.asks) EXPECT_FALSE(visible("weeklyLoading")) << "shown at once";
+        if (!c.asks) {
+            EXPECT_FALSE(visible("weeklyLoading")) << "shown at once";
+        }
         ASSERT_TRUE(waitFor([&] { return !visible("weeklyLoading"); }));
         EXPECT_EQ(text("weeklyMyRank"), "Your rank: 7");
         EXPECT_EQ(rowText("weeklyRow", 6, "Name"), me.username + " (You)");

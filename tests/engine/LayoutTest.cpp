@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "EngineFixture.h"
+#include "engine/DrawList.h"
 
 namespace tw {
 
@@ -73,6 +77,42 @@ TEST_F(EngineFixture, BarWidthScalesFromItsLeftEdge) {
     engine->render();
     EXPECT_NEAR(bar->screenRect().x, left, 1e-3);
     EXPECT_NEAR(bar->screenRect().w, 57, 1e-3);
+}
+
+}  // namespace tw
+
+namespace tw {
+
+// A tall block's "scale" zooms the object and all in it about its pivot, text included, only
+// while the canvas is taller than wide; turning the screen back undoes it.
+TEST_F(EngineFixture, TallScaleZoomsAPanelOnlyOnTallScreens) {
+    struct Case {
+        int w, h;
+        float zoom;
+    };
+    load("TallZoom");
+    for (Case c : {Case{1280, 720, 1}, Case{720, 1280, 1.5f}, Case{1280, 720, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine->setScreenSize(c.w, c.h);
+        frames(1);
+        const float k = std::min(c.w / 1280.0f, c.h / 720.0f) * c.zoom;
+        const Rect card = find("card")->screenRect();
+        EXPECT_NEAR(card.w, 400 * k, 0.5);
+        EXPECT_NEAR(card.center().x, c.w / 2.0f, 0.5);
+        EXPECT_NEAR(card.center().y, c.h / 2.0f, 0.5);
+        const Rect caption = find("caption")->screenRect();
+        EXPECT_NEAR(caption.x, card.x + 10 * k, 0.5);
+        EXPECT_NEAR(caption.w, 100 * k, 0.5);
+        DrawList list;
+        engine->buildDrawList(list);
+        bool text = false;
+        for (const DrawCmd& cmd : list.cmds)
+            if (cmd.type == DrawCmd::Type::Text) {
+                text = true;
+                EXPECT_NEAR(cmd.fontPx, 20 * k, 0.01);
+            }
+        EXPECT_TRUE(text);
+    }
 }
 
 }  // namespace tw

@@ -93,6 +93,24 @@ TEST_F(SdlRendering, TextOfEveryScriptIsDrawnInItsOwnFont) {
     EXPECT_GT(mixed.inked({20, 20, 600, 80}, clear), latin.inked({20, 20, 600, 80}, clear));
 }
 
+TEST_F(SdlRendering, ALongRunKeepsItsLastGlyph) {
+    // A run of many words renders as one piece, which can be wider than the sum of the words'
+    // advances (more so in synthetic bold Hangul); its last glyph once lost its ink.
+    const std::string line = "[ 아래의 전투 버튼을 눌러 새 전투를 시작하세요";
+    auto ink = [&](const std::string& text, bool bold) {
+        DrawCmd c = textCmd(text, {0, 20, 640, 80}, 30, true);
+        c.bold = bold;
+        return draw({c}).inked({0, 0, 640, 360}, clear);
+    };
+    for (bool bold : {false, true}) {
+        // The bracket's ink at the line's end, and where a glyph follows it.
+        const int atEnd = ink(line + " ]", bold) - ink(line, bold);
+        const int inside = ink(line + " ]가", bold) - ink(line + " 가", bold);
+        EXPECT_GT(inside, 0);
+        EXPECT_GE(atEnd * 10, inside * 9) << "bold " << bold << ": " << atEnd << " vs " << inside;
+    }
+}
+
 TEST_F(SdlRendering, LongTextWrapsOrShrinksToItsRect) {
     std::string longText = "Connect two equal pictures with at most three straight lines";
     Rect rect{20, 100, 300, 40};

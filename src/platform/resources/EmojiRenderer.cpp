@@ -39,7 +39,7 @@ std::string EmojiRenderer::fontStamp() {
     auto size = std::filesystem::file_size(file->path, ec);
     auto time = std::filesystem::last_write_time(file->path, ec).time_since_epoch().count();
     return file->path + ":" + std::to_string(file->faceIndex) + ":" + std::to_string(size) + ":" +
-           std::to_string(time);
+           std::to_string(static_cast<long long>(time));
 }
 
 EmojiRenderer::~EmojiRenderer() {

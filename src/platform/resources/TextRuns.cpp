@@ -1,8 +1,7 @@
-#include <unicode/uchar.h>
-
 #include <cctype>
 #include <optional>
 
+#include "platform/resources/CharClass.h"
 #include "platform/resources/Fonts.h"
 
 namespace tw {
@@ -61,15 +60,13 @@ bool isKeycapBase(char32_t c) { return (c >= '0' && c <= '9') || c == '#' || c =
 
 // Marks and joiners that belong to whatever precedes them.
 bool isAttached(char32_t c) {
-    auto cat = u_charType(static_cast<UChar32>(c));
-    return cat == U_NON_SPACING_MARK || cat == U_ENCLOSING_MARK || cat == U_COMBINING_SPACING_MARK ||
-           c == 0x200C || c == 0x200D || inRange(c, 0xFE00, 0xFE0F);
+    return isCombiningMark(c) || c == 0x200C || c == 0x200D || inRange(c, 0xFE00, 0xFE0F);
 }
 
 // Spaces and punctuation (and ASCII symbols) that every text font has.
 bool isNeutral(char32_t c) {
-    if (u_isUWhiteSpace(static_cast<UChar32>(c))) return true;
-    if (u_ispunct(static_cast<UChar32>(c))) return true;
+    if (isUnicodeWhiteSpace(c)) return true;
+    if (isUnicodePunct(c)) return true;
     return c < 0x80 && !std::isalnum(static_cast<int>(c)) && c >= 0x20;
 }
 
@@ -87,13 +84,10 @@ size_t emojiCluster(const std::vector<CodePoint>& cps, size_t i) {
         if (at(i + 1) == 0xFE0F && at(i + 2) == 0x20E3) return 3;
         return 0;
     }
-    auto u = static_cast<UChar32>(c);
-    bool pictographic =
-        u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(u, UCHAR_EMOJI);
-    if (!pictographic || c < 0x80) return 0;
+    if (!isPictographic(c) || c < 0x80) return 0;
     bool start = false;
     if (at(i + 1) == 0xFE0E) return 0;  // text presentation asked for
-    if (at(i + 1) == 0xFE0F || u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION) || isSkinTone(at(i + 1))) {
+    if (at(i + 1) == 0xFE0F || isEmojiPresentation(c) || isSkinTone(at(i + 1))) {
         start = true;
     } else {
         // Text-default pictographs (©, ♥, ☺ ...): the text font when it has them.

@@ -42,6 +42,11 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::_load(const std::string& clip) {
     if (_clips.count(clip) || _loading.count(clip)) return;
     _loading.insert(clip);
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser build: update() makes one queued clip per frame.
+    _queued.push_back(clip);
+    return;
+#endif
     _workers[clip] = std::thread([this, clip] {
         auto pcm = _library.sound(clip);
         std::unique_ptr<Pcm> p = pcm ? std::make_unique<Pcm>(std::move(*pcm)) : nullptr;
@@ -102,6 +107,14 @@ void SdlAudio::update(float realDt) {
     // A sound effect that waited too long for its clip would come too late to mean anything.
     for (auto& w : _waiting) w.age += realDt;
     std::erase_if(_waiting, [](const Waiting& w) { return !w.loop && w.age > 0.3f; });
+#ifdef __EMSCRIPTEN__
+    if (!_queued.empty()) {
+        std::string clip = _queued.front();
+        _queued.erase(_queued.begin());
+        auto pcm = _library.sound(clip);
+        _made.emplace_back(clip, pcm ? std::make_unique<Pcm>(std::move(*pcm)) : nullptr);
+    }
+#endif
     std::vector<std::pair<std::string, std::unique_ptr<Pcm>>> made;
     {
         std::lock_guard<std::mutex> lock(_mutex);

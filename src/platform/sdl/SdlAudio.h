@@ -62,6 +62,9 @@ private:
     std::mutex _mutex;
     std::vector<std::pair<std::string, std::unique_ptr<Pcm>>> _made;  // from workers, under _mutex
     std::map<std::string, std::thread> _workers;
+#ifdef __EMSCRIPTEN__
+    std::vector<std::string> _queued;  // clips still to make, where there are no threads
+#endif
 };
 
 }  // namespace tw

@@ -29,6 +29,26 @@ std::string keyOf(const DrawCmd& c) {
          (c.bold ? "b" : "r");
     return k;
 }
+// Columns from the left edge to the last one with any ink.
+int inkWidth(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    int w = 0;
+    const Uint32 amask = s->format->Amask;
+    if (s->format->BytesPerPixel == 4 && amask) {
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = s->w - 1; x >= w; --x)
+                if (row[x] & amask) {
+                    w = x + 1;
+                    break;
+                }
+        }
+    } else {
+        w = s->w;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return w;
+}
 }  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer) : _renderer(renderer) {
@@ -190,20 +210,20 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
         lines = _layout(cmd, px, width, height);
     }
     if (width <= 0 || height <= 0) return e;
-    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!block) return e;
-    SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 0, 0, 0, 0));
-    TTF_Font* base = _font(cmd.bold ? FontKind::LatinBold : FontKind::Latin, px);
-    int skip = base ? TTF_FontLineSkip(base) : px;
-    int ascent = base ? TTF_FontAscent(base) : px;
-    int y = 0;
-    for (auto& line : lines) {
-        int x = cmd.hAlign == HAlign::Left    ? 0
-                : cmd.hAlign == HAlign::Right ? width - line.width
-                                              : (width - line.width) / 2;
+    // Render first: a run drawn as one piece can be wider than the sum of its words' advances
+    // (rounding, kerning, synthetic bold), and the block must hold all of its ink.
+    struct Piece {
+        SDL_Surface* surface;
+        FontKind font;
+        bool bold;
+        int x;  // from the line's start
+    };
+    std::vector<std::vector<Piece>> pieces(lines.size());
+    std::vector<int> lineWidths(lines.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
         // Neighbouring tokens of one font and colour render together.
         std::vector<Token> merged;
-        for (auto& t : line.tokens) {
+        for (auto& t : lines[li].tokens) {
             if (!merged.empty() && merged.back().font == t.font && merged.back().color.r == t.color.r &&
                 merged.back().color.g == t.color.g && merged.back().color.b == t.color.b) {
                 merged.back().text += t.text;
@@ -212,24 +232,50 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
                 merged.push_back(t);
             }
         }
+        int x = 0;
+        int ink = lines[li].width;
         for (auto& t : merged) {
-            SDL_Surface* s = _renderToken(t, px);
-            if (s) {
-                int top = y;
-                if (t.font == FontKind::Emoji) {
-                    top = y + std::max(0, (skip - s->h) / 2);
-                } else if (TTF_Font* f = _font(t.font, px, t.bold)) {
-                    top = y + ascent - TTF_FontAscent(f);
-                }
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // pieces do not overlap: copy as they are
-                SDL_Rect d{x, top, s->w, s->h};
-                SDL_BlitSurface(s, nullptr, block, &d);
-                SDL_FreeSurface(s);
+            const bool last = &t == &merged.back();
+            // SDL_ttf sizes a piece by its advances and crops ink past the last one; a
+            // trailing space keeps the line's last glyph whole.
+            if (last && t.font != FontKind::Emoji && !t.text.empty() && t.text.back() != ' ') t.text += ' ';
+            if (SDL_Surface* surf = _renderToken(t, px)) {
+                pieces[li].push_back({surf, t.font, t.bold, x});
+                if (last) ink = std::max(ink, x + inkWidth(surf));
             }
             x += t.width;
         }
+        lineWidths[li] = ink;
+        width = std::max(width, ink);
+    }
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (block) SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 0, 0, 0, 0));
+    TTF_Font* base = _font(cmd.bold ? FontKind::LatinBold : FontKind::Latin, px);
+    int skip = base ? TTF_FontLineSkip(base) : px;
+    int ascent = base ? TTF_FontAscent(base) : px;
+    int y = 0;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        int x0 = cmd.hAlign == HAlign::Left    ? 0
+                 : cmd.hAlign == HAlign::Right ? width - lineWidths[li]
+                                               : (width - lineWidths[li]) / 2;
+        for (Piece& p : pieces[li]) {
+            if (block) {
+                int top = y;
+                if (p.font == FontKind::Emoji) {
+                    top = y + std::max(0, (skip - p.surface->h) / 2);
+                } else if (TTF_Font* f = _font(p.font, px, p.bold)) {
+                    top = y + ascent - TTF_FontAscent(f);
+                }
+                // Pieces meet but do not overlap in ink: copy them as they are.
+                SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);
+                SDL_Rect d{x0 + p.x, top, p.surface->w, p.surface->h};
+                SDL_BlitSurface(p.surface, nullptr, block, &d);
+            }
+            SDL_FreeSurface(p.surface);
+        }
         y += skip;
     }
+    if (!block) return e;
     e.texture = SDL_CreateTextureFromSurface(_renderer, block);
     e.w = width;
     e.h = height;

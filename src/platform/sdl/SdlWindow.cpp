@@ -61,13 +61,14 @@ bool SdlWindow::pumpEvents(Engine& engine, int timeoutMs) {
 
 void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
     Input& in = engine.input();
-    // Mouse coordinates are in window points; the renderer may have more pixels (HiDPI).
-    auto toPixels = [&](int x, int y) {
+    // Pointer coordinates are in window points; the renderer may have more pixels (HiDPI).
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+        e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(_window, &ww, &wh);
-        float sx = ww > 0 ? float(width()) / ww : 1, sy = wh > 0 ? float(height()) / wh : 1;
-        return Vec2{x * sx, y * sy};
-    };
+        _pointer.handle(e, in, Vec2{float(ww), float(wh)}, Vec2{float(width()), float(height())});
+        return;
+    }
     switch (e.type) {
         case SDL_QUIT:
             _closed = true;
@@ -81,16 +82,12 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                 _needsRedraw = true;
             }
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) in.pointerDown(toPixels(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) in.pointerUp(toPixels(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            in.pointerMove(toPixels(e.motion.x, e.motion.y));
-            break;
         case SDL_KEYDOWN:
+            // The Android back key, whatever key code the platform maps it to.
+            if (e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                in.back();
+                break;
+            }
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdl/SdlPointer.h"
+
 namespace tw {
 
 class Engine;
@@ -48,6 +50,7 @@ private:
 
     SDL_Window* _window = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;
+    SdlPointer _pointer;
     bool _closed = false, _needsRedraw = true, _textInput = false;
     uint64_t _textInputNode = 0;  // the input the input method was placed at
 };

@@ -233,9 +233,10 @@ bool LocalServer::_seed(const LocalServerConfig& c) {
 int LocalServer::_serve(const LocalServerConfig& c) {
     const fs::path dir(c.dataDir);
     const fs::path out = dir / kOutFile;
-    pid_t pid = spawnChild({c.executable, "--data-dir", c.dataDir, "--listen", "127.0.0.1:0", "--threads",
-                            "8", "--log-level", "warn"},
-                           out.string(), (dir / kLogFile).string());
+    std::vector<std::string> argv{c.executable, "--data-dir", c.dataDir, "--listen", "127.0.0.1:0",
+                                  "--threads",  "8",         "--log-level", "warn"};
+    argv.insert(argv.end(), c.serverArgs.begin(), c.serverArgs.end());
+    pid_t pid = spawnChild(argv, out.string(), (dir / kLogFile).string());
     if (pid <= 0) return 0;
     {
         std::lock_guard<std::mutex> lock(_stopMutex);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tw {
 
@@ -14,6 +15,7 @@ struct LocalServerConfig {
     std::string dataDir;       // the server's own folder (database, logs, pid/port file)
     int seedBots = 20;         // bot opponents made on the first run; 0 makes none
     double startSeconds = 30;  // how long a start (seeding excluded) may take
+    std::vector<std::string> serverArgs;  // more flags for the server (tests: --clock-offset, ...)
 };
 
 // A game server on 127.0.0.1 for this game. start() returns at once; on a worker thread it
