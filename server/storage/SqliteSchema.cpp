@@ -130,6 +130,13 @@ ALTER TABLE users DROP COLUMN user_exp;
 ALTER TABLE users DROP COLUMN total_ruby;
 ALTER TABLE users DROP COLUMN lifetime_cups;
 )sql",
+        // Matching reads the owner from the index too: a candidate costs no visit to its record's
+        // row (a page of replays, read again after every commit).
+        R"sql(
+DROP INDEX records_for_matching;
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle, uid, score, hidden)
+    WHERE score > 0 AND hidden = 0;
+)sql",
     };
     return steps;
 }
