@@ -14,6 +14,7 @@
 #include "protocol/Messages.h"
 #include "protocol/Wire.h"
 #include "service/GameService.h"
+#include "web/StaticFiles.h"
 
 namespace tw::server {
 
@@ -120,6 +121,17 @@ bool mayWaitLong(const HttpRequest& req) {
     return path.starts_with("/login/") || path.starts_with("/register/");
 }
 
+// The first element of the path names one of the game's addresses.
+bool isApiPath(std::string_view path) {
+    if (!path.starts_with('/')) return false;
+    const std::string_view first = path.substr(
+        1, path.find('/', 1) == std::string_view::npos ? std::string_view::npos : path.find('/', 1) - 1);
+    for (const Route& r : routes()) {
+        if (r.name == first) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(GameService& service, HttpSettings settings)
@@ -132,11 +144,14 @@ HttpResponse HttpServer::handle(HttpRequest& req) {
     HttpResponse res;
     Args segs = pathSegments(req.path);
     const Route* route = nullptr;
+    bool apiName = false;
     if (!segs.empty()) {
         for (const Route& r : routes()) {
+            apiName = apiName || r.name == segs[0];
             if (r.name == segs[0] && segs.size() == r.args + 1) route = &r;
         }
     }
+    if (!apiName && _files) return _files->serve(req);
     bool wellFormed = route != nullptr;
     for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
     if (!wellFormed) {
@@ -209,7 +224,10 @@ bool HttpServer::bind() {
     _workers = std::make_unique<WorkerPool>(std::max(1, _settings.blockingThreads));
     _loops = std::make_unique<LoopGroup>(
         listening.fd, static_cast<std::size_t>(std::max(1, _settings.threads)), limits, *_workers,
-        [this](HttpRequest& req) { return handle(req); }, &mayWaitLong);
+        [this](HttpRequest& req) { return handle(req); },
+        // A file of the browser game is read from disk and compressed the first time it is
+        // asked for: on a worker too.
+        [this](const HttpRequest& req) { return mayWaitLong(req) || (_files && !isApiPath(req.path)); });
     return true;
 }
 
