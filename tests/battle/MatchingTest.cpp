@@ -232,9 +232,11 @@ TEST_F(MatchingTest, ClosingThePanelKeepsTheRequestAndItsOpponentStartsTheBattle
     ASSERT_EQ(registered, 1);
     ASSERT_TRUE(AccountManager::isLogined());
     click("btnBattle");
-    click("battleQuickBtn");
-    EXPECT_EQ(matching()["requestsSent"], 1);
+    // Matching and closing within one frame: the local server may answer before the next one.
+    ASSERT_NE(SelectModeUI::instance, nullptr);
+    SelectModeUI::instance->ClickBattle();
     SelectModeUI::instance->ClickCloseMatching();
+    EXPECT_EQ(matching()["requestsSent"], 1);
     EXPECT_FALSE(matching()["open"]);
     ASSERT_TRUE(waitFor([this] { return scene() == "Main"; })) << "the answer still leads to the battle";
     const OpponentInfo& o = AccountManager::instance->_opponent;
