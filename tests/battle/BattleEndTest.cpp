@@ -244,6 +244,7 @@ TEST_F(BattleEndTest, BackGoesToTheLobbyAndANewBattleMatchesWithoutChecks) {
     click("battleEndMatchingCloseBtn");
     EXPECT_FALSE(state()["matching"]["open"]);
     sounds();
+    EXPECT_EQ(node("battleEndBackText")->plainText(), "LOBBY") << "the way back says where it goes";
     click("battleEndBackBtn");
     EXPECT_TRUE(contains(sounds(), "touch"));
     advance(1);
