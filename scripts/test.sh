@@ -39,3 +39,11 @@ step sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktra
 if [ -x scripts/determinism.sh ]; then
   step determinism scripts/determinism.sh
 fi
+# The browser game and its tests in a real browser. No emscripten, no browser game: a failure,
+# never a silent skip.
+if [ ! -x scripts/web.sh ]; then
+  echo "test.sh: scripts/web.sh is missing: the browser game cannot be built" >&2
+  exit 1
+fi
+step web-build scripts/web.sh
+step browser-tests scripts/browser_test.sh

@@ -8,6 +8,7 @@
 #include "protocol/Wire.h"
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteStorage.h"
+#include "web/StaticFiles.h"
 
 namespace tw::server {
 
@@ -91,6 +92,9 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_flag("--reuse-port", o.http.reusePort,
                  "Share the port with other server processes started with this flag (SO_REUSEPORT)");
     app.add_option("--port-file", o.portFile, "Once listening, write the bound port to this file");
+    app.add_option("--web", o.webDir,
+                   "Serve the browser game built in this folder (scripts/web.sh: build/web/site) at \"/\"")
+        ->envname("TWINLINE_WEB_DIR");
     app.add_option("--hash-concurrency", o.service.hashConcurrency, "Password hashes computed at once")
         ->capture_default_str();
     app.add_flag("--forwarded-for", o.http.trustForwardedFor,
@@ -125,6 +129,10 @@ std::string finishServerOptions(ServerOptions& o) {
         o.service.gameIds.push_back(id);
         if (comma == std::string::npos) break;
         start = comma + 1;
+    }
+
+    if (!o.webDir.empty()) {
+        if (std::string problem = web::StaticFiles::problemWith(o.webDir); !problem.empty()) return problem;
     }
 
     if (o.storage == "postgres" && o.pg.empty()) return "--storage postgres needs --pg";

@@ -25,6 +25,7 @@ struct ServerOptions {
     std::string gameIds = "1";
     bool freshDatabase = false;
     std::string portFile;
+    std::string webDir;  // the built browser game, served at "/" when set
     HttpSettings http;
     ServiceSettings service;
 };

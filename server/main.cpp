@@ -16,6 +16,7 @@
 #include "seed/BotSeeder.h"
 #include "service/Crypto.h"
 #include "service/GameService.h"
+#include "web/StaticFiles.h"
 
 using namespace tw::server;
 
@@ -24,6 +25,13 @@ namespace {
 int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     GameService service(storage, options.service);
     HttpServer http(service, options.http);
+    if (!options.webDir.empty()) {
+        auto files = std::make_shared<web::StaticFiles>(options.webDir);
+        const auto totals = files->warm();
+        spdlog::info("serving the game from {}: {} files, {} bytes, {} with gzip", files->root().string(),
+                     totals.files, totals.bytes, totals.gzipBytes);
+        http.serveFiles(std::move(files));
+    }
     if (!http.bind()) {
         spdlog::error("cannot listen on {}: {}", options.listen, http.bindError());
         return 1;

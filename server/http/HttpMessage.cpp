@@ -17,6 +17,8 @@ std::string_view reasonPhrase(int status) {
             return "Continue";
         case 200:
             return "OK";
+        case 304:
+            return "Not Modified";
         case 400:
             return "Bad Request";
         case 404:
@@ -51,9 +53,13 @@ std::string serializeResponse(const HttpResponse& res, bool headRequest, bool cl
     out += reasonPhrase(res.status);
     out += "\r\nContent-Type: ";
     out += res.contentType;
-    out += "\r\nContent-Length: ";
-    out += std::to_string(res.body.size());
     out += "\r\n";
+    // A 304 carries no body, and a length would claim the size of the one it stands for.
+    if (res.status != 304) {
+        out += "Content-Length: ";
+        out += std::to_string(res.body.size());
+        out += "\r\n";
+    }
     for (const auto& [name, value] : res.headers) {
         out += name;
         out += ": ";

@@ -14,6 +14,7 @@
 #include "protocol/Messages.h"
 #include "protocol/Wire.h"
 #include "service/GameService.h"
+#include "web/StaticFiles.h"
 
 namespace tw::server {
 
@@ -125,11 +126,14 @@ HttpResponse HttpServer::handle(HttpRequest& req) {
     HttpResponse res;
     Args segs = pathSegments(req.path);
     const Route* route = nullptr;
+    bool apiName = false;
     if (!segs.empty()) {
         for (const Route& r : routes()) {
+            apiName = apiName || r.name == segs[0];
             if (r.name == segs[0] && segs.size() == r.args + 1) route = &r;
         }
     }
+    if (!apiName && _files) return _files->serve(req);
     bool wellFormed = route != nullptr;
     for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
     if (!wellFormed) {

@@ -10,6 +10,9 @@ namespace tw::server {
 class GameService;
 class EventLoop;
 class WorkerPool;
+namespace web {
+class StaticFiles;
+}
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
@@ -43,6 +46,9 @@ public:
     bool run();
     void stop();
 
+    // Serves these files at every address outside the API's (the API's names always win).
+    void serveFiles(std::shared_ptr<web::StaticFiles> files) { _files = std::move(files); }
+
     // One request, as a worker runs it.
     HttpResponse handle(HttpRequest& req);
 
@@ -51,6 +57,7 @@ private:
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
     std::unique_ptr<EventLoop> _loop;
+    std::shared_ptr<web::StaticFiles> _files;
     int _port = 0;
     std::string _bindError;
 };

@@ -1,6 +1,7 @@
 #include "app/DriverCommands.h"
 
 #include <climits>
+#include <optional>
 #include <set>
 
 #include "engine/Driver.h"
@@ -27,8 +28,8 @@ bool isControl(const Node& n) {
 }
 
 const std::set<std::string>& engineCommands() {
-    static const std::set<std::string> b = {"tapCell",  "tap",      "click", "back",    "type",
-                                            "state",    "storeGet", "storeSet", "text", "drawList"};
+    static const std::set<std::string> b = {"tapCell", "cellPoint", "tap",      "click", "back",    "type",
+                                            "state",   "storeGet",  "storeSet", "text",  "drawList"};
     return b;
 }
 
@@ -42,13 +43,35 @@ json tap(const DriverTarget& t, Vec2 px) {
     return cmdOk({{"scene", e.currentSceneName()}});
 }
 
-json tapCell(const DriverTarget& t, const json& cmd) {
+// The screen pixel of the tile standing for a cell; an error answer in `failure` when none does.
+std::optional<Vec2> cellScreenPoint(const DriverTarget& t, const json& cmd, json& failure) {
     int row = cmd.at("row"), col = cmd.at("col");
     const auto& locate = Driver::cellLocator();
-    if (!locate) return cmdFail("no board in this scene");
+    if (!locate) {
+        failure = cmdFail("no board in this scene");
+        return std::nullopt;
+    }
     auto w = locate(row, col);
-    if (!w) return cmdFail("no tile at row " + std::to_string(row) + ", column " + std::to_string(col));
-    Vec2 px = t.engine.camera().worldToScreen(*w);
+    if (!w) {
+        failure = cmdFail("no tile at row " + std::to_string(row) + ", column " + std::to_string(col));
+        return std::nullopt;
+    }
+    return t.engine.camera().worldToScreen(*w);
+}
+
+// Where tapCell would tap, without tapping: for a test that touches the screen itself.
+json cellPoint(const DriverTarget& t, const json& cmd) {
+    json failure;
+    auto px = cellScreenPoint(t, cmd, failure);
+    if (!px) return failure;
+    return cmdOk({{"x", px->x}, {"y", px->y}});
+}
+
+json tapCell(const DriverTarget& t, const json& cmd) {
+    json failure;
+    auto at = cellScreenPoint(t, cmd, failure);
+    if (!at) return failure;
+    Vec2 px = *at;
     json a = tap(t, px);
     if (a.value("ok", false)) {
         a["x"] = px.x;
@@ -211,6 +234,7 @@ bool isEngineCommand(const std::string& name) {
 json runEngineCommand(const std::string& name, const json& cmd, const DriverTarget& t) {
     if (name == "tap") return tap(t, {cmd.at("x").get<float>(), cmd.at("y").get<float>()});
     if (name == "tapCell") return tapCell(t, cmd);
+    if (name == "cellPoint") return cellPoint(t, cmd);
     if (name == "click") return click(t, cmd);
     if (name == "back") {
         t.engine.input().back();

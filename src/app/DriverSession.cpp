@@ -30,9 +30,9 @@ json ok(json fields = json::object()) {
 json fail(const std::string& e) { return Driver::error(e); }
 
 const std::set<std::string>& builtins() {
-    static const std::set<std::string> b = {"start",      "load", "advance", "tapCell",  "tap",      "click",
-                                            "back",       "type", "state",   "storeGet", "storeSet", "text",
-                                            "screenshot", "quit", "help",    "drawList"};
+    static const std::set<std::string> b = {
+        "start", "load",     "advance",  "tapCell", "cellPoint",  "tap",  "click", "back",    "type",
+        "state", "storeGet", "storeSet", "text",    "screenshot", "quit", "help",  "drawList"};
     return b;
 }
 }  // namespace
@@ -76,8 +76,7 @@ json DriverSession::_dispatch(const json& cmd, bool& quit) {
         return ok({{"commands", list}});
     }
     if (name == "start") return _start(cmd);
-    if (!builtins().count(name) && !isEngineCommand(name))
-        return fail("unknown command '" + name + "'");
+    if (!builtins().count(name) && !isEngineCommand(name)) return fail("unknown command '" + name + "'");
     if (json e = _ensureStarted(); !e.is_null()) return e;
     if (name == "load") return _load(cmd);
     if (name == "advance") return _advance(cmd);

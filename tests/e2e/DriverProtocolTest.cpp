@@ -94,7 +94,14 @@ TEST_F(DriverFixture, BackKeyTypeAndTapGoThroughTheRealInputPath) {
 TEST_F(DriverFixture, TapCellSelectsAndMatchesAndSoundsAreReportedOnce) {
     ASSERT_EQ(startDrive()["ok"], true);
     send({{"cmd", "state"}});  // drains sounds of the start
-    ASSERT_EQ(send({{"cmd", "tapCell"}, {"row", 0}, {"col", 0}})["ok"], true);
+    // cellPoint names the pixel tapCell taps, and taps nothing itself.
+    json point = send({{"cmd", "cellPoint"}, {"row", 0}, {"col", 0}});
+    ASSERT_EQ(point["ok"], true) << point;
+    EXPECT_EQ(send({{"cmd", "state"}})["sounds"], json::array());
+    json tapped = send({{"cmd", "tapCell"}, {"row", 0}, {"col", 0}});
+    ASSERT_EQ(tapped["ok"], true);
+    EXPECT_EQ(tapped["x"], point["x"]);
+    EXPECT_EQ(tapped["y"], point["y"]);
     json s = send({{"cmd", "state"}});
     EXPECT_EQ(s["probe"]["selected"], 0);
     EXPECT_EQ(s["sounds"], json::array({"touch"}));
@@ -104,6 +111,7 @@ TEST_F(DriverFixture, TapCellSelectsAndMatchesAndSoundsAreReportedOnce) {
     EXPECT_EQ(s["probe"]["removed"], 2);
     EXPECT_EQ(s["sounds"], json::array({"catchedGold"}));
     EXPECT_EQ(send({{"cmd", "tapCell"}, {"row", 0}, {"col", 0}})["ok"], false) << "the tile is gone";
+    EXPECT_EQ(send({{"cmd", "cellPoint"}, {"row", 0}, {"col", 0}})["ok"], false) << "the tile is gone";
     EXPECT_EQ(send({{"cmd", "tapCell"}, {"row", 5}, {"col", 5}})["ok"], false);
 }
 
