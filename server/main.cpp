@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
     try {
         auto storage = openStorage(options);
-        if (*seedCmd) return seedBots(*storage, bots, seed) ? 0 : 1;
+        if (*seedCmd) return seedBots(*storage, bots, seed, options.service.clockOffsetSeconds) ? 0 : 1;
         return serve(options, *storage, signals);
     } catch (const std::exception& e) {
         spdlog::error("{}", e.what());

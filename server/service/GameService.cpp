@@ -11,6 +11,7 @@
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "protocol/Wire.h"
+#include "service/BattleVerdict.h"
 #include "service/Crypto.h"
 #include "service/ReplayCheck.h"
 
@@ -489,13 +490,11 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             }
             auto opp = _storage.opponentRecord(opponentId);
             if (!opp || opp->board != board) return failEnvelope(msg::kUnknownBattle);
-            // Decided here, by the game's own rule: the opponent's score as its replay showed it
-            // when this record ended; the margin for a win or a tie, -2 for a loss.
-            const int mine = summary->score;
-            const int theirs = opponentScoreAtEnd(opp->replay, summary->endTenths);
+            // Decided here, by the game's own rule, whatever the game sent.
+            BattleVerdict verdict = decideBattle(summary->score, summary->endTenths, opp->replay);
             BattleUpload battle;
-            battle.result = mine >= theirs ? "win" : "lose";
-            battle.cups = mine >= theirs ? mine - theirs : -2;
+            battle.result = std::move(verdict.result);
+            battle.cups = verdict.cups;
             battle.opponentRecordId = opponentId;
             battle.ticketsIssuedFrom = now() - _settings.ticketSeconds;
             // The game adds cups of uploads that failed earlier; those are not counted again.
