@@ -9,7 +9,7 @@
 # BUILD_DIR defaults to build/default; it must hold server/twinline-server.
 # MODE=saverecord sends challenge record uploads alone instead of the mix.
 # SQLITE_ONLY=1 leaves out PostgreSQL and the ranking benchmark; SLOW_CLIENTS=N changes the 1,000
-# (0: the mix twice, to compare); THREADS=N the server's workers (64).
+# (0: the mix twice, to compare); THREADS=N the server's --threads (default: the server's own).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/default}
@@ -17,7 +17,7 @@ seconds=${2:-20}
 server=$build/server/twinline-server
 players=1000
 cores_server=${CORES_SERVER:-0,1}
-cores_wrk=${CORES_WRK:-2-5}
+cores_wrk=${CORES_WRK:-2,3}
 pgbin=/usr/lib/postgresql/15/bin
 [ -x "$server" ] || { echo "no $server: build first (scripts/build.sh)"; exit 1; }
 ulimit -n "$(ulimit -Hn)"  # the slow clients hold a thousand sockets
@@ -51,7 +51,8 @@ start_server() {  # storage flags...
   # All players register from this one address.
   local limit=()
   "$server" --help | grep -q -- --register-limit && limit=(--register-limit 1000000)
-  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --threads "${THREADS:-64}" --log-level warn "${limit[@]}" "$@" \
+  [ -n "${THREADS:-}" ] && limit+=(--threads "$THREADS")
+  taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --log-level warn "${limit[@]}" "$@" \
     >"$work/server.out" 2>"$work/server.err" &
   pid=$!
   echo "server pid $pid" >&2

@@ -65,6 +65,7 @@ void fillSqlite(const std::string& file) {
     const std::string weeks =
         "INSERT INTO weeks(week) VALUES(" + std::to_string(week) + "), (" + std::to_string(week - 1) + ")";
     sqlite3_exec(db, weeks.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO counters(uid) SELECT uid FROM users", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }

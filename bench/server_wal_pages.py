@@ -7,7 +7,7 @@ transaction, and alone), and counts the log frames each commit adds. Fewer pages
 rarer and shorter log restarts, the p99 tail under a write-heavy load.
   bench/server_wal_pages.py [--variants]
 --variants also measures the schema before the digest index was left to battles, a record upload
-without the matching index, and the counter updates on a narrow table of their own.
+without the matching index, and the counter updates before they had a narrow table of their own.
 """
 import os
 import random
@@ -23,7 +23,7 @@ USERS, RECORDS = 2000, 40000
 REPLAY = "|".join("%d.%d,%d,500" % (i * 2, i % 10, i) for i in range(25)) + "|60.0,END,END"
 
 
-def build(path, steps, narrow):
+def build(path, steps):
     for f in (path, path + "-wal", path + "-shm"):
         if os.path.exists(f):
             os.remove(f)
@@ -33,9 +33,7 @@ def build(path, steps, narrow):
     db.execute("PRAGMA wal_autocheckpoint=0")
     for s in steps:
         db.executescript(s)
-    if narrow:
-        db.execute("CREATE TABLE counters(uid INTEGER PRIMARY KEY, lifetime_cups INTEGER NOT NULL DEFAULT 0, "
-                   "total_ruby INTEGER, user_exp INTEGER NOT NULL DEFAULT 0)")
+    narrow = has_counters(db)
     db.execute("BEGIN")
     for u in range(1, USERS + 1):
         db.execute("INSERT INTO users(uid, user_id, username, name_key, email, password_hash, account_type, "
@@ -54,12 +52,16 @@ def build(path, steps, narrow):
     return db
 
 
+def has_counters(db):
+    return db.execute("SELECT 1 FROM sqlite_master WHERE name='counters'").fetchone() is not None
+
+
 def write(db, kind, narrow):
     u = random.randint(1, USERS)
     counters = "counters" if narrow else "users"
     if kind in ("saverecord", "battle"):
         db.execute("INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
-                   "battle_result) SELECT uid, ?, 25, user_exp, ?, ?, ?, 0, ? FROM users WHERE uid=?",
+                   "battle_result) SELECT uid, ?, 25, user_exp, ?, ?, ?, 0, ? FROM %s WHERE uid=?" % counters,
                    (random.randint(1, 22), random.randint(0, 10**9), REPLAY + str(random.random()),
                     random.getrandbits(63), "win" if kind == "battle" else None, u))
     if kind == "battle":
@@ -75,9 +77,10 @@ def write(db, kind, narrow):
                    (u, random.randint(1, RECORDS)))
 
 
-def pages(kind, steps=STEPS, narrow=False, batch=16, rounds=50):
+def pages(kind, steps=STEPS, batch=16, rounds=50):
     path = os.path.join(tempfile.gettempdir(), "twinline-wal-pages-%d.db" % os.getpid())
-    db = build(path, steps, narrow)
+    db = build(path, steps)
+    narrow = has_counters(db)
     frames = 0
     for _ in range(rounds):
         db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
@@ -99,14 +102,16 @@ def main():
     for kind in ("saverecord", "battle", "savedata", "getrecord ticket"):
         print("  %-28s %5.2f  %5.2f" % (kind, pages(kind), pages(kind, batch=1, rounds=200)))
     if "--variants" in sys.argv:
-        # The schema as it was before battles alone kept their digest index.
+        # The schema as it was before battles alone kept their digest index, and before the
+        # counters had their own table.
         unique = STEPS[:2]
+        wide = STEPS[:3]
         matching = [re.sub(r"(CREATE|DROP) INDEX records_for_matching[^;]*;", "", s) for s in STEPS]
         print("  %-28s %5.2f" % ("saverecord, every digest kept", pages("saverecord", unique)))
         print("  %-28s %5.2f" % ("battle, every digest kept", pages("battle", unique)))
         print("  %-28s %5.2f" % ("saverecord, no matching index", pages("saverecord", matching)))
-        print("  %-28s %5.2f" % ("battle, narrow counters", pages("battle", narrow=True)))
-        print("  %-28s %5.2f" % ("savedata, narrow counters", pages("savedata", narrow=True)))
+        print("  %-28s %5.2f" % ("battle, counters in users", pages("battle", wide)))
+        print("  %-28s %5.2f" % ("savedata, counters in users", pages("savedata", wide)))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 #include "ServerOptions.h"
 
+#include <sched.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -24,11 +27,20 @@ std::string defaultDataDir() {
     return "twinline-server-data";
 }
 
+// The processors this process may run on (a CPU set or a container may allow fewer than the
+// machine has).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 void addServerOptions(CLI::App& app, ServerOptions& o) {
     // Half the processors at most: the other half keeps answering everything else.
-    o.service.hashConcurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+    o.service.hashConcurrency = std::max(1, usableCores() / 2);
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the SQLite database (default $XDG_DATA_HOME/twinline-server)");
     app.add_option("--listen", o.listen, "Address and port to serve, HOST:PORT (port 0: any free port)")
@@ -39,9 +51,11 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--pg", o.pg,
                    "PostgreSQL connection string, e.g. \"host=/run/postgresql dbname=twinline\"");
     app.add_option("--pg-pool", o.pgPool, "PostgreSQL connections of this process")->capture_default_str();
+    o.http.threads = 4 * usableCores();
     app.add_option("--threads", o.http.threads,
-                   "Worker threads running requests (idle connections need none)")
-        ->capture_default_str();
+                   "Threads serving connections and running their requests (idle connections need none)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
     app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
         ->capture_default_str();
     app.add_option("--rewards", o.rewards, "Weekly rubies by rank band, LASTRANK:RUBIES,...")
@@ -131,6 +145,9 @@ std::string finishServerOptions(ServerOptions& o) {
         start = comma + 1;
     }
 
+    // Logins and registrations wait on their hash slot on these; one more than may wait is
+    // there to refuse the next at once.
+    o.http.blockingThreads = std::clamp(o.service.hashConcurrency + o.service.hashQueue + 1, 2, 256);
     if (!o.webDir.empty()) {
         if (std::string problem = web::StaticFiles::problemWith(o.webDir); !problem.empty()) return problem;
     }
@@ -153,7 +170,9 @@ std::unique_ptr<Storage> openStorage(const ServerOptions& o) {
     if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
         throw StorageError(problem);
     }
-    return std::make_unique<SqliteStorage>(file, static_cast<std::size_t>(std::max(4, o.http.threads)));
+    // A reading connection for every thread that may run a request at once.
+    return std::make_unique<SqliteStorage>(
+        file, static_cast<std::size_t>(std::max(4, o.http.threads + o.http.blockingThreads)));
 }
 
 }  // namespace tw::server

@@ -1,5 +1,6 @@
 // twinline-server: the reference game server. Serves by default; `seed` fills a fresh server
 // with bot players and their recorded plays.
+#include <malloc.h>
 #include <pthread.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -65,6 +66,10 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Many threads free memory to their own arenas; trimming an arena after each request is a
+    // system call that flushes every core's address cache, and cost a tenth of the server's time.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     ServerOptions options;
     CLI::App app("twinline-server: the Twinline game server");
     app.fallthrough();
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
 
     try {
         auto storage = openStorage(options);
-        if (*seedCmd) return seedBots(*storage, bots, seed) ? 0 : 1;
+        if (*seedCmd) return seedBots(*storage, bots, seed, options.service.clockOffsetSeconds) ? 0 : 1;
         return serve(options, *storage, signals);
     } catch (const std::exception& e) {
         spdlog::error("{}", e.what());

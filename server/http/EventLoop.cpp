@@ -63,6 +63,8 @@ struct EventLoop::Connection {
     bool headRequest = false;
     bool http10 = false;
     bool keepAlive = true;
+    // The last read took less than it asked for: the socket is empty until its next event.
+    bool drained = false;
     int served = 0;
     std::size_t lingerBudget = 0;  // bytes still read past after the last answer
     Clock::time_point idleSince;
@@ -73,16 +75,29 @@ struct EventLoop::Connection {
     bool writing() const { return outPos < out.size(); }
 };
 
-EventLoop::EventLoop(int listenFd, ConnectionLimits limits, WorkerPool& workers, Handler handler)
-    : _listenFd(listenFd), _limits(limits), _workers(workers), _handler(std::move(handler)) {
+EventLoop::EventLoop(ConnectionLimits limits, std::atomic<std::size_t>& open, WorkerPool& workers,
+                     Handler handler, MayBlock mayBlock)
+    : EventLoop(-1, limits, open, workers, std::move(handler), std::move(mayBlock)) {}
+
+EventLoop::EventLoop(int listenFd, ConnectionLimits limits, std::atomic<std::size_t>& open,
+                     WorkerPool& workers, Handler handler, MayBlock mayBlock, HandOff handOff)
+    : _listenFd(listenFd),
+      _limits(limits),
+      _openAll(open),
+      _workers(workers),
+      _handler(std::move(handler)),
+      _mayBlock(std::move(mayBlock)),
+      _handOff(std::move(handOff)) {
     _epollFd = ::epoll_create1(EPOLL_CLOEXEC);
     _wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (_listenFd >= 0) _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (_epollFd < 0 || _wakeFd < 0) throw std::runtime_error("epoll: cannot start");
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.u64 = kListenTag;
-    ::epoll_ctl(_epollFd, EPOLL_CTL_ADD, _listenFd, &ev);
+    if (_listenFd >= 0) {
+        ev.data.u64 = kListenTag;
+        ::epoll_ctl(_epollFd, EPOLL_CTL_ADD, _listenFd, &ev);
+    }
     ev.data.u64 = kWakeTag;
     ::epoll_ctl(_epollFd, EPOLL_CTL_ADD, _wakeFd, &ev);
 }
@@ -91,6 +106,7 @@ EventLoop::~EventLoop() {
     for (auto& c : _connections) {
         if (c) ::close(c->fd);
     }
+    for (auto& [fd, peer] : _adopted) ::close(fd);
     if (_listenFd >= 0) ::close(_listenFd);
     if (_spareFd >= 0) ::close(_spareFd);
     ::close(_wakeFd);
@@ -99,8 +115,40 @@ EventLoop::~EventLoop() {
 
 void EventLoop::stop() {
     _stopRequested = true;
+    _wake();
+}
+
+void EventLoop::_wake() {
     const uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(_wakeFd, &one, sizeof(one));
+}
+
+void EventLoop::adopt(int fd, std::string peer) {
+    _mine.fetch_add(1, std::memory_order_relaxed);  // counted now, so that a burst is spread
+    bool wasEmpty;
+    {
+        std::lock_guard lock(_doneMutex);
+        wasEmpty = _adopted.empty() && _done.empty();
+        _adopted.emplace_back(fd, std::move(peer));
+    }
+    if (wasEmpty) _wake();
+}
+
+void EventLoop::_takeAdopted() {
+    std::vector<std::pair<int, std::string>> adopted;
+    {
+        std::lock_guard lock(_doneMutex);
+        adopted.swap(_adopted);
+    }
+    for (auto& [fd, peer] : adopted) {
+        _mine.fetch_sub(1, std::memory_order_relaxed);
+        if (_stopping) {
+            ::close(fd);
+            --_openAll;
+            continue;
+        }
+        _take(fd, std::move(peer));
+    }
 }
 
 bool EventLoop::run() {
@@ -119,8 +167,10 @@ bool EventLoop::run() {
                 uint64_t count = 0;
                 [[maybe_unused]] auto r = ::read(_wakeFd, &count, sizeof(count));
                 if (_stopRequested && !_stopping) _beginStop();
+                _takeAdopted();
                 _takeDone();
             } else if (tag < _connections.size() && _connections[tag]) {
+                _connections[tag]->drained = false;
                 _pump(*_connections[tag]);
             }
         }
@@ -150,31 +200,43 @@ void EventLoop::_accept() {
             }
             return;
         }
-        if (_open >= _limits.maxConnections) {
+        if (_openAll.load(std::memory_order_relaxed) >= _limits.maxConnections) {
             _refuse(fd);
             const auto now = Clock::now();
             if (now - _lastCapWarning > std::chrono::minutes(1)) {
                 _lastCapWarning = now;
-                spdlog::warn("{} connections open, the most allowed: refusing new ones", _open);
+                spdlog::warn("{} connections open, the most allowed: refusing new ones", _openAll.load());
             }
             continue;
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        if (static_cast<std::size_t>(fd) >= _connections.size())
-            _connections.resize(static_cast<std::size_t>(fd) + 1);
-        auto c = std::make_unique<Connection>(fd, _nextId++, peerAddress(addr), _limits.parser);
-        c->idleSince = Clock::now();
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-        ev.data.u64 = static_cast<uint64_t>(fd);
-        if (::epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &ev) != 0) {
-            ::close(fd);
-            continue;
+        ++_openAll;
+        if (_handOff) {
+            _handOff(fd, peerAddress(addr));
+        } else {
+            _take(fd, peerAddress(addr));
         }
-        _connections[static_cast<std::size_t>(fd)] = std::move(c);
-        ++_open;
     }
+}
+
+// The connection is counted in _openAll already.
+void EventLoop::_take(int fd, std::string peer) {
+    if (static_cast<std::size_t>(fd) >= _connections.size())
+        _connections.resize(static_cast<std::size_t>(fd) + 1);
+    auto c = std::make_unique<Connection>(fd, _nextId++, std::move(peer), _limits.parser);
+    c->idleSince = Clock::now();
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    ev.data.u64 = static_cast<uint64_t>(fd);
+    if (::epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        ::close(fd);
+        --_openAll;
+        return;
+    }
+    _connections[static_cast<std::size_t>(fd)] = std::move(c);
+    ++_open;
+    _mine.fetch_add(1, std::memory_order_relaxed);
 }
 
 void EventLoop::_refuse(int fd) {
@@ -211,8 +273,8 @@ void EventLoop::_pump(Connection& c) {
             c.in.erase(0, pos);
             if (!wasStarted && c.parser.started()) c.requestSince = Clock::now();
             if (status == RequestParser::Status::Complete) {
-                _dispatch(c);
-                return;
+                if (!_dispatch(c)) return;  // a worker has it
+                continue;                   // answered here: write it, then read on
             }
             if (status == RequestParser::Status::Failed) {
                 _fail(c, c.parser.errorStatus());
@@ -227,9 +289,13 @@ void EventLoop::_pump(Connection& c) {
             }
         }
         if (c.in.empty() && c.in.capacity() > 2 * kReadChunk) std::string().swap(c.in);
+        // Saves the read that would only say "nothing more" after each request: data that comes
+        // later brings an event of its own.
+        if (c.drained) return;
         const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), 0);
         if (n > 0) {
             c.in.append(buffer, static_cast<std::size_t>(n));
+            c.drained = static_cast<std::size_t>(n) < sizeof(buffer);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -262,16 +328,28 @@ bool EventLoop::_flush(Connection& c) {
     return true;
 }
 
-void EventLoop::_dispatch(Connection& c) {
+bool EventLoop::_dispatch(Connection& c) {
     HttpRequest& req = c.parser.request();
     req.remoteAddress = c.peer;
     c.busy = true;
     c.headRequest = req.method == "HEAD";
     c.http10 = req.minorVersion == 0;
     c.keepAlive = req.keepAlive;
+    c.continueSent = false;
+    if (!_mayBlock || !_mayBlock(req)) {
+        HttpRequest request = std::move(req);
+        c.parser.reset();
+        HttpResponse res;
+        try {
+            res = _handler(request);
+        } catch (...) {
+            res = errorResponse(500);
+        }
+        _setAnswer(c, res);
+        return true;
+    }
     auto request = std::make_shared<HttpRequest>(std::move(req));
     c.parser.reset();
-    c.continueSent = false;
     _workers.submit([this, fd = c.fd, id = c.id, request] {
         HttpResponse res;
         try {
@@ -282,14 +360,23 @@ void EventLoop::_dispatch(Connection& c) {
         bool wasEmpty;
         {
             std::lock_guard lock(_doneMutex);
-            wasEmpty = _done.empty();
+            wasEmpty = _done.empty() && _adopted.empty();
             _done.push_back({fd, id, std::move(res)});
         }
-        if (wasEmpty) {
-            const uint64_t one = 1;
-            [[maybe_unused]] auto n = ::write(_wakeFd, &one, sizeof(one));
-        }
+        if (wasEmpty) _wake();
     });
+    return false;
+}
+
+void EventLoop::_setAnswer(Connection& c, const HttpResponse& res) {
+    c.busy = false;
+    ++c.served;
+    const bool keep = c.keepAlive && !_stopping && c.served < _limits.maxRequestsPerConnection;
+    c.out = serializeResponse(res, c.headRequest, !keep, c.http10);
+    c.outPos = 0;
+    c.writeSince = Clock::now();
+    c.closeAfterWrite = !keep;
+    c.lingerBudget = kLingerBytes;
 }
 
 void EventLoop::_takeDone() {
@@ -302,14 +389,7 @@ void EventLoop::_takeDone() {
         auto index = static_cast<std::size_t>(d.fd);
         if (index >= _connections.size() || !_connections[index] || _connections[index]->id != d.id) continue;
         Connection& c = *_connections[index];
-        c.busy = false;
-        ++c.served;
-        const bool keep = c.keepAlive && !_stopping && c.served < _limits.maxRequestsPerConnection;
-        c.out = serializeResponse(d.response, c.headRequest, !keep, c.http10);
-        c.outPos = 0;
-        c.writeSince = Clock::now();
-        c.closeAfterWrite = !keep;
-        c.lingerBudget = kLingerBytes;
+        _setAnswer(c, d.response);
         _pump(c);
     }
 }
@@ -335,6 +415,8 @@ void EventLoop::_close(Connection& c) {
     ::epoll_ctl(_epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
     --_open;
+    --_openAll;
+    _mine.fetch_sub(1, std::memory_order_relaxed);
     _connections[index].reset();
 }
 
@@ -362,9 +444,11 @@ void EventLoop::_sweep() {
 
 void EventLoop::_beginStop() {
     _stopping = true;
-    ::epoll_ctl(_epollFd, EPOLL_CTL_DEL, _listenFd, nullptr);
-    ::close(_listenFd);
-    _listenFd = -1;
+    if (_listenFd >= 0) {
+        ::epoll_ctl(_epollFd, EPOLL_CTL_DEL, _listenFd, nullptr);
+        ::close(_listenFd);
+        _listenFd = -1;
+    }
     for (auto& slot : _connections) {
         if (!slot || slot->busy) continue;
         Connection& c = *slot;

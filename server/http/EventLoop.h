@@ -22,15 +22,26 @@ struct ConnectionLimits {
     ParserLimits parser;
 };
 
-// One thread with epoll serves every connection: it reads and frames requests, hands each to
-// the worker pool and writes the answer back. A slow or idle client costs a buffer and a timer,
-// never a thread.
+// One thread with epoll serving many connections: it reads and frames requests, runs each one
+// itself (the handler may wait briefly on storage) or hands it to the worker pool when it may
+// wait long (a password hash), and writes the answer back. A slow or idle client costs a buffer
+// and a timer, never a thread. Several loops may share the work: one accepts and hands each new
+// connection to the loop with the fewest.
 class EventLoop {
 public:
     using Handler = std::function<HttpResponse(HttpRequest&)>;
+    // True for a request that may wait long: it goes to the worker pool.
+    using MayBlock = std::function<bool(const HttpRequest&)>;
+    // Picks the loop that takes a new connection.
+    using HandOff = std::function<void(int fd, std::string peer)>;
 
-    // Takes the listening socket (non-blocking) and closes it when done.
-    EventLoop(int listenFd, ConnectionLimits limits, WorkerPool& workers, Handler handler);
+    // `open` counts the connections of every loop sharing the work (for the cap).
+    EventLoop(ConnectionLimits limits, std::atomic<std::size_t>& open, WorkerPool& workers, Handler handler,
+              MayBlock mayBlock);
+    // Takes the listening socket (non-blocking) and closes it when done. A loop without
+    // handOff keeps what it accepts.
+    EventLoop(int listenFd, ConnectionLimits limits, std::atomic<std::size_t>& open, WorkerPool& workers,
+              Handler handler, MayBlock mayBlock, HandOff handOff = {});
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
@@ -39,6 +50,10 @@ public:
     bool run();
     // From any thread.
     void stop();
+    // From any thread: this loop serves the accepted connection from now on.
+    void adopt(int fd, std::string peer);
+    // Connections this loop serves (approximately, from another thread).
+    std::size_t connections() const { return _mine.load(std::memory_order_relaxed); }
 
 private:
     struct Connection;
@@ -50,9 +65,14 @@ private:
 
     void _accept();
     void _refuse(int fd);
+    void _take(int fd, std::string peer);
+    void _takeAdopted();
+    void _wake();
     void _pump(Connection& c);
     bool _flush(Connection& c);
-    void _dispatch(Connection& c);
+    // False when the request went to the pool; true when it was answered here.
+    bool _dispatch(Connection& c);
+    void _setAnswer(Connection& c, const HttpResponse& res);
     void _fail(Connection& c, int status);
     void _finishAnswered(Connection& c);
     void _linger(Connection& c);
@@ -66,10 +86,14 @@ private:
     int _wakeFd = -1;
     int _spareFd = -1;  // given up to accept and refuse when the process is out of descriptors
     ConnectionLimits _limits;
+    std::atomic<std::size_t>& _openAll;
     WorkerPool& _workers;
     Handler _handler;
+    MayBlock _mayBlock;
+    HandOff _handOff;
     std::vector<std::unique_ptr<Connection>> _connections;  // by descriptor
     std::size_t _open = 0;
+    std::atomic<std::size_t> _mine{0};
     uint64_t _nextId = 1;
     std::chrono::steady_clock::time_point _lastCapWarning{};
     std::atomic<bool> _stopRequested{false};
@@ -77,6 +101,7 @@ private:
 
     std::mutex _doneMutex;
     std::vector<Done> _done;
+    std::vector<std::pair<int, std::string>> _adopted;  // under _doneMutex
 };
 
 }  // namespace tw::server

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "http/EventLoop.h"
 #include "http/ListenSocket.h"
+#include "http/LoopGroup.h"
 #include "http/WorkerPool.h"
 #include "protocol/Messages.h"
 #include "protocol/Wire.h"
@@ -114,6 +114,24 @@ const std::vector<Route>& routes() {
     return table;
 }
 
+// Logins and registrations compute a password hash (and may wait for a slot to do so): they
+// run on the workers, so that a loop never stops serving its other connections for that long.
+bool mayWaitLong(const HttpRequest& req) {
+    const std::string_view path = req.path;
+    return path.starts_with("/login/") || path.starts_with("/register/");
+}
+
+// The first element of the path names one of the game's addresses.
+bool isApiPath(std::string_view path) {
+    if (!path.starts_with('/')) return false;
+    const std::string_view first = path.substr(
+        1, path.find('/', 1) == std::string_view::npos ? std::string_view::npos : path.find('/', 1) - 1);
+    for (const Route& r : routes()) {
+        if (r.name == first) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(GameService& service, HttpSettings settings)
@@ -203,21 +221,25 @@ bool HttpServer::bind() {
     limits.parser.maxBodyBytes = _settings.maxBodyBytes;
     limits.parser.maxHeaderBytes = _settings.maxHeaderBytes;
     limits.parser.maxHeaders = static_cast<std::size_t>(std::max(1, _settings.maxHeaders));
-    _workers = std::make_unique<WorkerPool>(std::max(1, _settings.threads));
-    _loop = std::make_unique<EventLoop>(listening.fd, limits, *_workers,
-                                        [this](HttpRequest& req) { return handle(req); });
+    _workers = std::make_unique<WorkerPool>(std::max(1, _settings.blockingThreads));
+    _loops = std::make_unique<LoopGroup>(
+        listening.fd, static_cast<std::size_t>(std::max(1, _settings.threads)), limits, *_workers,
+        [this](HttpRequest& req) { return handle(req); },
+        // A file of the browser game is read from disk and compressed the first time it is
+        // asked for: on a worker too.
+        [this](const HttpRequest& req) { return mayWaitLong(req) || (_files && !isApiPath(req.path)); });
     return true;
 }
 
 bool HttpServer::run() {
-    if (!_loop) return false;
-    const bool ok = _loop->run();
+    if (!_loops) return false;
+    const bool ok = _loops->run();
     _workers.reset();  // every request has been answered: the workers are idle
     return ok;
 }
 
 void HttpServer::stop() {
-    if (_loop) _loop->stop();
+    if (_loops) _loops->stop();
 }
 
 }  // namespace tw::server

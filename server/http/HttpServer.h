@@ -8,7 +8,7 @@
 namespace tw::server {
 
 class GameService;
-class EventLoop;
+class LoopGroup;
 class WorkerPool;
 namespace web {
 class StaticFiles;
@@ -16,8 +16,9 @@ class StaticFiles;
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
-    int port = 8088;   // 0: any free port
-    int threads = 64;  // workers running requests (they may wait on storage)
+    int port = 8088;          // 0: any free port
+    int threads = 8;          // connection loops; each runs its requests (they may wait on storage)
+    int blockingThreads = 8;  // workers for requests that may wait long (password hashes)
     std::size_t maxBodyBytes = 1024 * 1024;
     int keepAliveTimeoutSeconds = 2;
     int keepAliveMaxRequests = 1000;
@@ -56,7 +57,7 @@ private:
     GameService& _service;
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
-    std::unique_ptr<EventLoop> _loop;
+    std::unique_ptr<LoopGroup> _loops;
     std::shared_ptr<web::StaticFiles> _files;
     int _port = 0;
     std::string _bindError;

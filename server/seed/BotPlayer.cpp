@@ -23,7 +23,7 @@ struct BattleLevel : LevelInfo {
 }  // namespace
 
 BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
-                             std::mt19937_64& rng) {
+                             std::mt19937_64& rng, int endTenths) {
     BattleLevel level;
     level.board = board;
     PicBoardChallenge challenge(scene.challenge, level);
@@ -35,7 +35,8 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
     const int shiftRule = shiftRuleForLevel(board);
 
     // The recorder's clock counts tenths of a second.
-    const int limit = challenge.getNumberOfSeconds() * 10;
+    int limit = challenge.getNumberOfSeconds() * 10;
+    if (endTenths > 0) limit = std::min(limit, endTenths);
     std::lognormal_distribution<double> think(std::log(style.secondsPerPair), style.spread);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
 

@@ -11,6 +11,7 @@
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "protocol/Wire.h"
+#include "service/BattleVerdict.h"
 #include "service/Crypto.h"
 #include "service/ReplayCheck.h"
 
@@ -75,8 +76,7 @@ GameService::GameService(Storage& storage, ServiceSettings settings)
       _accountLimiter(_settings.loginFailuresPerAccount, std::chrono::seconds(15 * 60)),
       _registrations(_settings.registrationsPerAddress, std::chrono::seconds(3600)),
       _ranks(storage, _settings.minRankCups, _settings.topCount, _settings.rankRefresh),
-      _hashSlots(std::max(1, _settings.hashConcurrency)),
-      _rng(std::random_device{}()) {}
+      _hashSlots(std::max(1, _settings.hashConcurrency)) {}
 
 int64_t GameService::now() const { return _nowMicros() / 1'000'000; }
 
@@ -86,9 +86,14 @@ int64_t GameService::_nowMicros() const {
            _settings.clockOffsetSeconds * 1'000'000;
 }
 
+// One generator a thread: requests on many threads draw without waiting on each other.
+std::mt19937_64& GameService::_rng() {
+    thread_local std::mt19937_64 rng(std::random_device{}());
+    return rng;
+}
+
 int64_t GameService::_random(int64_t lo, int64_t hi) {
-    std::lock_guard lock(_rngMutex);
-    return std::uniform_int_distribution<int64_t>(lo, hi)(_rng);
+    return std::uniform_int_distribution<int64_t>(lo, hi)(_rng());
 }
 
 bool GameService::_enterHash() {
@@ -138,7 +143,7 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
     std::optional<SessionRow> session;
     bool fresh = false;  // confirmed by storage (or renewed) now
     {
-        std::lock_guard lock(_sessionMutex);
+        std::shared_lock lock(_sessionMutex);
         auto it = _sessions.find(digest);
         if (it != _sessions.end() && it->second.userId == userId && it->second.expiresAt > t &&
             checkedNow - it->second.checkedAt < kSessionCacheTime) {
@@ -320,10 +325,7 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
 
         std::vector<int32_t> boards(static_cast<std::size_t>(*count));
         std::iota(boards.begin(), boards.end(), 1);
-        {
-            std::lock_guard lock(_rngMutex);
-            std::shuffle(boards.begin(), boards.end(), _rng);
-        }
+        std::shuffle(boards.begin(), boards.end(), _rng());
         // Similar experience first, with some spread so that a player meets different opponents.
         const int64_t spread = std::max<int64_t>(20, std::abs(static_cast<int64_t>(me->userExp)) / 10);
         const int64_t target =
@@ -488,13 +490,11 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             }
             auto opp = _storage.opponentRecord(opponentId);
             if (!opp || opp->board != board) return failEnvelope(msg::kUnknownBattle);
-            // Decided here, by the game's own rule: the opponent's score as its replay showed it
-            // when this record ended; the margin for a win or a tie, -2 for a loss.
-            const int mine = summary->score;
-            const int theirs = opponentScoreAtEnd(opp->replay, summary->endTenths);
+            // Decided here, by the game's own rule, whatever the game sent.
+            BattleVerdict verdict = decideBattle(summary->score, summary->endTenths, opp->replay);
             BattleUpload battle;
-            battle.result = mine >= theirs ? "win" : "lose";
-            battle.cups = mine >= theirs ? mine - theirs : -2;
+            battle.result = std::move(verdict.result);
+            battle.cups = verdict.cups;
             battle.opponentRecordId = opponentId;
             battle.ticketsIssuedFrom = now() - _settings.ticketSeconds;
             // The game adds cups of uploads that failed earlier; those are not counted again.

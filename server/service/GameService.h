@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <semaphore>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +93,7 @@ private:
     void _leaveHash();
     void _finalizeFinishedWeeks(int64_t currentWeek);
     int64_t _nowMicros() const;
+    static std::mt19937_64& _rng();
     int64_t _random(int64_t lo, int64_t hi);
 
     Storage& _storage;
@@ -107,8 +109,6 @@ private:
     std::mutex _healthMutex;
     std::chrono::steady_clock::time_point _healthCheckedAt{};
     std::string _healthProblem;  // empty: healthy at the last probe
-    std::mutex _rngMutex;
-    std::mt19937_64 _rng;
 
     // Sessions confirmed by storage within the last minute: most requests need no session
     // query. A logout drops its session here; in other processes it lives on for at most this
@@ -121,7 +121,7 @@ private:
     };
     static constexpr auto kSessionCacheTime = std::chrono::seconds(60);
     static constexpr std::size_t kSessionCacheSize = 100'000;
-    std::mutex _sessionMutex;
+    std::shared_mutex _sessionMutex;  // most requests only look up
     std::unordered_map<std::string, CachedSession> _sessions;
 };
 

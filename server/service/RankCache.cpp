@@ -1,5 +1,7 @@
 #include "service/RankCache.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -34,6 +36,10 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::_build(int64_t week) {
     return snap;
 }
 
+RankCache::~RankCache() {
+    if (_refresher.joinable()) _refresher.join();
+}
+
 std::shared_ptr<const RankCache::Snapshot> RankCache::get(int64_t week) {
     std::unique_lock lock(_mutex);
     for (;;) {
@@ -46,19 +52,36 @@ std::shared_ptr<const RankCache::Snapshot> RankCache::get(int64_t week) {
         _built.wait(lock);
     }
     _building = true;
+    if (_current && _current->week == week && _refresh.count() > 0) {
+        // The older list answers while a thread of its own rebuilds it: a large week takes
+        // long to read, and the request that finds it old would hold up its connection loop.
+        if (_refresher.joinable()) _refresher.join();  // done with its last rebuild already
+        _refresher = std::thread([this, week] {
+            try {
+                _rebuild(week);
+            } catch (const std::exception& e) {
+                spdlog::warn("ranking list of week {}: {}", week, e.what());
+            }
+        });
+        return _current;
+    }
     lock.unlock();
+    return _rebuild(week);
+}
+
+std::shared_ptr<const RankCache::Snapshot> RankCache::_rebuild(int64_t week) {
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<const Snapshot> snap;
     try {
         snap = _build(week);
     } catch (...) {
-        lock.lock();
+        std::lock_guard lock(_mutex);
         _building = false;
         _built.notify_all();
         throw;
     }
     const auto took = std::chrono::steady_clock::now() - started;
-    lock.lock();
+    std::lock_guard lock(_mutex);
     _current = snap;
     // A large week is rebuilt less often, so that rebuilding never takes more than a small share of the time.
     _freshUntil =

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "storage/Storage.h"
@@ -27,6 +28,9 @@ public:
 
     // refresh 0: rebuilt for every request (tests and small servers).
     RankCache(Storage& storage, int64_t minCups, int topCount, std::chrono::milliseconds refresh);
+    ~RankCache();
+    RankCache(const RankCache&) = delete;
+    RankCache& operator=(const RankCache&) = delete;
 
     std::shared_ptr<const Snapshot> get(int64_t week);
 
@@ -39,6 +43,8 @@ public:
 
 private:
     std::shared_ptr<const Snapshot> _build(int64_t week);
+    // Builds and publishes the list; then nobody is building.
+    std::shared_ptr<const Snapshot> _rebuild(int64_t week);
 
     Storage& _storage;
     const int64_t _minCups;
@@ -50,6 +56,7 @@ private:
     std::shared_ptr<const Snapshot> _current;
     std::chrono::steady_clock::time_point _freshUntil{};
     bool _building = false;
+    std::thread _refresher;
 };
 
 }  // namespace tw::server

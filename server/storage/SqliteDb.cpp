@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
 #include "storage/Storage.h"
 
 namespace tw::server {
@@ -46,6 +49,16 @@ std::string SqliteQuery::text(int col) const {
     return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, col)));
 }
 
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Before the library's first use: its memory statistics take one lock over every thread's
+// allocations.
+[[maybe_unused]] const int kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+}  // namespace
+
 SqliteDb::SqliteDb(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &_db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -56,7 +69,7 @@ SqliteDb::SqliteDb(const std::string& path) {
         throw StorageError(fmt::format("cannot open {}: {}", path, err));
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, 5000);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // WAL: readers never wait for the writer. NORMAL: a commit survives a crash of the process
     // (the operating system holds it); only a power cut may lose the last commits.
     exec("PRAGMA journal_mode=WAL");
@@ -91,7 +104,18 @@ SqliteQuery SqliteDb::query(const char* sql) {
 }
 
 void SqliteDb::checkpoint(int mode, int& logFrames, int& copiedFrames) {
+    // Readers leave the log within microseconds; the busy timeout's first sleep is a whole
+    // millisecond, during which every writer waits. Retry often instead, for at most ~100 ms.
+    sqlite3_busy_handler(
+        _db,
+        [](void*, int tries) {
+            if (tries >= 2000) return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(tries < 20 ? 10 : 50));
+            return 1;
+        },
+        nullptr);
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, mode, &logFrames, &copiedFrames);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) fail("checkpoint");
 }
 

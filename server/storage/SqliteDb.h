@@ -50,6 +50,8 @@ public:
     int64_t lastInsertRowid() const { return sqlite3_last_insert_rowid(_db); }
     int changes() const { return sqlite3_changes(_db); }
     // sqlite3_wal_checkpoint_v2 on the main database; throws StorageError unless done or busy.
+    // A checkpoint that must wait for readers to move on retries every few microseconds, not
+    // after the milliseconds the busy timeout sleeps.
     void checkpoint(int mode, int& logFrames, int& copiedFrames);
     [[noreturn]] void fail(const char* what) const;
 

@@ -114,6 +114,29 @@ ALTER TABLE records_new RENAME TO records;
 CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle) WHERE score > 0 AND hidden = 0;
 CREATE UNIQUE INDEX battles_by_digest ON records(uid, digest) WHERE battle_result IS NOT NULL;
 )sql",
+        // The numbers that change with play (saved progress, battles) in a narrow table of their
+        // own: an update rewrites a page of some 200 players' counters instead of a page of a
+        // dozen accounts with their names, e-mails and password hashes.
+        R"sql(
+CREATE TABLE counters(
+    uid INTEGER PRIMARY KEY,
+    user_exp INTEGER NOT NULL DEFAULT 0,
+    total_ruby INTEGER,
+    lifetime_cups INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO counters(uid, user_exp, total_ruby, lifetime_cups)
+    SELECT uid, user_exp, total_ruby, lifetime_cups FROM users;
+ALTER TABLE users DROP COLUMN user_exp;
+ALTER TABLE users DROP COLUMN total_ruby;
+ALTER TABLE users DROP COLUMN lifetime_cups;
+)sql",
+        // Matching reads the owner from the index too: a candidate costs no visit to its record's
+        // row (a page of replays, read again after every commit).
+        R"sql(
+DROP INDEX records_for_matching;
+CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle, uid, score, hidden)
+    WHERE score > 0 AND hidden = 0;
+)sql",
     };
     return steps;
 }

@@ -53,7 +53,7 @@ UserRow readUser(const SqliteQuery& q) {
 }
 
 int64_t lifetimeCupsOf(SqliteDb& db, int64_t uid) {
-    auto q = db.query("SELECT lifetime_cups FROM users WHERE uid=?");
+    auto q = db.query("SELECT lifetime_cups FROM counters WHERE uid=?");
     q.bind(uid);
     return q.step() ? q.i64(0) : 0;
 }
@@ -123,7 +123,9 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         if (q.step()) _markHoldsAccounts();
     }
     db->exec("PRAGMA wal_autocheckpoint=0");
-    db->exec("PRAGMA journal_size_limit=67108864");  // the log file shrinks back after it starts over
+    // The log file shrinks back to this after it starts over: above the size it starts over at,
+    // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
+    db->exec("PRAGMA journal_size_limit=268435456");
     _writer = std::make_unique<SqliteWriter>(std::move(db));
     _checkpointer = std::thread([this] { _checkpointLoop(); });
 }
@@ -141,8 +143,10 @@ void SqliteStorage::_checkpointLoop() {
     // The writer never checkpoints (its commits never wait for a disk flush). This thread copies
     // committed pages into the database without blocking anyone (PASSIVE); once the log is long,
     // it finishes the copy while holding writers back for a moment (RESTART), so that the log
-    // starts over instead of growing.
-    constexpr int kRestartFrames = 16384;  // 64 MiB of 4 KiB pages
+    // starts over instead of growing. Writers then wait for a few milliseconds of disk flushes:
+    // a longer log makes that rarer, but lookups in it a little slower.
+    constexpr int kRestartFrames = 32768;  // 128 MiB of 4 KiB pages
+    constexpr int kLeftToCopy = 512;
     std::unique_ptr<SqliteDb> db;
     std::unique_lock lock(_checkpointMutex);
     for (;;) {
@@ -155,12 +159,21 @@ void SqliteStorage::_checkpointLoop() {
             int copied = 0;
             db->checkpoint(SQLITE_CHECKPOINT_PASSIVE, logFrames, copied);
             if (logFrames > kRestartFrames || (last && logFrames > 0)) {
+                // Writers also wait for the copy of what came since the last pass: copy without
+                // holding anyone back until little comes during a pass.
+                for (int pass = 0; pass < 4; ++pass) {
+                    const int seen = logFrames;
+                    db->checkpoint(SQLITE_CHECKPOINT_PASSIVE, logFrames, copied);
+                    if (logFrames - seen < kLeftToCopy) break;  // little came during the last copy
+                }
+                const auto started = std::chrono::steady_clock::now();
                 // On the writer's own connection between two batches: no writer to wait for.
-                _writer->runBetweenBatches([](SqliteDb& w) {
-                    int frames = 0;
-                    int done = 0;
-                    w.checkpoint(SQLITE_CHECKPOINT_RESTART, frames, done);
-                });
+                _writer->runBetweenBatches(
+                    [&](SqliteDb& w) { w.checkpoint(SQLITE_CHECKPOINT_RESTART, logFrames, copied); });
+                spdlog::debug("sqlite log started over after {} frames in {} us", logFrames,
+                              std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
             }
         } catch (const std::exception& e) {
             spdlog::warn("sqlite checkpoint: {}", e.what());
@@ -232,6 +245,7 @@ CreateUserResult SqliteStorage::createUser(const NewUser& u) {
             .run();
         result.status = CreateUserStatus::Created;
         result.uid = db.lastInsertRowid();
+        db.query("INSERT INTO counters(uid) VALUES(?)").bind(result.uid).run();
     });
     if (result.status == CreateUserStatus::Created && !_markedAccounts) _markHoldsAccounts();
     return result;
@@ -247,17 +261,17 @@ std::optional<UserRow> SqliteStorage::_userWhere(const char* sql, const std::str
 
 std::optional<UserRow> SqliteStorage::userByNameKey(const std::string& nameKey) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
-        "total_ruby, "
-        "lifetime_cups FROM users WHERE name_key=?",
+        "SELECT u.uid, u.user_id, u.username, u.email, u.account_type, u.avatar_url, u.password_hash, "
+        "c.user_exp, c.total_ruby, c.lifetime_cups FROM users u JOIN counters c ON c.uid=u.uid "
+        "WHERE u.name_key=?",
         nameKey);
 }
 
 std::optional<UserRow> SqliteStorage::userById(const std::string& userId) {
     return _userWhere(
-        "SELECT uid, user_id, username, email, account_type, avatar_url, password_hash, user_exp, "
-        "total_ruby, "
-        "lifetime_cups FROM users WHERE user_id=?",
+        "SELECT u.uid, u.user_id, u.username, u.email, u.account_type, u.avatar_url, u.password_hash, "
+        "c.user_exp, c.total_ruby, c.lifetime_cups FROM users u JOIN counters c ON c.uid=u.uid "
+        "WHERE u.user_id=?",
         userId);
 }
 
@@ -270,15 +284,19 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                                  const std::optional<std::string>& avatarUrl) {
     _writer->run([&](SqliteDb& db) {
-        auto q = db.query(
-            "UPDATE users SET total_ruby=?, user_exp=?, avatar_url=COALESCE(?, avatar_url) WHERE uid=?");
-        q.bind(int64_t{totalRuby}).bind(int64_t{userExp});
+        db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
+            .bind(int64_t{totalRuby})
+            .bind(int64_t{userExp})
+            .bind(uid)
+            .run();
+        // The avatar is in the wide row: written only when it changes.
         if (avatarUrl) {
-            q.bind(*avatarUrl);
-        } else {
-            q.bindNull();
+            db.query("UPDATE users SET avatar_url=? WHERE uid=? AND avatar_url<>?")
+                .bind(*avatarUrl)
+                .bind(uid)
+                .bind(*avatarUrl)
+                .run();
         }
-        q.bind(uid).run();
     });
 }
 
@@ -340,7 +358,8 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         if (r.battle) {
             out.week = _openWeek(db, nowMicros);
             // A retried battle answers as before.
-            auto q = db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
+            auto q =
+                db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
             q.bind(r.uid).bind(r.digest);
             if (q.step()) {
                 out.recordId = q.i64(0);
@@ -365,7 +384,7 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
             auto q = db.query(
                 "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
                 "battle_result, battle_cups, opponent_record_id, week) "
-                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM users "
+                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM counters "
                 "WHERE uid=? RETURNING id");
             q.bind(int64_t{r.board})
                 .bind(int64_t{r.score})
@@ -396,7 +415,7 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         }
         {
             auto q = db.query(
-                "UPDATE users SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
+                "UPDATE counters SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
             q.bind(int64_t{r.battle->cups}).bind(r.uid);
             if (q.step()) out.lifetimeCups = q.i64(0);
         }
@@ -468,8 +487,8 @@ std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, 
 std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
-        "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=?");
+        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp "
+        "FROM records r JOIN users u ON u.uid=r.uid JOIN counters c ON c.uid=r.uid WHERE r.id=?");
     q.bind(recordId);
     if (!q.step()) return std::nullopt;
     OpponentRecord o;

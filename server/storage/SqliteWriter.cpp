@@ -4,16 +4,9 @@
 
 namespace tw::server {
 
-SqliteWriter::SqliteWriter(std::unique_ptr<SqliteDb> db) : _db(std::move(db)), _thread([this] { _loop(); }) {}
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteDb> db) : _db(std::move(db)) {}
 
-SqliteWriter::~SqliteWriter() {
-    {
-        std::lock_guard lock(_mutex);
-        _stop = true;
-    }
-    _work.notify_one();
-    _thread.join();
-}
+SqliteWriter::~SqliteWriter() = default;
 
 void SqliteWriter::run(const Job& job) {
     Pending p;
@@ -29,30 +22,31 @@ void SqliteWriter::runBetweenBatches(const Job& job) {
 }
 
 void SqliteWriter::_submit(Pending& p) {
-    std::future<void> done = p.done.get_future();
-    {
-        std::lock_guard lock(_mutex);
-        if (_stop) throw StorageError("storage is closing");
-        _queue.push_back(&p);
-    }
-    _work.notify_one();
-    done.wait();
-    if (p.error) std::rethrow_exception(p.error);
-}
-
-void SqliteWriter::_loop() {
+    std::unique_lock lock(_mutex);
+    _queue.push_back(&p);
     std::vector<Pending*> batch;
-    for (;;) {
-        {
-            std::unique_lock lock(_mutex);
-            _work.wait(lock, [&] { return _stop || !_queue.empty(); });
-            if (_queue.empty()) return;  // stopping, nothing left
-            batch.swap(_queue);
+    while (!p.done) {
+        if (_running) {
+            p.wake.wait(lock);
+            continue;
         }
+        // Nobody runs a batch: this caller runs every job waiting, its own among them.
+        _running = true;
+        batch.swap(_queue);
+        lock.unlock();
         _runBatch(batch);
-        for (Pending* p : batch) p->done.set_value();
+        lock.lock();
+        _running = false;
+        for (Pending* q : batch) {
+            q->done = true;
+            if (q != &p) q->wake.notify_one();
+        }
         batch.clear();
+        // Those that came meanwhile: the first of them runs the next batch.
+        if (!_queue.empty()) _queue.front()->wake.notify_one();
     }
+    lock.unlock();
+    if (p.error) std::rethrow_exception(p.error);
 }
 
 void SqliteWriter::_runBatch(std::vector<Pending*>& batch) {

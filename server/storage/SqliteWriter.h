@@ -2,19 +2,19 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "storage/SqliteDb.h"
 
 namespace tw::server {
 
-// The one connection that writes. Jobs from many threads are run by one thread, each inside its
-// own savepoint, and committed together: one commit per batch instead of one per request. A
-// caller returns only after its batch is committed.
+// The one connection that writes. Jobs from many threads run one batch at a time, each inside
+// its own savepoint, and are committed together: one commit per batch instead of one per
+// request. The batch is run by one of its callers (the first to find nobody running one), so a
+// write needs no hand-over to another thread; a caller returns only after its batch is
+// committed.
 class SqliteWriter {
 public:
     using Job = std::function<void(SqliteDb&)>;
@@ -22,7 +22,7 @@ public:
     explicit SqliteWriter(std::unique_ptr<SqliteDb> db);
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
-    ~SqliteWriter();
+    ~SqliteWriter();  // every caller has returned
 
     // Runs the job and waits for its commit; rethrows what the job threw (its changes undone).
     void run(const Job& job);
@@ -34,21 +34,19 @@ private:
     struct Pending {
         const Job* job = nullptr;
         std::exception_ptr error;
-        std::promise<void> done;  // its own wake-up: a batch wakes only its own callers
-        bool bare = false;        // outside the batch's transaction
+        std::condition_variable wake;  // its own: a batch wakes only its own callers
+        bool done = false;
+        bool bare = false;  // outside the batch's transaction
     };
     void _submit(Pending& p);
 
-    void _loop();
     void _runBatch(std::vector<Pending*>& batch);
     void _runTransaction(std::vector<Pending*>& batch);
 
     std::unique_ptr<SqliteDb> _db;
     std::mutex _mutex;
-    std::condition_variable _work;
     std::vector<Pending*> _queue;
-    bool _stop = false;
-    std::thread _thread;
+    bool _running = false;  // a caller runs a batch
 };
 
 }  // namespace tw::server

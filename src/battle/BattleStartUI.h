@@ -8,12 +8,15 @@
 
 namespace tw {
 
-// The battle start panel: both names and a countdown of three seconds of game time, after which
+class AvatarLoader;
+
+// The battle start panel: both players (avatar and name) and a countdown of three seconds of game time, after which
 // the level controller's initBattle() starts the clock, the record and the opponent's replay.
 //
-// Props: "usernameTxts" (two object names: player, opponent), "countdownTxt".
+// Props: "avatarImgs", "usernameTxts" (two object names each: player, opponent), "countdownTxt".
 class BattleStartUI : public SingleInstance<BattleStartUI> {
 public:
+    std::array<AvatarLoader*, 2> avatarImgs{};
     std::array<Node*, 2> usernameTxts{};
     Node* countdownTxt = nullptr;
     int _count = 3;

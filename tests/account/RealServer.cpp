@@ -1,3 +1,4 @@
+#include "net/LazyLocalServer.h"
 #include "account/RealServer.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +15,10 @@
 namespace tw::test {
 
 namespace {
-
-struct RealServerEnv : ::testing::Environment {
-    LocalServer server;
-    std::string url;
-    std::filesystem::path dir;
-    bool started = false;
-
-    void TearDown() override {
-        server.stop();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-};
-
-RealServerEnv* g_env = static_cast<RealServerEnv*>(::testing::AddGlobalTestEnvironment(new RealServerEnv));
-
+LazyLocalServer* g_env = LazyLocalServer::add("tw_account_server_", 3);  // opponents for the battle request
 }  // namespace
 
-const std::string& realServerUrl() {
-    if (!g_env->started) {
-        g_env->started = true;
-        g_env->dir =
-            std::filesystem::temp_directory_path() / ("tw_account_server_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(g_env->dir);
-        LocalServerConfig c;
-        c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
-        c.dataDir = g_env->dir.string();
-        c.seedBots = 3;  // opponents for the battle request
-        std::promise<std::string> ready;
-        g_env->server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
-        g_env->url = ready.get_future().get();
-    }
-    return g_env->url;
-}
+const std::string& realServerUrl() { return g_env->url(); }
 
 nlohmann::json serverPost(const std::string& path,
                           const std::vector<std::pair<std::string, std::string>>& form,

@@ -190,8 +190,15 @@ TEST_F(BattleEndTest, OtherPlayersNamesArePlainTextAndTheirAvatarsBuiltIn) {
                           {"http://127.0.0.1:1/a.png", "avatar/0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.avatar);
+        opponentAvatar = c.avatar;
         startDatedBattle("0.0,0,7|9.0,END,END", kMonday, json::object(), name);
-        AccountManager::instance->_opponent.avatar_url = c.avatar;
+        // The start panel shows both players; the player's own avatar as the game's owner.
+        for (const char* n : {"battleStartMyAvatar", "battleStartOpponentAvatar"}) ASSERT_NE(node(n), nullptr) << n;
+        EXPECT_EQ(node("battleStartMyAvatar")->sprite(), "avatar/0") << "a guest has none";
+        EXPECT_TRUE(node("battleStartMyAvatar")->controller<AvatarLoader>()->_isGameOwner);
+        EXPECT_EQ(node("battleStartOpponentAvatar")->sprite(), c.sprite);
+        EXPECT_FALSE(node("battleStartOpponentAvatar")->controller<AvatarLoader>()->_isGameOwner);
+        EXPECT_EQ(node("battleStartOpponentAvatar")->controller<AvatarLoader>()->downloadsStarted(), 0);
         gm().initBattle();
         gm().processEndBattle();
         advanceSeconds(0.1);
@@ -237,6 +244,7 @@ TEST_F(BattleEndTest, BackGoesToTheLobbyAndANewBattleMatchesWithoutChecks) {
     click("battleEndMatchingCloseBtn");
     EXPECT_FALSE(state()["matching"]["open"]);
     sounds();
+    EXPECT_EQ(node("battleEndBackText")->plainText(), "LOBBY") << "the way back says where it goes";
     click("battleEndBackBtn");
     EXPECT_TRUE(contains(sounds(), "touch"));
     advance(1);

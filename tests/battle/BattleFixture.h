@@ -32,7 +32,7 @@ struct BattleFixture : MainLevelFixture {
         o.user_id = "u77";
         o.chall_index = std::to_string(level);
         o.username = opponentName;
-        o.avatar_url = "3";
+        o.avatar_url = opponentAvatar;
         opponent = o;
         if (AccountManager::instance) AccountManager::instance->_opponent = o;
         nlohmann::json a = send({{"cmd", "load"}, {"scene", "Main"}});
@@ -47,6 +47,7 @@ struct BattleFixture : MainLevelFixture {
     GameRecorder& rec() { return *GameRecorder::instance; }
     nlohmann::json battle() { return state()["battle"]; }
     OpponentInfo opponent;
+    std::string opponentAvatar = "3";  // the next loaded battle's opponent avatar
 };
 
 }  // namespace tw

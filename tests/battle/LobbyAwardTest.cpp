@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 
+#include "net/LazyLocalServer.h"
 #include "LobbyFixture.h"
 #include "account/AccountManager.h"
 #include "platform/server/LocalServer.h"
@@ -97,34 +98,12 @@ TEST_F(LobbyAwardTest, RanksShowWithTheirEnglishSuffix) {
 
 // ---- against a real server
 
-struct ServerEnv : ::testing::Environment {
-    LocalServer server;
-    std::string url;
-    std::filesystem::path dir;
-    bool started = false;
-    void TearDown() override {
-        server.stop();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-    const std::string& get() {
-        if (!started) {
-            started = true;
-            dir = std::filesystem::temp_directory_path() / ("tw_lobby_server_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
-            LocalServerConfig c;
-            c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
-            c.dataDir = dir.string();
-            c.seedBots = 0;
-            std::promise<std::string> ready;
-            server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
-            url = ready.get_future().get();
-        }
-        return url;
-    }
+struct ServerEnv : test::LazyLocalServer {
+    using LazyLocalServer::LazyLocalServer;
     // Two weeks' awards of one player, as the server's own summing up leaves them.
     void addAwards(const std::string& userId) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / "twinline.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open((dir() / "twinline.db").c_str(), &db), SQLITE_OK);
         sqlite3_busy_timeout(db, 5000);
         const char* sql =
             "INSERT INTO awards(week, uid, rank, rubies) SELECT 2900, uid, 2, 30 FROM users WHERE user_id = ?1;"
@@ -143,10 +122,10 @@ struct ServerEnv : ::testing::Environment {
     }
 };
 
-ServerEnv* g_server = static_cast<ServerEnv*>(::testing::AddGlobalTestEnvironment(new ServerEnv));
+ServerEnv* g_server = test::LazyLocalServer::add<ServerEnv>("tw_lobby_server_", 0);
 
 TEST_F(LobbyAwardTest, TheServersAwardIsPaidAtTheFirstVisitAndNeverAgain) {
-    const std::string url = g_server->get();
+    const std::string url = g_server->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     startWith({{"server", url}, {"online", true}});
     AccountManager& am = *AccountManager::instance;

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "net/LazyLocalServer.h"
 #include "CaptureServer.h"
 #include "account/AccountManager.h"
 #include "battle/BattleSelectModeUI.h"
@@ -23,34 +24,7 @@ namespace {
 using nlohmann::json;
 using test::CaptureServer;
 
-struct MatchingServerEnv : ::testing::Environment {
-    LocalServer server;
-    std::string url;
-    std::filesystem::path dir;
-    bool started = false;
-    void TearDown() override {
-        server.stop();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-    const std::string& get() {
-        if (!started) {
-            started = true;
-            dir = std::filesystem::temp_directory_path() / ("tw_matching_server_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
-            LocalServerConfig c;
-            c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
-            c.dataDir = dir.string();
-            c.seedBots = 2;
-            std::promise<std::string> ready;
-            server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
-            url = ready.get_future().get();
-        }
-        return url;
-    }
-};
-
-MatchingServerEnv* g_matchingServer =
-    static_cast<MatchingServerEnv*>(::testing::AddGlobalTestEnvironment(new MatchingServerEnv));
+test::LazyLocalServer* g_matchingServer = test::LazyLocalServer::add("tw_matching_server_", 2);
 
 constexpr const char* kNoOpponent = R"({"errorcode":0,"message":"No opponent <color=#FF0000FF>now</color>"})";
 
@@ -220,7 +194,7 @@ TEST(MatchingBoards, OnlyChallengeBoardNumbersRead) {
 }
 
 TEST_F(MatchingTest, ClosingThePanelKeepsTheRequestAndItsOpponentStartsTheBattle) {
-    const std::string url = g_matchingServer->get();
+    const std::string url = g_matchingServer->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     startScene("Title", {{"server", url}, {"online", true}});
     AccountManager& am = *AccountManager::instance;
@@ -232,9 +206,11 @@ TEST_F(MatchingTest, ClosingThePanelKeepsTheRequestAndItsOpponentStartsTheBattle
     ASSERT_EQ(registered, 1);
     ASSERT_TRUE(AccountManager::isLogined());
     click("btnBattle");
-    click("battleQuickBtn");
-    EXPECT_EQ(matching()["requestsSent"], 1);
+    // Matching and closing within one frame: the local server may answer before the next one.
+    ASSERT_NE(SelectModeUI::instance, nullptr);
+    SelectModeUI::instance->ClickBattle();
     SelectModeUI::instance->ClickCloseMatching();
+    EXPECT_EQ(matching()["requestsSent"], 1);
     EXPECT_FALSE(matching()["open"]);
     ASSERT_TRUE(waitFor([this] { return scene() == "Main"; })) << "the answer still leads to the battle";
     const OpponentInfo& o = AccountManager::instance->_opponent;

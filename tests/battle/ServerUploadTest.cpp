@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "net/LazyLocalServer.h"
 #include "BattleFixture.h"
 #include "battle/BattleList.h"
 #include "platform/server/LocalServer.h"
@@ -15,33 +16,7 @@
 namespace tw {
 namespace {
 
-struct ServerEnv : ::testing::Environment {
-    LocalServer server;
-    std::string url;
-    std::filesystem::path dir;
-    bool started = false;
-    void TearDown() override {
-        server.stop();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-    const std::string& get() {
-        if (!started) {
-            started = true;
-            dir = std::filesystem::temp_directory_path() / ("tw_battle_server_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
-            LocalServerConfig c;
-            c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
-            c.dataDir = dir.string();
-            c.seedBots = 3;  // opponents to be matched with
-            std::promise<std::string> ready;
-            server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
-            url = ready.get_future().get();
-        }
-        return url;
-    }
-};
-
-ServerEnv* g_server = static_cast<ServerEnv*>(::testing::AddGlobalTestEnvironment(new ServerEnv));
+test::LazyLocalServer* g_server = test::LazyLocalServer::add("tw_battle_server_", 3);  // opponents to be matched with
 
 struct ServerUploadTest : BattleFixture {
     // Frames of no game time until cond holds; answers come in real time.
@@ -56,7 +31,7 @@ struct ServerUploadTest : BattleFixture {
 };
 
 TEST_F(ServerUploadTest, AMatchedBattleIsUploadedAndItsCupsComeBack) {
-    const std::string url = g_server->get();
+    const std::string url = g_server->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     nlohmann::json a = send({{"cmd", "start"},
                              {"dataDir", dataDir.string()},

@@ -125,6 +125,8 @@ const std::map<std::string, std::string> kEnglish = {
     {"lobby_legends", "Legends"},
     {"lobby_my_awards", "My Awards"},
     {"lobby_rewards", "Weekly Rewards"},
+    // The battle result panel.
+    {"battle_lobby", "LOBBY"},
 };
 
 struct Row {

@@ -87,6 +87,33 @@ TEST_P(Seed, BotsGiveOpponentsOnEveryBoardAtAHumanPace) {
     }
 }
 
+// The bots battle each other when seeded, so a person's first look at the weekly ranking shows
+// rows; the same seed seeds the same week.
+TEST_P(Seed, BotsBattleSoTheWeeklyRankingHasRowsTheSameForTheSameSeed) {
+    auto standings = [](LiveServer& s) {
+        Account player = s.registerUser("first_player");
+        Answer got = s.post("/getweeklycups/0/" + player.userId, {}, player.token);
+        EXPECT_TRUE(got.ok()) << got.text;
+        EXPECT_EQ(got.data()["me"]["rank"], 0);
+        std::vector<std::pair<std::string, int64_t>> rows;
+        for (const auto& row : got.data()["rows"])
+            rows.emplace_back(row["username"].get<std::string>(), row["weekly_cups"].get<int64_t>());
+        return rows;
+    };
+    ASSERT_EQ(server->seed(20, 42), 0);
+    const auto rows = standings(*server);
+    ASSERT_GE(rows.size(), 2u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_GE(rows[i].second, 50) << rows[i].first;  // below the minimum nobody ranks
+        if (i > 0) EXPECT_LE(rows[i].second, rows[i - 1].second);
+    }
+
+    LiveServer again(GetParam());
+    ASSERT_EQ(again.start(), "");
+    ASSERT_EQ(again.seed(20, 42), 0);
+    EXPECT_EQ(standings(again), rows);
+}
+
 TW_BOTH_STORAGES(Seed);
 
 }  // namespace

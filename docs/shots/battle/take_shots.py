@@ -97,6 +97,12 @@ def panels(g, lang, names):
         if visible(g.state(), button):
             g.click(button)
             g.advance(1.0)
+            # The weekly list arrives from the server in real time, not game time.
+            try:
+                g.wait(lambda s: not visible(s, "weeklyLoading"), 10)
+            except RuntimeError:
+                print(f"{lang}: no weekly list", file=sys.stderr)
+            g.advance(0.2)
             g.shot(f"lobby_{panel}_{lang}")
             g.send({"cmd": "back"})
             g.advance(0.3)

@@ -1,0 +1,157 @@
+// The pieces many threads share: the SQLite writer whose batches its callers run, the pool of
+// reading connections, and the connection loops that split the connections between them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/ListenSocket.h"
+#include "http/LoopGroup.h"
+#include "http/WorkerPool.h"
+#include "server/RawConnection.h"
+#include "storage/ConnectionPool.h"
+#include "storage/SqliteDb.h"
+#include "storage/SqliteWriter.h"
+
+namespace tw::server {
+namespace {
+
+struct TempDb {
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("twinline-writer-" + std::to_string(::getpid()));
+    std::string file = dir + "/w.db";
+    TempDb() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~TempDb() { std::filesystem::remove_all(dir); }
+};
+
+int64_t count(SqliteDb& db, const char* sql) {
+    auto q = db.query(sql);
+    return q.step() ? q.i64(0) : -1;
+}
+
+TEST(SqliteWriterTest, EveryCallerReturnsAfterItsOwnCommitAndAFailingJobUndoesOnlyItself) {
+    TempDb tmp;
+    {
+        SqliteDb setup(tmp.file);
+        setup.exec("CREATE TABLE t(thread INTEGER, n INTEGER)");
+    }
+    SqliteWriter writer(std::make_unique<SqliteDb>(tmp.file));
+    SqliteDb reader(tmp.file);
+    constexpr int kThreads = 12;
+    constexpr int kJobs = 60;
+    std::atomic<int> refused{0}, unseen{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            SqliteDb mine(tmp.file);  // a reader of this thread's own
+            for (int n = 0; n < kJobs; ++n) {
+                const bool fails = n % 7 == 3;
+                try {
+                    writer.run([&](SqliteDb& db) {
+                        db.query("INSERT INTO t(thread, n) VALUES(?, ?)")
+                            .bind(int64_t{t})
+                            .bind(int64_t{n})
+                            .run();
+                        if (fails) throw std::runtime_error("refused");
+                    });
+                } catch (const std::runtime_error&) {
+                    ++refused;
+                    continue;
+                }
+                // Committed before run() returned: any other connection sees it at once.
+                auto q = mine.query("SELECT count(*) FROM t WHERE thread=? AND n=?");
+                q.bind(int64_t{t}).bind(int64_t{n});
+                if (!q.step() || q.i64(0) != 1) ++unseen;
+            }
+        });
+    }
+    // Checkpoints between batches, as the storage runs them, while the writes go on.
+    threads.emplace_back([&] {
+        for (int i = 0; i < 20; ++i) {
+            writer.runBetweenBatches([](SqliteDb& db) {
+                int frames = 0, copied = 0;
+                db.checkpoint(SQLITE_CHECKPOINT_RESTART, frames, copied);
+            });
+        }
+    });
+    for (auto& th : threads) th.join();
+    const int failing = kThreads * ((kJobs - 3 + 6) / 7);
+    EXPECT_EQ(refused, failing);
+    EXPECT_EQ(unseen, 0);
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM t"), kThreads * kJobs - failing);
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM t WHERE n % 7 = 3"), 0);
+}
+
+TEST(ConnectionPoolTest, ALeaseIsNeverSharedAndWaitersGetTheConnectionsBack) {
+    struct Conn {
+        std::atomic<int> users{0};
+    };
+    std::atomic<int> made{0};
+    ConnectionPool<Conn> pool(3, [&] {
+        ++made;
+        return std::make_unique<Conn>();
+    });
+    std::atomic<int> shared{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                auto lease = pool.acquire();
+                if (lease->users.fetch_add(1) != 0) ++shared;
+                if (i % 100 == 0) std::this_thread::yield();
+                lease->users.fetch_sub(1);
+                if (i == 1000) lease.discard();  // a broken connection is made anew
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(shared, 0);
+    EXPECT_GE(made, 3);
+    EXPECT_LE(made, 3 + 8);
+}
+
+TEST(LoopGroupTest, ConnectionsAreSpreadOverTheLoopsAndEachIsServedOnItsOwn) {
+    ListenResult listening = openListenSocket("127.0.0.1", 0, false);
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    WorkerPool workers(1);
+    std::mutex mutex;
+    std::set<std::thread::id> loopsSeen;
+    auto group = std::make_unique<LoopGroup>(
+        listening.fd, 4, ConnectionLimits{}, workers,
+        [&](HttpRequest&) {
+            std::lock_guard lock(mutex);
+            loopsSeen.insert(std::this_thread::get_id());
+            HttpResponse res;
+            res.body = R"({"status":"ok"})";
+            return res;
+        },
+        EventLoop::MayBlock{});
+    std::thread server([&] { EXPECT_TRUE(group->run()); });
+    {
+        std::vector<std::unique_ptr<test::RawConnection>> clients;
+        for (int i = 0; i < 8; ++i) {
+            clients.push_back(std::make_unique<test::RawConnection>(listening.port));
+            ASSERT_TRUE(clients.back()->connected());
+        }
+        for (auto& c : clients) {
+            c->send("GET /health HTTP/1.1\r\nHost: x\r\n\r\nGET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        for (auto& c : clients) EXPECT_EQ(test::RawConnection::answersIn(c->readAnswers(2)), 2);
+    }
+    group->stop();
+    server.join();
+    EXPECT_EQ(loopsSeen.size(), 4u);  // eight connections, two on each loop
+}
+
+}  // namespace
+}  // namespace tw::server
