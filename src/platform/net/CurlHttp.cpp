@@ -19,14 +19,6 @@ void initCurlOnce() {
 }
 }  // namespace
 
-void CurlHttp::Callbacks::deliver(HttpRequestId id, const HttpResponse& response) {
-    auto it = waiting.find(id);
-    if (it == waiting.end()) return;  // cancelled, or its owner is gone
-    HttpCallback done = std::move(it->second.done);
-    waiting.erase(it);
-    done(response);
-}
-
 CurlHttp::CurlHttp(TaskQueue& answers, std::string userAgent, std::string caFile) : _answers(answers) {
     initCurlOnce();
     _worker =
@@ -37,9 +29,7 @@ CurlHttp::CurlHttp(TaskQueue& answers, std::string userAgent, std::string caFile
 CurlHttp::~CurlHttp() { shutdown(); }
 
 void CurlHttp::_post(HttpRequestId id, HttpResponse response) {
-    _answers.post([weak = std::weak_ptr<Callbacks>(_callbacks), id, r = std::move(response)] {
-        if (auto callbacks = weak.lock()) callbacks->deliver(id, r);
-    });
+    HttpWaiting::post(_answers, _callbacks, id, std::move(response));
 }
 
 HttpRequestId CurlHttp::send(HttpRequest request, HttpCallback done, uint64_t owner) {
@@ -68,15 +58,9 @@ void CurlHttp::cancel(HttpRequestId id) {
 }
 
 void CurlHttp::cancelOwner(uint64_t owner) {
-    if (owner == 0) return;
-    for (auto it = _callbacks->waiting.begin(); it != _callbacks->waiting.end();) {
-        if (it->second.owner == owner) {
-            if (_worker) _worker->abort(it->first);
-            it = _callbacks->waiting.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    _callbacks->dropOwner(owner, [this](HttpRequestId id) {
+        if (_worker) _worker->abort(id);
+    });
 }
 
 size_t CurlHttp::inFlight() const { return _callbacks->waiting.size(); }

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/Http.h"
+#include "engine/HttpWaiting.h"
 #include "engine/TaskQueue.h"
 
 namespace tw {
@@ -30,20 +30,10 @@ public:
     void shutdown() override;
 
 private:
-    struct Waiting {
-        uint64_t owner;
-        HttpCallback done;
-    };
-    // Main thread only; posted answers reach it through a weak pointer, so an answer that
-    // arrives after the client is gone is dropped.
-    struct Callbacks {
-        std::unordered_map<HttpRequestId, Waiting> waiting;
-        void deliver(HttpRequestId id, const HttpResponse& response);
-    };
     void _post(HttpRequestId id, HttpResponse response);
 
     TaskQueue& _answers;
-    std::shared_ptr<Callbacks> _callbacks = std::make_shared<Callbacks>();
+    std::shared_ptr<HttpWaiting> _callbacks = std::make_shared<HttpWaiting>();
     std::unique_ptr<CurlWorker> _worker;
     HttpRequestId _next = 1;
     bool _closed = false;

@@ -26,7 +26,7 @@ namespace tw {
 // client only through a weak pointer, so an answer after shutdown goes nowhere.
 struct WebHttp::InFlight {
     HttpRequestId id;
-    std::weak_ptr<Callbacks> callbacks;
+    std::weak_ptr<HttpWaiting> callbacks;
     TaskQueue* answers;
     size_t maxBodyBytes;
     std::string body;
@@ -92,9 +92,7 @@ void finished(emscripten_fetch_t* fetch) {
     TaskQueue* answers = f->answers;
     delete f;
     if (weak.expired()) return;
-    answers->post([weak, id, r = std::move(r)] {
-        if (auto c = weak.lock()) c->deliver(id, r);
-    });
+    HttpWaiting::post(*answers, weak, id, std::move(r));
 }
 
 }  // namespace
@@ -116,22 +114,12 @@ HttpResponse WebHttp::toResponse(int status, std::string body, const std::string
     return r;
 }
 
-void WebHttp::Callbacks::deliver(HttpRequestId id, const HttpResponse& response) {
-    auto it = waiting.find(id);
-    if (it == waiting.end()) return;  // cancelled, or its owner is gone
-    HttpCallback done = std::move(it->second.done);
-    waiting.erase(it);
-    done(response);
-}
-
 WebHttp::WebHttp(TaskQueue& answers) : _answers(answers) {}
 
 WebHttp::~WebHttp() { shutdown(); }
 
 void WebHttp::_post(HttpRequestId id, HttpResponse response) {
-    _answers.post([weak = std::weak_ptr<Callbacks>(_callbacks), id, r = std::move(response)] {
-        if (auto c = weak.lock()) c->deliver(id, r);
-    });
+    HttpWaiting::post(_answers, _callbacks, id, std::move(response));
 }
 
 HttpRequestId WebHttp::send(HttpRequest request, HttpCallback done, uint64_t owner) {
@@ -182,8 +170,7 @@ HttpRequestId WebHttp::send(HttpRequest request, HttpCallback done, uint64_t own
 void WebHttp::cancel(HttpRequestId id) { _callbacks->waiting.erase(id); }
 
 void WebHttp::cancelOwner(uint64_t owner) {
-    if (owner == 0) return;
-    std::erase_if(_callbacks->waiting, [owner](const auto& w) { return w.second.owner == owner; });
+    _callbacks->dropOwner(owner, [](HttpRequestId) {});
 }
 
 size_t WebHttp::inFlight() const { return _callbacks->waiting.size(); }
@@ -192,7 +179,7 @@ void WebHttp::shutdown() {
     if (_closed) return;
     _closed = true;
     _callbacks->waiting.clear();
-    _callbacks = std::make_shared<Callbacks>();  // answers still coming find nothing
+    _callbacks = std::make_shared<HttpWaiting>();  // answers still coming find nothing
 }
 
 }  // namespace tw

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
-#include <unordered_map>
 
 #include "engine/Http.h"
+#include "engine/HttpWaiting.h"
 #include "engine/TaskQueue.h"
 
 struct emscripten_fetch_t;
@@ -30,18 +30,10 @@ public:
     struct InFlight;
 
 private:
-    struct Waiting {
-        uint64_t owner;
-        HttpCallback done;
-    };
-    struct Callbacks {
-        std::unordered_map<HttpRequestId, Waiting> waiting;
-        void deliver(HttpRequestId id, const HttpResponse& response);
-    };
     void _post(HttpRequestId id, HttpResponse response);
 
     TaskQueue& _answers;
-    std::shared_ptr<Callbacks> _callbacks = std::make_shared<Callbacks>();
+    std::shared_ptr<HttpWaiting> _callbacks = std::make_shared<HttpWaiting>();
     HttpRequestId _next = 1;
     bool _closed = false;
 };
