@@ -1,5 +1,6 @@
 // Pictures of the game on a phone held upright and turned, for people to look at:
-// docs/shots/web/ (or $TWINLINE_SHOTS_DIR). The test checks that each shows a drawn game.
+// build/web/shots/, or $TWINLINE_SHOTS_DIR (TWINLINE_SHOTS_DIR=docs/shots/web renews the pictures
+// of record). The test checks that each shows a drawn game.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -9,7 +10,8 @@ import { startServer, repoRoot } from './lib/server.mjs';
 import { launchBrowser, openGame, phone, PORTRAIT, LANDSCAPE, waitForScene, waitForBoard, touchControl,
   drive } from './lib/game.mjs';
 
-const shots = process.env.TWINLINE_SHOTS_DIR || path.join(repoRoot, 'docs/shots/web');
+// Into the build folder, so that a test run leaves the checkout as it was.
+const shots = process.env.TWINLINE_SHOTS_DIR || path.join(repoRoot, 'build/web/shots');
 
 let server;
 let browser;
