@@ -1,25 +1,15 @@
 // Registration and login from the browser game against the server that served it (same origin).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startServer } from './lib/server.mjs';
-import { launchBrowser, openGame, drive, state, visible, waitForState, waitForScene,
+import { sharedServerAndBrowser, openGame, drive, state, visible, waitForState, waitForScene,
   touchControl } from './lib/game.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = sharedServerAndBrowser();
 
 // Straight to the server, as another device of the same player would.
 async function serverLogin(username, password) {
-  const r = await fetch(`${server.url}login/1`, {
+  const r = await fetch(`${env.server.url}login/1`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ username, user_pass: password }).toString(),
@@ -35,7 +25,7 @@ async function typeInto(page, name, text) {
 }
 
 test('a player registers, logs out and logs in again from the browser', async () => {
-  const { context, page, problems } = await openGame(browser, server.url);
+  const { context, page, problems } = await openGame(env.browser, env.server.url);
   await waitForScene(page, 'Title');
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
@@ -70,7 +60,7 @@ test('a player registers, logs out and logs in again from the browser', async ()
   assert.equal((await drive(page, { cmd: 'storeGet', key: 'account_logined' })).value, 1);
 
   // Same origin: every request went to the server that served the page.
-  const origin = new URL(server.url).origin;
+  const origin = new URL(env.server.url).origin;
   assert.ok(requests.length > 0);
   for (const url of requests) {
     if (!url.startsWith('data:') && !url.startsWith('blob:')) assert.equal(new URL(url).origin, origin, url);

@@ -1,37 +1,27 @@
 // Installed like an app: the manifest and the service worker; solo play offline once loaded;
 // the server's answers are never kept by the worker.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
-import { startServer } from './lib/server.mjs';
-import { launchBrowser, launchProfile, openGame, waitForScene, waitForBoard, waitForHook, touchControl } from './lib/game.mjs';
+import { sharedServerAndBrowser, launchProfile, openGame, waitForScene, waitForBoard, waitForHook, touchControl } from './lib/game.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = sharedServerAndBrowser();
 
 test('the manifest names the game, its start page and icons the server serves', async () => {
-  const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
+  const manifest = await (await fetch(`${env.server.url}manifest.webmanifest`)).json();
   assert.equal(manifest.name, 'Twinline');
   assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
   const sizes = manifest.icons.map((i) => i.sizes);
   assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), 'the icons installing needs');
   for (const icon of manifest.icons) {
-    const r = await fetch(new URL(icon.src, server.url));
+    const r = await fetch(new URL(icon.src, env.server.url));
     assert.equal(r.status, 200, icon.src);
     assert.equal(r.headers.get('content-type'), 'image/png');
   }
-  const index = await (await fetch(server.url)).text();
+  const index = await (await fetch(env.server.url)).text();
   assert.match(index, /<link[^>]+rel=["']manifest["'][^>]*>/);
 });
 
@@ -40,7 +30,7 @@ test('Chromium finds the game installable as an app', async () => {
   const context = await launchProfile(profile);
   try {
     const page = context.pages()[0] || await context.newPage();
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await waitForHook(page);
     await page.evaluate(async () => { await navigator.serviceWorker.ready; });
     const cdp = await context.newCDPSession(page);
@@ -54,7 +44,7 @@ test('Chromium finds the game installable as an app', async () => {
 });
 
 test('once loaded, the game starts and plays offline, and no answer of the server is kept', async () => {
-  const { context, page, problems } = await openGame(browser, server.url);
+  const { context, page, problems } = await openGame(env.browser, env.server.url);
   await waitForScene(page, 'Title');
   // The worker has installed (it keeps the game's files) and controls the page.
   await page.evaluate(async () => { await navigator.serviceWorker.ready; });

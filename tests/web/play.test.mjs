@@ -1,26 +1,16 @@
 // A level played to its end with a finger, and the rubies it paid still there after a reload
 // and after the tab was closed.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startServer } from './lib/server.mjs';
-import { launchBrowser, openGame, drive, waitForState, waitForScene, waitForBoard, waitForHook, touchControl,
+import { sharedServerAndBrowser, openGame, drive, waitForState, waitForScene, waitForBoard, waitForHook, touchControl,
   playToTheEnd } from './lib/game.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = sharedServerAndBrowser();
 
 test('a level is played to its end with touch, and the rubies it paid survive a reload and a closed tab',
   async () => {
-    const { context, page, problems } = await openGame(browser, server.url);
+    const { context, page, problems } = await openGame(env.browser, env.server.url);
     await waitForScene(page, 'Title');
     const rubiesBefore = (await drive(page, { cmd: 'storeGet', key: 'ruby_total' })).value;
 
@@ -44,7 +34,7 @@ test('a level is played to its end with touch, and the rubies it paid survive a 
     await drive(page, { cmd: 'storeSet', key: 'ruby_total', value: rubies + 5 });
     await page.close();
     const again = await context.newPage();
-    await again.goto(server.url);
+    await again.goto(env.server.url);
     await waitForHook(again);
     assert.equal((await drive(again, { cmd: 'storeGet', key: 'ruby_total' })).value, rubies + 5);
     assert.deepEqual(problems, []);

@@ -1,29 +1,20 @@
 // Pictures of the game on a phone held upright and turned, for people to look at:
 // build/web/shots/, or $TWINLINE_SHOTS_DIR (TWINLINE_SHOTS_DIR=docs/shots/web renews the pictures
 // of record). The test checks that each shows a drawn game.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
-import { startServer, repoRoot } from './lib/server.mjs';
-import { launchBrowser, openGame, phone, PORTRAIT, LANDSCAPE, waitForScene, waitForBoard, touchControl,
+import { repoRoot } from './lib/server.mjs';
+import { sharedServerAndBrowser, openGame, phone, PORTRAIT, LANDSCAPE, waitForScene, waitForBoard, touchControl,
   drive } from './lib/game.mjs';
 
 // Into the build folder, so that a test run leaves the checkout as it was.
 const shots = process.env.TWINLINE_SHOTS_DIR || path.join(repoRoot, 'build/web/shots');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  mkdirSync(shots, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = sharedServerAndBrowser();
+before(() => mkdirSync(shots, { recursive: true }));
 
 // Colours in the canvas: a blank or one-colour canvas means nothing was drawn.
 async function distinctColours(page) {
@@ -44,7 +35,7 @@ async function distinctColours(page) {
 
 for (const [name, viewport] of [['portrait', PORTRAIT], ['landscape', LANDSCAPE]]) {
   test(`the title and a level at ${viewport.width}x${viewport.height} (${name})`, async () => {
-    const { context, page, problems } = await openGame(browser, server.url, phone(viewport));
+    const { context, page, problems } = await openGame(env.browser, env.server.url, phone(viewport));
     await waitForScene(page, 'Title');
     await page.waitForTimeout(500);  // the title's entrance has settled
     await page.screenshot({ path: path.join(shots, `title-${name}.png`), scale: 'css' });

@@ -1,6 +1,9 @@
 // The browser game in Debian's chromium: open it from a server, drive it through the page's test
 // hook (window.twinline_drive, the automation driver's commands), touch it like a player.
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
+
+import { startServer } from './server.mjs';
 
 export const PORTRAIT = { width: 390, height: 844 };
 export const LANDSCAPE = { width: 844, height: 390 };
@@ -167,4 +170,18 @@ export async function playToTheEnd(page, { onPair, retry = false } = {}) {
     if (onPair) await onPair(st);
   }
   return st;
+}
+
+// A game server and a browser shared by the tests of one file: started before them, closed after.
+export function sharedServerAndBrowser() {
+  const env = { server: null, browser: null };
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.stop();
+  });
+  return env;
 }
