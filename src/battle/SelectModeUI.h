@@ -3,6 +3,7 @@
 
 #include "battle/MatchingPanel.h"
 #include "engine/SingleInstance.h"
+#include "menus/TitleBackKeyPanel.h"
 
 namespace tw {
 
@@ -12,7 +13,7 @@ namespace tw {
 // Handlers: "SelectModeUI.ClickShow" (opens the panel), "SelectModeUI.ClickLoadBattle",
 // "SelectModeUI.ClickBattle", "SelectModeUI.ClickCloseMatching", "SelectModeUI.ClickBack".
 // Props: "matchingPanel", "infoTxt", "closeButton" (object names).
-class SelectModeUI : public SingleInstance<SelectModeUI> {
+class SelectModeUI : public SingleInstance<SelectModeUI>, public TitleBackKeyPanel {
 public:
     void ClickShow();
     void ClickLoadBattle();
@@ -22,7 +23,7 @@ public:
     void onBattleCallBack(bool isSuccess, const std::string& message);
     void ClickBack();
     // The back key: closes the matching panel once its close button shows, else this panel.
-    void backKey();
+    void backKey() override;
 
     MatchingPanel& matching() { return _matching; }
     const OpponentInfo& opponent() const { return _matching._opponent; }

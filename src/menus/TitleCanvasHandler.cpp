@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "battle/SelectModeUI.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
@@ -14,6 +13,7 @@
 #include "menus/MenuSounds.h"
 #include "menus/QuitUI.h"
 #include "menus/SettingUI.h"
+#include "menus/TitleBackKeyPanel.h"
 #include "rewards/AdsManager.h"
 #include "rewards/FreeRubyPanelHandler.h"
 #include "rewards/GiftBoxHandler.h"
@@ -135,8 +135,8 @@ bool TitleCanvasHandler::_closeTopOverlay() {
     const Overlay overlays[] = {
         {battleMode,
          [battleMode] {
-             if (SelectModeUI* ui = battleMode->controller<SelectModeUI>())
-                 ui->backKey();
+             if (auto* panel = battleMode->controller<TitleBackKeyPanel>())
+                 panel->backKey();
              else
                  showNode(battleMode, false);
          }},
