@@ -117,10 +117,6 @@ void BattleCanvasHandler::_checkRewardedVideo() {
 
 void BattleCanvasHandler::update(float) {
     if (engine().input().backPressed()) _onBackKey();
-    // The free-ruby tasks pay behind the rubies panel; the count here follows when it closes.
-    const bool rubiesOpen = nodeVisible(buyMoreRubyPanel);
-    if (_rubiesPanelWasOpen && !rubiesOpen) updateRuby();
-    _rubiesPanelWasOpen = rubiesOpen;
 }
 
 // The matching and the rewards' panels open above the lobby's own; the back key closes them

@@ -50,6 +50,8 @@ public:
     void delayShowRewardPanel() override;
     void updateRuby();
     void updateRubyGUI() override { updateRuby(); }
+    // The free-ruby tasks pay behind the rubies panel; the count here follows when it closes.
+    void onRubiesPanelHidden() override { updateRuby(); }
     void setAwardInfo(int rubyNum, int rankVal, const std::string& weekId);
     // The weekly result: a fresh answer with rewards pays them and opens the award panel.
     void _onBattleWeeklyCupsCallback(bool _needUpdate, const std::string& _json);
@@ -97,7 +99,6 @@ private:
     void _closePanel(Node* panel);
 
     TimerId _videoCheck = 0;
-    bool _rubiesPanelWasOpen = false;
     int _awardsPaid = 0;
 };
 

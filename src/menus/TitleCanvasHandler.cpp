@@ -116,10 +116,6 @@ void TitleCanvasHandler::_checkRewardedVideo() {
 
 void TitleCanvasHandler::update(float) {
     if (engine().input().backPressed()) _onBackKey();
-    // The free-ruby tasks pay behind the rubies panel; its closing refreshes nothing here.
-    const bool rubiesOpen = nodeVisible(buyMoreRubyPanel);
-    if (_rubiesPanelWasOpen && !rubiesOpen) updateUIRuby();
-    _rubiesPanelWasOpen = rubiesOpen;
 }
 
 // Panels that open above the fixed order's ones; the back key closes the topmost of them first.

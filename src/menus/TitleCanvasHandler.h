@@ -54,6 +54,8 @@ public:
     void delayShowRewardPanel() override;
     void updateUIRuby();
     void updateRubyGUI() override { updateUIRuby(); }
+    // The free-ruby tasks pay behind the rubies panel; the count here follows when it closes.
+    void onRubiesPanelHidden() override { updateUIRuby(); }
     void updateUIScoreLevel();
 
     // The rubies a finished title video pays, and the delay of delayShowRewardPanel.
@@ -89,7 +91,6 @@ private:
     bool _closeTopOverlay();
 
     TimerId _videoCheck = 0;
-    bool _rubiesPanelWasOpen = false;
 };
 
 }  // namespace tw

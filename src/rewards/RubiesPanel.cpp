@@ -43,6 +43,8 @@ void RubiesPanel::onEnable() {
     _showWays();
 }
 
+void RubiesPanel::onDisable() { rewardsScene::rubiesPanelHidden(); }
+
 // A video may become ready (or go) while the panel is open; play is often paused meanwhile.
 // Rubies may arrive while it is open (a video's reward).
 void RubiesPanel::update(float) {

@@ -19,6 +19,7 @@ public:
     void awake() override;
     void start() override;
     void onEnable() override;
+    void onDisable() override;
     void update(float dt) override;
 
     void updateRubyGUI();

@@ -10,6 +10,8 @@ public:
     virtual void updateRubyGUI() = 0;
     // The rubies panel was closed (the level controller continues or keeps its pause).
     virtual void onRubiesPanelClosed() {}
+    // The rubies panel was hidden, however it closed: rubies may have come behind it (free tasks).
+    virtual void onRubiesPanelHidden() {}
 };
 
 }  // namespace tw

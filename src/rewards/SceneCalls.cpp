@@ -53,6 +53,13 @@ bool rubiesPanelClosed() {
     return true;
 }
 
+bool rubiesPanelHidden() {
+    RubyView* view = findInterface<RubyView>();
+    if (!view) return false;
+    view->onRubiesPanelHidden();
+    return true;
+}
+
 bool titleHideGiftButton() {
     TitleRewards* title = findInterface<TitleRewards>();
     if (!title) return false;

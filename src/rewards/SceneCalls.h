@@ -17,6 +17,7 @@ bool rewardVideo();
 bool processReward15s();
 bool updateRubyGUI();
 bool rubiesPanelClosed();
+bool rubiesPanelHidden();
 bool titleHideGiftButton();
 
 }  // namespace tw::rewardsScene
