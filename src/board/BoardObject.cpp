@@ -49,7 +49,10 @@ void BoardObject::start() {
         _layoutFromData = std::any_of(_data->layouts.begin(), _data->layouts.end(), same);
     }
     // A fixed seed only where the app wired no seeded source (a bare scene in a tool).
-    if (!Services::random) _ownRandom = std::make_unique<Random>(0);
+    if (!Services::random && !_ownRandom) {
+        spdlog::error("board: no random source is wired; dealing with seed 0");
+        _ownRandom = std::make_unique<Random>(0);
+    }
     Random& random = Services::random ? *Services::random : *_ownRandom;
     _board = std::make_unique<PicBoard>(*_layout, *this, random);
     _board->setView(_wantedView());
