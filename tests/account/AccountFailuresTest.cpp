@@ -58,6 +58,7 @@ TEST_F(AccountFailuresTest, EveryBadAnswerToALoginEndsInTheFailurePathWithATextT
         {"success with data not an object", 200, R"({"errorcode":1,"data":[1]})", ""},
         {"HTTP error with a JSON body", 500, envelope(1, "", kUserData), "HTTP error 500"},
         {"ten megabytes", 200, tenMegabytes, ""},
+        {"not UTF-8", 200, "{\"errorcode\":1,\"message\":\"\xff\xfe\",\"data\":{\"user_id\":\"u\xc3(\"}}", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
