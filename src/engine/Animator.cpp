@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/EngineParts.h"
 #include "engine/NodeRuntime.h"
 #include "engine/Scene.h"
@@ -7,6 +8,10 @@
 namespace tw {
 
 namespace {
+
+// What the walk found still playing; only the steps of moving objects touch it, so the walk
+// over still ones stays as lean as it was. Main thread only, like the whole engine.
+unsigned g_live = 0;
 
 // The state and tween steps stay out of the walk below (not inlined), so visiting the many
 // objects that do not move costs only the two checks.
@@ -32,6 +37,7 @@ namespace {
     } else if (t >= 1.0f && !pulsing) {
         rt.animating = false;
     }
+    if (rt.animating) g_live |= kStatesLive;
 }
 
 [[gnu::noinline]] void stepTween(Node& n, Node::Runtime& rt, float dt, float realDt) {
@@ -39,6 +45,7 @@ namespace {
     float t = std::min(1.0f, rt.tweenElapsed / rt.tweenDuration);
     n.setScale(rt.tweenFrom + (rt.tweenTo - rt.tweenFrom) * t);
     if (t >= 1.0f) rt.tweening = false;
+    if (rt.tweening) g_live |= kTweensLive;
 }
 
 void animateNode(Node& n, float dt, float realDt) {
@@ -51,9 +58,11 @@ void animateNode(Node& n, float dt, float realDt) {
 
 }  // namespace
 
-void animateScene(Scene& scene, float dt, float realDt) {
+unsigned animateScene(Scene& scene, float dt, float realDt) {
+    g_live = 0;
     for (auto& r : scene.roots())
         if (r->activeSelf()) animateNode(*r, dt, realDt);
+    return g_live;
 }
 
 }  // namespace tw

@@ -102,6 +102,7 @@ std::string Engine::currentSceneName() const { return _scene->name(); }
 
 bool Engine::loadSceneNow(const std::string& name, std::string& error) {
     _hasPending = false;
+    noteAnimation();
     teardown(*this, *_scene);
     _scene.reset();
     _pressedId = 0;
@@ -150,6 +151,7 @@ bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& err
 
 void Engine::keepAcrossScenes(Node* node) {
     if (!node || &node->scene() == _persistent.get()) return;
+    noteAnimation();
     while (node->parent()) node->setParent(nullptr);
     auto owned = node->scene().releaseRoot(node);
     if (owned) _persistent->adoptRoot(std::move(owned));
@@ -173,8 +175,14 @@ void Engine::step(float realDt) {
     float dt = _time.deltaTime();
     _updateScene(*_persistent, dt);
     _updateScene(*_scene, dt);
-    animateScene(*_persistent, dt, realDt);
-    animateScene(*_scene, dt, realDt);
+    // States stand still while game time does (time scale 0); tweens may run in real time.
+    if ((_animationsLive & kTweensLive) || ((_animationsLive & kStatesLive) && dt > 0)) {
+        // Cleared first: a state the walk starts (a "next" state) notes itself again.
+        _animationsLive = 0;
+        const unsigned kept = animateScene(*_persistent, dt, realDt);
+        const unsigned live = animateScene(*_scene, dt, realDt);
+        _animationsLive |= kept | live;
+    }
     _audio->update(realDt);
     _flushDestroyed();
     // Rects stay current for game code and hit tests; only changes cost a layout.

@@ -15,6 +15,9 @@
 
 namespace tw {
 
+// What the animation walk found still playing, as bits.
+inline constexpr unsigned kStatesLive = 1, kTweensLive = 2;
+
 struct EngineConfig {
     std::string sceneDir = assetRoot() + "/scenes";
     int width = 1280, height = 720;  // screen pixels
@@ -58,6 +61,9 @@ public:
     void buildDrawList(DrawList& out);
     bool dirty() const { return _dirty; }
     void markDirty() { _dirty = true; }
+    // Something may have started to animate (a state, a tween, an object shown or moved):
+    // the next frame walks the objects for animations again.
+    void noteAnimation() { _animationsLive = kStatesLive | kTweensLive; }
     uint64_t drawCount() const { return _draws; }
     // Writes the current picture as a PNG through the renderer.
     bool screenshot(const std::string& path, std::string& error);
@@ -114,6 +120,9 @@ private:
     Input _input;
     int _w, _h;
     bool _dirty = true, _quit = false;
+    // What the last walk found still playing (kStatesLive, kTweensLive); frames skip the walk
+    // while it is nothing, or only states in paused time, until noteAnimation().
+    unsigned _animationsLive = ~0u;
     int _exitCode = 0;
     uint64_t _draws = 0;
     NodeId _pressedId = 0;

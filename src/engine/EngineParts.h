@@ -11,6 +11,7 @@ class Node;
 void layoutUi(Scene& scene);  // UiLayout.cpp
 void appendDrawList(Scene& scene, Renderer& renderer, Node* focused, DrawList& out,
                     bool world);                          // DrawListBuilder.cpp
-void animateScene(Scene& scene, float dt, float realDt);  // Animator.cpp
+// What a visible object still plays after the step: kStatesLive, kTweensLive (Engine.h), or 0.
+unsigned animateScene(Scene& scene, float dt, float realDt);  // Animator.cpp
 
 }  // namespace tw

@@ -66,6 +66,7 @@ void Node::setParent(Node* parent) {
     else
         _scene->adoptRoot(std::move(self));
     markDirty();
+    _scene->engine().noteAnimation();  // under a shown parent, a state it was playing goes on
     _scene->engine().syncShown(*this);
 }
 
@@ -99,6 +100,7 @@ void Node::setActive(bool active) {
         static uint64_t lastRaise = 0;
         _rt->raised = ++lastRaise;
     }
+    if (active) _scene->engine().noteAnimation();  // states below it that were playing go on
     markDirty();
     _scene->engine().syncShown(*this);
 }
@@ -358,11 +360,13 @@ void Node::playState(const std::string& name) {
         _rt->animAlpha = _rt->startAlpha;
     }
     _rt->animating = st.duration > 0 || (st.pulsePeriod > 0 && st.pulseAmount != 0);
+    if (_rt->animating) _scene->engine().noteAnimation();
     markDirty();
 }
 
 void Node::tweenScale(Vec2 from, Vec2 to, float seconds, bool unscaled) {
     _rt->tweening = seconds > 0;
+    if (_rt->tweening) _scene->engine().noteAnimation();
     _rt->tweenFrom = from;
     _rt->tweenTo = to;
     _rt->tweenDuration = seconds;

@@ -106,6 +106,38 @@ TEST_F(EngineFixture, AnimationStatesChangeScaleTintAndTweenInGameTime) {
     EXPECT_EQ(btn->scale(), (Vec2{1, 1}));
 }
 
+// Frames skip the animation walk while nothing moves; whatever starts or shows a state ends that.
+TEST_F(EngineFixture, AnimationsStartAndResumeAfterFramesWithNothingMoving) {
+    load("Basic");
+    DrawList list;
+    const auto alphaOf = [&](Node* n) {
+        engine->buildDrawList(list);
+        const DrawCmd* c = cmdFor(list, n, DrawCmd::Type::Shape);
+        return c ? c->color.a : -1;
+    };
+    Node* tile = find("tile");
+    Node* hidden = engine->scene().instantiate("Spark", {0, 0}, tile);
+    tile->setActive(false);
+    frames(20);  // nothing visible moves
+    tile->setActive(true);
+    frames(15);
+    EXPECT_NEAR(alphaOf(hidden), 127, 3) << "a state under a hidden parent goes on once shown";
+    frames(45);  // it ends and goes (lifetime 1 s)
+    Node* spark = engine->scene().instantiate("Spark", {0, 0});
+    frames(15);
+    EXPECT_NEAR(alphaOf(spark), 127, 3) << "a state played after still frames";
+    engine->setTimeScale(0);
+    frames(30);
+    engine->setTimeScale(1);
+    frames(6);
+    EXPECT_NEAR(alphaOf(spark), 76, 3) << "a state goes on after a pause";
+    frames(30);
+    Node* btn = find("btnA");
+    btn->tweenScale({0, 0}, {1, 1}, 0.5f);
+    frames(15);
+    EXPECT_NEAR(btn->scale().x, 0.5, 0.02) << "a tween after still frames";
+}
+
 TEST_F(EngineFixture, DisabledButtonLooksDifferent) {
     load("Basic");
     DrawList list;
