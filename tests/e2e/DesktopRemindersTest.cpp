@@ -378,6 +378,7 @@ TEST_F(ShowRun, AFiredReminderIsShownAndActivatingItReachesTheRunningGame) {
     EXPECT_EQ(calls[0]["body"], "FREE +5 &lt;b&gt;now&lt;/b&gt; &amp; then");
     EXPECT_EQ(calls[0]["actions"][0], "default");
     EXPECT_EQ(calls[0]["hints"]["desktop-entry"], "twinline");
+    EXPECT_EQ(calls[0]["expire_timeout"], 0) << "stays until the player answers it";
     EXPECT_EQ(calls[0]["app_icon"], (state / "twinline" / "twinline.png").string())
         << "drawn at the first showing";
     EXPECT_TRUE(fs::exists(state / "twinline" / "twinline.png"));
