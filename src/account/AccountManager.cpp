@@ -350,6 +350,13 @@ void AccountManager::restoreDataFromServer(bool isSilence) {
               _isBackgroundSave = false;
               std::string error;
               auto answer = readAnswer(resp, error);
+              // A success naming no account would wipe the account and take 0 rubies and 0
+              // experience: it is handled as an answer that cannot be read.
+              if (answer && answer->ok && jsonText(answer->data, "user_id").empty()) {
+                  spdlog::warn("account: a getuserdata answer names no account");
+                  answer.reset();
+                  error = kBadAnswer;
+              }
               if (!answer) {
                   onRestoreData(false, nullJson(), error);
               } else if (answer->ok) {
