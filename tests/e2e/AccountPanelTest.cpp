@@ -172,11 +172,16 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
 }
 
 TEST_F(AccountPanel, RefusalsInThePlayersLanguage) {
+    serverURL = "none";
     startTitle("fr");
     openPanel();
     EXPECT_EQ(text("titleTxt"), "Connexion");
     loginThroughPanel("abc", "abcdef");
     EXPECT_EQ(text("statusTxt"), "L'identifiant doit contenir au moins 5 caractères");
+    // Offline there is no server to send to: the network is missing, said so.
+    loginThroughPanel("abcde", "abcdef");
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+    EXPECT_EQ(text("statusTxt"), "Réseau introuvable");
 }
 
 TEST_F(AccountPanel, ANameWithMarkupIsDrawnAsItsCharacters) {
