@@ -8,13 +8,15 @@ and the title's menus at 540x1200 and 1080x2400. Writes <name>_<tag>.png beside 
 
     docs/shots/polish/take_shots.py build/default after
 """
-import json
 import os
 import random
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from driver import Driver  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build/default"
 TAG = sys.argv[2] if len(sys.argv) > 2 else "after"
 OUT = os.environ.get("OUT_DIR", HERE)
@@ -24,25 +26,13 @@ HELP = subprocess.run([f"{BUILD}/twinline", "--help"], capture_output=True, text
 SERVER = ["--server", "none"] if "--server" in HELP else []
 
 
-class Game:
+class Game(Driver):
     def __init__(self, data, size=(1280, 720), lang="en"):
-        self.p = subprocess.Popen(
+        super().__init__(
             [f"{BUILD}/twinline", "--headless", "--drive", "--data-dir", data, *SERVER,
-             "--lang", lang, "--seed", "3"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+             "--lang", lang, "--seed", "3"])
         self.send({"cmd": "start", "scene": "Title", "seed": 3, "lang": lang,
                    "width": size[0], "height": size[1]})
-
-    def send(self, cmd):
-        self.p.stdin.write(json.dumps(cmd) + "\n")
-        self.p.stdin.flush()
-        a = json.loads(self.p.stdout.readline())
-        if not a.get("ok"):
-            print("refused:", cmd, a, file=sys.stderr)
-        return a
-
-    def state(self):
-        return self.send({"cmd": "state"})
 
     def frames(self, n):
         return self.send({"cmd": "advance", "frames": n})
