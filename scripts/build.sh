@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (default unless named).
+# Configures and builds one preset (default unless named), all of it or the targets named after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+shift || true
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"

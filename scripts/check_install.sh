@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs a build to a temporary prefix, moves the prefix, and runs the installed game there
-# with one driver command: it must find its own assets, not the source tree's.
+# Installs a build to a temporary prefix, checks the desktop entry and icon, moves the prefix,
+# and runs the installed game there with one driver command: it must find its own assets, not
+# the source tree's.
 set -euo pipefail
 build=${1:?usage: check_install.sh BUILD_DIR}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/first" >/dev/null
+# The desktop names the game and shows its icon (in the launcher and on reminders).
+for f in share/applications/twinline.desktop share/icons/hicolor/256x256/apps/twinline.png; do
+  [ -s "$work/first/$f" ] || { echo "check_install: $f was not installed"; exit 1; }
+done
 mv "$work/first" "$work/moved"
 # A scene only the installed copy has proves which asset folder the game reads.
 cp "$work/moved/share/twinline/assets/scenes/Title.json" "$work/moved/share/twinline/assets/scenes/InstallProbe.json"

@@ -16,6 +16,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
+#include "lang/Lang.h"
 #include "state/Config.h"
 #include "state/Settings.h"
 
@@ -216,7 +217,9 @@ void AccountManager::_send(const char* what, const std::string& url, std::string
         if (resp.failed()) spdlog::info("account: {} request failed: {}", what, resp.errorText());
         done(resp);
     };
-    if (Services::http) *id = Services::http->send(std::move(r), finish);
+    // No address (playing offline, or the local server not answering yet) is no network for
+    // the player, not a bad address.
+    if (Services::http && !apiURL.empty()) *id = Services::http->send(std::move(r), finish);
     if (*id != 0) {
         _pending.insert(*id);
         return;
@@ -224,7 +227,7 @@ void AccountManager::_send(const char* what, const std::string& url, std::string
     // No client, or one that was shut down: the request fails as offline, on the next frame
     // like a real answer, so that the busy flag never stays set.
     HttpResponse offline;
-    offline.error = "offline";
+    offline.error = Lang::instance ? Lang::instance->getText("netowrk_not_found") : "Network not found";
     if (Engine* e = Engine::current())
         e->tasks().post([finish, offline] { finish(offline); });
     else
@@ -350,6 +353,13 @@ void AccountManager::restoreDataFromServer(bool isSilence) {
               _isBackgroundSave = false;
               std::string error;
               auto answer = readAnswer(resp, error);
+              // A success naming no account would wipe the account and take 0 rubies and 0
+              // experience: it is handled as an answer that cannot be read.
+              if (answer && answer->ok && jsonText(answer->data, "user_id").empty()) {
+                  spdlog::warn("account: a getuserdata answer names no account");
+                  answer.reset();
+                  error = kBadAnswer;
+              }
               if (!answer) {
                   onRestoreData(false, nullJson(), error);
               } else if (answer->ok) {

@@ -202,7 +202,21 @@ void TitleCanvasHandler::_onBackKey() {
             showNode(quitPanel, false);
         return;
     }
+    if (_closeAccountPanel()) return;
     ClickShowQuit();
+}
+
+// The account panel lies beneath every other panel, its avatar list and choice box on it. The
+// panel's own close buttons only hide it with the touch sound, so the key does the same.
+bool TitleCanvasHandler::_closeAccountPanel() {
+    if (!nodeVisible(accountPanel)) return false;
+    Scene& s = scene();
+    // The server-data choice decides which progress is kept: only its buttons answer it.
+    if (nodeVisible(s.find("optionBox"))) return true;
+    Node* avatars = s.find("avatarOptionPanel");
+    showNode(nodeVisible(avatars) ? avatars : accountPanel, false);
+    menuSound::touch();
+    return true;
 }
 
 void TitleCanvasHandler::ClickShowQuit() {

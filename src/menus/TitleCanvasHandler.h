@@ -89,6 +89,7 @@ private:
     void _onBackKey();
     // Closes the topmost open help, level picker, language, gift or reward panel, if any.
     bool _closeTopOverlay();
+    bool _closeAccountPanel();
 
     TimerId _videoCheck = 0;
 };

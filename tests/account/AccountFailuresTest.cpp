@@ -213,6 +213,22 @@ TEST_F(AccountFailuresTest, RestoreBattleWeeklyAndResultFailuresReachTheirOwnPat
     EXPECT_EQ(reports.last("restore")->message, "Please log in again");
     EXPECT_EQ(Config::getRuby(), 50);
     EXPECT_EQ(am().getUserID(), "u7") << "a refusal takes no account";
+    // A success without the account's record keeps the account and its progress.
+    Config::setExp(70);
+    for (auto body : {std::string(R"({"errorcode":1})"), envelope(1, "", R"({"user_data":{"total_ruby":0}})")}) {
+        SCOPED_TRACE(body);
+        reply = {200, body, 0};
+        reports.calls.clear();
+        am().restoreDataFromServer(true);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(reports.count("restore"), 1u);
+        EXPECT_FALSE(reports.last("restore")->ok);
+        EXPECT_FALSE(reports.last("restore")->message.empty());
+        EXPECT_EQ(Config::getRuby(), 50);
+        EXPECT_EQ(Config::getExp(), 70);
+        EXPECT_EQ(am().getUserID(), "u7");
+        EXPECT_EQ(store().getString(keys::uUserId, ""), "u7");
+    }
 
     // Battle: the old opponent stays on a refusal and on nonsense.
     am()._opponent.record_id = "old";

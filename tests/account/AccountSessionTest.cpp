@@ -254,11 +254,10 @@ TEST_F(AccountSessionTest, LogoutWipesEveryKeyAndTheTokenAndTheDefaultsComeBack)
     ASSERT_TRUE(settle());
     EXPECT_FALSE(AccountManager::isLogined());
     EXPECT_EQ(AccountManager::accountToken(), "");
-    // A server that knows the route has ended the session (one that does not answers 404).
-    if (serverPost("logout/nobody", {}, "no-such-token").is_object()) {
-        nlohmann::json after = serverPost("getuserdata/" + uid, {{"user_id", uid}}, token);
-        EXPECT_EQ(after["errorcode"], 0) << after.dump();
-    }
+    // The server has ended the session: the old token opens nothing.
+    nlohmann::json after = serverPost("getuserdata/" + uid, {{"user_id", uid}}, token);
+    ASSERT_TRUE(after.is_object());
+    EXPECT_EQ(after["errorcode"], 0) << after.dump();
 }
 
 TEST_F(AccountSessionTest, TheBattleRequestFillsTheOpponentFromTheSeededBots) {

@@ -228,12 +228,12 @@ TEST_F(AccountDriverTest, StateShowsTheAccountAndClickFindsAControlByItsHandler)
     c = send({{"cmd", "click"}, {"handler", "ClickNobody"}});
     EXPECT_FALSE(c["ok"]);
 
-    // Offline by "none": requests fail at once on the transport, with a text to show.
+    // Offline by "none": requests fail at once on the transport, with a text a player reads.
     am().login("someone", "pw");
     EXPECT_EQ(send({{"cmd", "state"}})["account"]["isSendingData"], true);
     ASSERT_TRUE(waitFor([&] { return reports.count("login") == 1; }));
     EXPECT_FALSE(reports.last("login")->ok);
-    EXPECT_FALSE(reports.last("login")->message.empty());
+    EXPECT_EQ(reports.last("login")->message, "Network not found");
 }
 
 TEST_F(AccountDriverTest, TheGameScenesShareOneClientThatOutlivesSceneChanges) {

@@ -8,6 +8,7 @@
 #include "account/AccountGUI.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
+#include "menus/TitleCanvasHandler.h"
 #include "net/LocalHttpServer.h"
 
 namespace tw {
@@ -171,11 +172,16 @@ TEST_F(AccountPanel, ChecksBeforeSending) {
 }
 
 TEST_F(AccountPanel, RefusalsInThePlayersLanguage) {
+    serverURL = "none";
     startTitle("fr");
     openPanel();
     EXPECT_EQ(text("titleTxt"), "Connexion");
     loginThroughPanel("abc", "abcdef");
     EXPECT_EQ(text("statusTxt"), "L'identifiant doit contenir au moins 5 caractères");
+    // Offline there is no server to send to: the network is missing, said so.
+    loginThroughPanel("abcde", "abcdef");
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+    EXPECT_EQ(text("statusTxt"), "Réseau introuvable");
 }
 
 TEST_F(AccountPanel, ANameWithMarkupIsDrawnAsItsCharacters) {
@@ -286,11 +292,38 @@ TEST_F(AccountPanel, TheProfileViewShowsExperienceAndLevel) {
     }
 }
 
-// The back key over the account panel asks to quit; the question must be drawn above the panel.
+// The back key closes the account panel's topmost part before it asks to quit; only the
+// server-data choice stays until it is answered.
+TEST_F(AccountPanel, BackKeyClosesTheAvatarListThenThePanel) {
+    startTitle();
+    openPanel();
+    Node* avatars = node("avatarOptionPanel");
+    ASSERT_NE(avatars, nullptr);
+    showNode(avatars, true);
+    back();
+    EXPECT_FALSE(visible("avatarOptionPanel"));
+    EXPECT_TRUE(visible("accountPanel"));
+    EXPECT_FALSE(visible("quitPanel"));
+
+    AccountGUI::instance->showOptionBox();
+    back();
+    EXPECT_TRUE(visible("optionBox"));
+    EXPECT_FALSE(visible("quitPanel"));
+    showNode(node("optionBox"), false);
+
+    back();
+    EXPECT_FALSE(visible("accountPanel"));
+    EXPECT_FALSE(visible("quitPanel"));
+    back();
+    EXPECT_TRUE(visible("quitPanel"));
+}
+
+// A quit question asked while the account panel is open is drawn above the panel.
 TEST_F(AccountPanel, TheQuitQuestionShowsAboveThePanel) {
     startTitle();
     openPanel();
-    back();
+    TitleCanvasHandler::instance->ClickShowQuit();
+    advance(1);
     ASSERT_TRUE(visible("quitPanel"));
     DrawList list;
     session->host().engine().buildDrawList(list);
@@ -302,6 +335,9 @@ TEST_F(AccountPanel, TheQuitQuestionShowsAboveThePanel) {
     }
     ASSERT_GE(accountAt, 0);
     EXPECT_GT(quitAt, accountAt);
+    back();  // the question goes first, the panel stays
+    EXPECT_FALSE(visible("quitPanel"));
+    EXPECT_TRUE(visible("accountPanel"));
 }
 
 TEST_F(AccountPanel, PasswordInputsShowDots) {

@@ -2,17 +2,42 @@
 // shown on the title's real avatar controls; every failure leaves the picture as it was.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <curl/curl.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "AccountPanelFixture.h"
 #include "account/AccountGUI.h"
 #include "account/AvatarLoader.h"
 #include "account/ProfileInfoUI.h"
 #include "net/LocalHttpServer.h"
+
+// SDL_image's decoder and curl's transfer step, counted by thread on their way to the real
+// functions: the game's main thread (the test's) must never run either.
+namespace {
+std::atomic<std::thread::id> g_mainThread;
+std::atomic<int> g_decodesOnMain{0}, g_decodesElsewhere{0}, g_transfersOnMain{0}, g_transfersElsewhere{0};
+bool onMainThread() { return std::this_thread::get_id() == g_mainThread.load(); }
+}  // namespace
+
+extern "C" SDL_Surface* SDLCALL IMG_Load_RW(SDL_RWops* src, int freesrc) {
+    using Real = SDL_Surface* (*)(SDL_RWops*, int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "IMG_Load_RW"));
+    ++(onMainThread() ? g_decodesOnMain : g_decodesElsewhere);
+    return real(src, freesrc);
+}
+
+extern "C" CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+    using Real = CURLMcode (*)(CURLM*, int*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "curl_multi_perform"));
+    ++(onMainThread() ? g_transfersOnMain : g_transfersElsewhere);
+    return real(multi, running);
+}
 
 namespace tw {
 namespace {
@@ -87,14 +112,20 @@ struct AvatarDownload : AccountPanelFixture {
     }
 };
 
-TEST_F(AvatarDownload, AGoodPictureIsShown) {
+TEST_F(AvatarDownload, AGoodPictureIsShownAndNeitherFetchedNorDecodedOnTheMainThread) {
     startTitle();
+    g_mainThread = std::this_thread::get_id();
+    g_decodesOnMain = g_decodesElsewhere = g_transfersOnMain = g_transfersElsewhere = 0;
     AvatarLoader* l = profileLoader();
     l->setAvatarURL(url("/good.png"), false);
     EXPECT_EQ(l->downloadsStarted(), 1);
     ASSERT_TRUE(settled(l));
     const std::string shown = node("profileAvatar")->sprite();
     EXPECT_EQ(shown.rfind("loaded/", 0), 0u) << shown;
+    EXPECT_EQ(g_decodesOnMain, 0);
+    EXPECT_GE(g_decodesElsewhere, 1) << "the check saw the decode";
+    EXPECT_EQ(g_transfersOnMain, 0);
+    EXPECT_GE(g_transfersElsewhere, 1) << "the check saw the download";
     // The picture is really there for the backends to draw.
     send({{"cmd", "screenshot"}, {"path", (dataDir / "downloaded.png").string()}});
     EXPECT_TRUE(std::filesystem::exists(dataDir / "downloaded.png"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,10 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -343,13 +347,21 @@ struct ShowRun : ::testing::Test {
         runEnv.reset();
         stateEnv.reset();
     }
+    std::vector<std::string> showCommand(int id, const std::string& mode) {
+        return {"dbus-run-session",
+                "--",
+                "/usr/bin/python3",
+                std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/notify/fake_notifyd.py",
+                log.string(),
+                mode,
+                "--",
+                std::string(TWINLINE_BIN_DIR) + "/twinline",
+                "--show-notification",
+                std::to_string(id)};
+    }
     int show(int id, const std::string& mode) {
         std::string error;
-        int code = runProgram(
-            {"dbus-run-session", "--", "/usr/bin/python3",
-             std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/notify/fake_notifyd.py", log.string(), mode, "--",
-             std::string(TWINLINE_BIN_DIR) + "/twinline", "--show-notification", std::to_string(id)},
-            error);
+        int code = runProgram(showCommand(id, mode), error);
         EXPECT_GE(code, 0) << error;
         return code;
     }
@@ -378,6 +390,7 @@ TEST_F(ShowRun, AFiredReminderIsShownAndActivatingItReachesTheRunningGame) {
     EXPECT_EQ(calls[0]["body"], "FREE +5 &lt;b&gt;now&lt;/b&gt; &amp; then");
     EXPECT_EQ(calls[0]["actions"][0], "default");
     EXPECT_EQ(calls[0]["hints"]["desktop-entry"], "twinline");
+    EXPECT_EQ(calls[0]["expire_timeout"], 0) << "stays until the player answers it";
     EXPECT_EQ(calls[0]["app_icon"], (state / "twinline" / "twinline.png").string())
         << "drawn at the first showing";
     EXPECT_TRUE(fs::exists(state / "twinline" / "twinline.png"));
@@ -410,6 +423,72 @@ TEST_F(ShowRun, AClosedReminderOpensNothingAndBadIdsEndQuietly) {
             << error;
     }
     EXPECT_TRUE(heard.got.empty());
+}
+
+namespace {
+// The stored rubies, read without a write lock while the game runs; none before it stored them.
+std::optional<int> storedRubies(const fs::path& dataDir) {
+    sqlite3* db = nullptr;
+    std::optional<int> out;
+    if (sqlite3_open_v2(storeFile(dataDir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = 'ruby_total'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            out = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// The process listening on a Unix socket.
+pid_t listenerOf(const fs::path& sock) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+    ::close(fd);
+    return ok ? cred.pid : 0;
+}
+}  // namespace
+
+TEST_F(ShowRun, ActivatedWhileNoGameRunsItStartsOneOpenedFromIt) {
+    fs::path bin = tmp.path / "bin", data = tmp.path / "data";
+    writeStandIns(bin, 1);  // the started game must never reach the machine's own systemd
+    ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    std::string error;
+    ReminderFile r{4, "+10 Rubies FREE!", "Wow! FREE +10 Rubies! PLAY NOW!", "free_rubies_10", data.string()};
+    ASSERT_TRUE(writeReminderFile(state / "twinline" / "reminders", r, error)) << error;
+
+    std::vector<std::string> args = showCommand(4, "activate");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t session = 0;
+    ASSERT_EQ(posix_spawnp(&session, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // The shower becomes the game, on the reminder's saves; it pays at its first frame.
+    std::optional<int> rubies;
+    for (int i = 0; i < 600 && rubies != 40; ++i) {
+        ::usleep(100'000);
+        rubies = storedRubies(data);
+    }
+    EXPECT_EQ(rubies, 40);
+    // Closed as a player closes its window; the notification server then ends with it.
+    pid_t game = listenerOf(run / "twinline.sock");
+    EXPECT_GT(game, 0);
+    if (game > 0) ::kill(game, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(session, &status, 0), session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0]["summary"], "+10 Rubies FREE!");
 }
 
 TEST(WindowedReminders, AStartFromANotificationPaysOrHandsItToTheRunningGame) {

@@ -93,18 +93,29 @@ TEST_F(PlayPanels, BackKeyClosesTheCollectionPanelWithoutPausing) {
     EXPECT_TRUE(visible(state(), "pausedPanel"));
 }
 
-TEST_F(PlayPanels, PlusFifteenSecondsHidesBehindTheSaveMeOffer) {
-    startPlay({.rubies = 0});
-    advance(31);
-    ASSERT_TRUE(visible(state(), "reward15sBtn"));
-    runDownTo(0);
-    advance(0);
-    json st = state();
-    ASSERT_TRUE(visible(st, "saveMePanel"));
-    EXPECT_FALSE(visible(st, "reward15sBtn"));
-    // The availability check runs on while the offer is open (real-time videos stay ready).
-    send({{"cmd", "advance"}, {"seconds", 5}});
-    EXPECT_FALSE(visible(state(), "reward15sBtn"));
+TEST_F(PlayPanels, PlusFifteenSecondsHidesBehindTheSaveMeOfferAndTheEndPanels) {
+    const struct {
+        const char* panel;
+        bool win;
+    } cases[] = {{"saveMePanel", false}, {"winPanel", true}};
+    for (const auto& c : cases) {
+        startPlay({.rubies = 0});
+        advance(31);
+        ASSERT_TRUE(visible(state(), "reward15sBtn")) << c.panel;
+        if (c.win) {
+            clearBoard();
+            advance(1);
+        } else {
+            runDownTo(0);
+            advance(0);
+        }
+        json st = state();
+        ASSERT_TRUE(visible(st, c.panel));
+        EXPECT_FALSE(visible(st, "reward15sBtn")) << c.panel;
+        // The availability check runs on while the panel is open (real-time videos stay ready).
+        send({{"cmd", "advance"}, {"seconds", 5}});
+        EXPECT_FALSE(visible(state(), "reward15sBtn")) << c.panel;
+    }
 }
 
 TEST_F(PlayPanels, TimeBarTurnsAmberThenRedAndPulsing) {

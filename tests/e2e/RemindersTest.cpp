@@ -1,6 +1,7 @@
 #include <string>
 
 #include "TitleFixture.h"
+#include "engine/Services.h"
 #include "rewards/NotificationRewardUI.h"
 
 namespace tw {
@@ -30,7 +31,13 @@ const int kStartRubies = 30;
 
 TEST_F(Reminders, EveryStartReplacesTheSeriesHalfASecondLater) {
     startTitle();
-    EXPECT_TRUE(pending().empty()) << "the series waits half a second";
+    // Left from an earlier start, as the system's store would still hold it.
+    LocalNotification old;
+    old.delaySeconds = 600;
+    old.data = "free_rubies_20";
+    ASSERT_NE(Services::notifications, nullptr);
+    Services::notifications->schedule(old);
+    EXPECT_EQ(pending().size(), 1u) << "the series waits half a second";
     advance(30);
     json p = pending();
     ASSERT_EQ(p.size(), 9u) << p;
@@ -60,15 +67,22 @@ TEST_F(Reminders, EveryStartReplacesTheSeriesHalfASecondLater) {
     EXPECT_EQ(state()["notifications"]["cancelAlls"], cancels);
 }
 
-TEST_F(Reminders, OpenedFromReminderFourPaysTenAndAnnouncesThemOnTheTitle) {
-    startFrom({{"id", 4}, {"data", "free_rubies_10"}});
-    EXPECT_EQ(rubies(), kStartRubies + 10);
-    advance(28);
-    EXPECT_FALSE(visible("rewardNotificationPanel"));
-    advance(4);
-    EXPECT_TRUE(visible("rewardNotificationPanel"));
-    EXPECT_EQ(text("rewardedTxt"), "+10");
-    EXPECT_EQ(text("rubyTotalTxt"), std::to_string(kStartRubies + 10));
+TEST_F(Reminders, OpenedFromReminderFourPaysTenAndAnnouncesThemHalfASecondLater) {
+    const struct {
+        const char* scene;
+        const char* rubyLabel;
+    } where[] = {{"Title", "rubyTotalTxt"}, {"Battle", "rubyTxt"}};
+    for (const auto& w : where) {
+        std::filesystem::remove_all(dataDir);
+        startFrom({{"id", 4}, {"data", "free_rubies_10"}}, w.scene);
+        EXPECT_EQ(rubies(), kStartRubies + 10) << w.scene;
+        advance(28);
+        EXPECT_FALSE(visible("rewardNotificationPanel")) << w.scene;
+        advance(4);
+        EXPECT_TRUE(visible("rewardNotificationPanel")) << w.scene;
+        EXPECT_EQ(text("rewardedTxt"), "+10") << w.scene;
+        EXPECT_EQ(text(w.rubyLabel), std::to_string(kStartRubies + 10)) << w.scene;
+    }
 }
 
 TEST_F(Reminders, CallbackDataDecidesThePay) {

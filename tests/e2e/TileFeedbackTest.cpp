@@ -6,6 +6,8 @@
 #include "MainLevelFixture.h"
 #include "board/PicItemObject.h"
 #include "board/TileSlide.h"
+#include "board/rules/MatchStep.h"
+#include "engine/Services.h"
 #include "play/PlayCanvasHandler.h"
 
 namespace tw {
@@ -57,23 +59,57 @@ TEST_F(TileFeedback, AHintedTileLooksUnlikeASelectedOne) {
 }
 
 TEST_F(TileFeedback, SlidingTilesAreDrawnFromTheirOldCellsThenRestOnTheNewOnes) {
-    startMain(0, 1, 2);  // level 2 shifts tiles after a match
-    std::vector<TileSlide*> moving;
-    for (int pair = 0; pair < 20 && moving.empty(); ++pair) {
-        std::map<Node*, Vec2> places;
-        for (Node* n : engine().scene().findByTag("picitem")) places[n] = n->position();
-        ASSERT_TRUE(tapAvailablePair());
-        moving = movingSlides();
-        // The objects stay on their cells for taps; only their parts are drawn away.
-        for (auto& [n, place] : places) EXPECT_EQ(n->position(), place);
+    // Landscape, and a phone held upright, where the board is drawn turned.
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{540, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        startMain(0, 1, 2, w, h);  // level 2 shifts tiles after a match
+        MatchResult rules;
+        for (int pair = 0; pair < 20 && rules.slides.empty(); ++pair) {
+            const json m = state()["board"]["availableMatch"];
+            ASSERT_EQ(m.size(), 2u);
+            // The match step on a copy of the grid and of the random source: the moves to draw.
+            BoardGrid expected = board()._picInfos;
+            Pcg32 random = Services::random->generator();
+            rules = matchStep(expected, GameMode::classic, board().levelIndex, m[0][0], m[0][1], m[1][0],
+                              m[1][1], random);
+            std::map<Node*, Vec2> places;
+            for (Node* n : engine().scene().findByTag("picitem")) places[n] = n->position();
+            tapCell(m[0][0], m[0][1]);
+            tapCell(m[1][0], m[1][1]);
+            // The stored board changes at once; the objects stay on their cells for taps.
+            ASSERT_EQ(board()._picInfos, expected);
+            for (auto& [n, place] : places) EXPECT_EQ(n->position(), place);
+        }
+        ASSERT_FALSE(rules.slides.empty()) << "no pair of this level slid a tile";
+        // The last move onto each cell that holds a tile (a hole moves too, and a tile may move twice).
+        std::map<std::pair<int, int>, Slide> drawn;
+        for (const Slide& s : rules.slides)
+            if (s.kind != 0 && board()._picInfos(int(s.to.x), int(s.to.y)) == s.kind)
+                drawn[{int(s.to.x), int(s.to.y)}] = s;
+        ASSERT_FALSE(drawn.empty());
+        std::vector<Node*> pics;
+        for (const auto& [cell, s] : drawn) {
+            const auto [tx, ty] = cell;
+            Node* tile = tileNode(tx, ty);
+            ASSERT_NE(tile, nullptr) << tx << "," << ty;
+            TileSlide* slide = tile->controller<TileSlide>();
+            ASSERT_TRUE(slide && slide->moving()) << tx << "," << ty;
+            // Drawn from the cell it left, in the tile's own units.
+            const WorldPoint from = board()._convertXYtoPos(int(s.from.x), int(s.from.y));
+            const WorldPoint to = board()._convertXYtoPos(tx, ty);
+            Node* pic = tile->child("pic");
+            ASSERT_NE(pic, nullptr);
+            EXPECT_NEAR(pic->position().x * tile->scale().x, from.x - to.x, 1e-3) << tx << "," << ty;
+            EXPECT_NEAR(pic->position().y * tile->scale().y, from.y - to.y, 1e-3) << tx << "," << ty;
+            pics.push_back(pic);
+        }
+        // A short glide: still on its way after 0.1 s, at rest by 0.22 s.
+        advanceSeconds(0.1);
+        EXPECT_EQ(movingSlides().size(), drawn.size());
+        advanceSeconds(0.1);
+        EXPECT_TRUE(movingSlides().empty());
+        for (const Node* pic : pics) EXPECT_EQ(pic->position(), (Vec2{0, 0}));
     }
-    ASSERT_FALSE(moving.empty()) << "no pair of this level slid a tile";
-    Node* pic = moving.front()->node().child("pic");
-    ASSERT_NE(pic, nullptr);
-    EXPECT_NE(pic->position(), (Vec2{0, 0}));
-    advanceSeconds(0.25);
-    EXPECT_TRUE(movingSlides().empty());
-    EXPECT_EQ(pic->position(), (Vec2{0, 0}));
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST_P(Seed, BotsBattleSoTheWeeklyRankingHasRowsTheSameForTheSameSeed) {
     ASSERT_GE(rows.size(), 2u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_GE(rows[i].second, 50) << rows[i].first;  // below the minimum nobody ranks
-        if (i > 0) EXPECT_LE(rows[i].second, rows[i - 1].second);
+        if (i > 0) {
+            EXPECT_LE(rows[i].second, rows[i - 1].second);
+        }
     }
 
     LiveServer again(GetParam());

@@ -6,7 +6,6 @@ Writes PNGs beside this file (or into OUT_DIR).
 
     docs/shots/battle/take_shots.py [build/default] [WxH]
 """
-import json
 import os
 import shutil
 import subprocess
@@ -15,31 +14,22 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from driver import Driver  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build/default"
 SIZE = sys.argv[2] if len(sys.argv) > 2 else "1280x720"
 OUT = os.environ.get("OUT_DIR", HERE)
 LANGS = ["en", "vi", "kr", "es", "fr"]
 
 
-class Game:
+class Game(Driver):
     def __init__(self, data, server, lang):
         w, h = SIZE.split("x")
-        self.p = subprocess.Popen(
+        super().__init__(
             [f"{BUILD}/twinline", "--headless", "--drive", "--data-dir", data, "--server", server,
-             "--lang", lang, "--size", SIZE, "--seed", "3"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+             "--lang", lang, "--size", SIZE, "--seed", "3"])
         self.send({"cmd": "start", "scene": "Title", "online": True, "width": int(w), "height": int(h)})
-
-    def send(self, cmd):
-        self.p.stdin.write(json.dumps(cmd) + "\n")
-        self.p.stdin.flush()
-        a = json.loads(self.p.stdout.readline())
-        if not a.get("ok"):
-            print("refused:", cmd, a, file=sys.stderr)
-        return a
-
-    def state(self):
-        return self.send({"cmd": "state"})
 
     def advance(self, seconds):
         return self.send({"cmd": "advance", "seconds": seconds})

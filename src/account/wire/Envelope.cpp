@@ -2,6 +2,8 @@
 
 #include "account/wire/TextChecks.h"
 
+#include <cstdint>
+
 namespace tw::wire {
 
 nlohmann::json okEnvelope(nlohmann::json data) {
@@ -25,7 +27,11 @@ namespace {
 // A code that is not readable as an integer counts as 0 (failure).
 int64_t readCode(const nlohmann::json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number_float()) return static_cast<int64_t>(v.get<double>());
+    if (v.is_number_float()) {
+        // Clamped first: a cast of a double past the int64 range is undefined.
+        const double d = v.get<double>();
+        return d > 9e18 ? INT64_MAX : d < -9e18 ? INT64_MIN : static_cast<int64_t>(d);
+    }
     if (v.is_string()) return parseInt64(v.get_ref<const std::string&>()).value_or(0);
     return 0;
 }

@@ -101,7 +101,9 @@ NoticeOutcome showDesktopNotice(const DesktopNotice& notice, std::chrono::millis
     if (r >= 0)
         r = sd_bus_message_append(call, "a{sv}", 2, "desktop-entry", "s", notice.desktopEntry.c_str(),
                                   "urgency", "y", uint8_t{1});
-    if (r >= 0) r = sd_bus_message_append(call, "i", -1);
+    // Never expires on its own: a reminder is for a player who is away, and some servers
+    // (notification-daemon) drop an expired one without telling us, leaving nothing to click.
+    if (r >= 0) r = sd_bus_message_append(call, "i", 0);
     if (r < 0) {
         sd_bus_message_unref(call);
         error = why("cannot build the notification", r);
@@ -138,7 +140,12 @@ NoticeOutcome showDesktopNotice(const DesktopNotice& notice, std::chrono::millis
         if (r > 0) continue;
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
-        if (left.count() <= 0) return NoticeOutcome::TimedOut;
+        if (left.count() <= 0) {
+            // Nobody hears its action any more: take it off the screen.
+            sd_bus_call_method(b.bus, kService, kPath, kService, "CloseNotification", nullptr, nullptr, "u",
+                               id);
+            return NoticeOutcome::TimedOut;
+        }
         r = sd_bus_wait(b.bus, static_cast<uint64_t>(left.count()));
         if (r < 0 && r != -EINTR) {
             error = why("session bus lost", r);

@@ -14,8 +14,9 @@ struct DesktopNotice {
 enum class NoticeOutcome { Activated, Closed, TimedOut, Unavailable };
 
 // Shows one notice through the desktop's notification service (org.freedesktop.Notifications
-// on the session bus) with a default action, and waits until the player activates or closes it,
-// or `timeout` passes. Unavailable, with the reason in `error`, when no bus or service answers.
+// on the session bus) with a default action. It stays on screen until the player activates or
+// closes it, or `timeout` passes and it is closed. Unavailable, with the reason in `error`, when
+// no bus or service answers.
 NoticeOutcome showDesktopNotice(const DesktopNotice& notice, std::chrono::milliseconds timeout,
                                 std::string& error);
 
