@@ -140,18 +140,23 @@ def open_board():
     return g, pair
 
 
-def play_shots(data):
-    g = Game(data)
-    # A match on a level that shifts tiles: four frames into the slide.
-    g.level(2)
-    rows, pair = open_board()
+def match_in_flight(g, level, board_and_pair, frames, name):
+    """Plays the pair on the board: a picture a few frames in, and one when all is at rest."""
+    rows, pair = board_and_pair
+    g.level(level)
     g.board(rows)
     g.tap(pair[0])
     g.tap(pair[1])
-    g.frames(3)
-    g.shot("slide")
+    g.frames(frames)
+    g.shot(name)
     g.frames(40)
-    g.shot("slide_done")
+    g.shot(name + "_done")
+
+
+def play_shots(data):
+    g = Game(data)
+    # A match on a level that shifts tiles: four frames into the slide.
+    match_in_flight(g, 2, open_board(), 3, "slide")
 
     # Time warnings, a wrong tap and the hint on level 1 (nothing shifts).
     g.level(1)
@@ -181,15 +186,7 @@ def play_shots(data):
     g.shot("hint_tapped")
 
     # A reshuffle: the last move goes and every tile is dealt again.
-    g.level(1)
-    rows, pair = stuck_board()
-    g.board(rows)
-    g.tap(pair[0])
-    g.tap(pair[1])
-    g.frames(5)
-    g.shot("reshuffle")
-    g.frames(40)
-    g.shot("reshuffle_done")
+    match_in_flight(g, 1, stuck_board(), 5, "reshuffle")
 
     g.level(1)
     g.send({"cmd": "click", "name": "pauseBtn"})
