@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/Scene.h"
-#include "menus/MenuSounds.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -22,19 +21,12 @@ void MyCupsPanel::awake() {
         cupsTxts[i] = scene().find(name);
         if (!cupsTxts[i]) spdlog::warn("my cups panel: no text '{}'", name);
     }
-    scene().bindHandler("MyCupsPanel.ClickCloseMe", [this](const ClickEvent&) { ClickCloseMe(); });
+    bindCloseButton("MyCupsPanel");
 }
 
-void MyCupsPanel::onEnable() {
-    if (_filled) return;  // the same content for the rest of the visit
-    _filled = true;
+void MyCupsPanel::fill() {
     for (size_t i = 0; i < cupsTxts.size(); ++i)
         if (cupsTxts[i]) cupsTxts[i]->setText(std::to_string(Config::getWeeklyCupsAward(kBandRanks[i])));
-}
-
-void MyCupsPanel::ClickCloseMe() {
-    node().setActive(false);
-    menuSound::touch();
 }
 
 }  // namespace tw

@@ -1,26 +1,13 @@
 #pragma once
-#include <vector>
-
-#include "engine/Controller.h"
+#include "battle/StoredRanksPanel.h"
 
 namespace tw {
 
-class RankRecordUI;
-
-// The previous week's top list, from the weekly result answer the account client stored last
-// ("weekly_ranks"). Without a stored answer the rows stay as the scene has them. Rows:
-// findRankRows with the prefix "previousRow". Binds "PreviousCupsUI.ClickCloseMe".
-class PreviousCupsUI : public Controller {
+// The previous week's top list ("weekly_ranks"). Rows: findRankRows with the prefix
+// "previousRow". Binds "PreviousCupsUI.ClickCloseMe".
+class PreviousCupsUI : public StoredRanksPanel {
 public:
-    std::vector<RankRecordUI*> rankRecords;
-
-    void ClickCloseMe();
-
-    void awake() override;
-    void onEnable() override;
-
-private:
-    bool _filled = false;
+    PreviousCupsUI() : StoredRanksPanel("PreviousCupsUI", "previousRow", "weekly_ranks", false) {}
 };
 
 }  // namespace tw

@@ -14,7 +14,6 @@
 #include "engine/Scene.h"
 #include "engine/Services.h"
 #include "lang/Lang.h"
-#include "menus/MenuSounds.h"
 #include "rewards/PanelParts.h"
 #include "state/Config.h"
 
@@ -49,16 +48,10 @@ void WeeklyCupsUI::awake() {
     myRankTxt = findPanelPart(*this, "myRankTxt", "weeklyMyRank");
     myCupsTxt = findPanelPart(*this, "myCupsTxt", "weeklyMyCups");
     noRankNotice = findPanelPart(*this, "noRankNotice", "weeklyNoRankNotice");
-    scene().bindHandler("WeeklyCupsUI.ClickCloseMe", [this](const ClickEvent&) { ClickCloseMe(); });
+    bindCloseButton("WeeklyCupsUI");
 }
 
-void WeeklyCupsUI::onEnable() {
-    if (_filled) return;  // the same content for the rest of the visit
-    _filled = true;
-    _firstShown();
-}
-
-void WeeklyCupsUI::_firstShown() {
+void WeeklyCupsUI::fill() {
     if (loadingObject) loadingObject->setActive(true);
     const std::string stored = _dataString();
     const int64_t age = int64_t(Config::getCurrentTimeStamp()) - _lastupdate();
@@ -101,11 +94,6 @@ void WeeklyCupsUI::onListReady(const std::string& dataString) {
     if (me.is_object() && me.contains("min_top_cups")) _min_top_cups(jsonInt(me, "min_top_cups"));
     if (myCupsTxt) myCupsTxt->setPlainText(jsonText(me, "weekly_cups"));
     if (data.contains("rows")) fillRankRows(rankRecords, data["rows"], kMaxRows, false);
-}
-
-void WeeklyCupsUI::ClickCloseMe() {
-    node().setActive(false);
-    menuSound::touch();
 }
 
 }  // namespace tw

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Controller.h"
+#include "battle/LobbyListPanel.h"
 #include "engine/Node.h"
 
 namespace tw {
@@ -16,7 +16,7 @@ class RankRecordUI;
 // Props (object names, with these defaults): "loadingObject" ("weeklyLoading"), "myRankTxt"
 // ("weeklyMyRank"), "myCupsTxt" ("weeklyMyCups"), "noRankNotice" ("weeklyNoRankNotice"); rows
 // as findRankRows with the prefix "weeklyRow". Binds "WeeklyCupsUI.ClickCloseMe".
-class WeeklyCupsUI : public Controller {
+class WeeklyCupsUI : public LobbyListPanel {
 public:
     static constexpr int kMaxRows = 20;
     // A stored list younger than this is shown again without asking.
@@ -39,15 +39,11 @@ public:
     // Shows a weekly list answer (the whole answer text). Text that is no list answer is
     // ignored: the panel keeps waiting and nothing is stored.
     void onListReady(const std::string& dataString);
-    void ClickCloseMe();
 
     void awake() override;
-    void onEnable() override;
 
 private:
-    void _firstShown();
-
-    bool _filled = false;
+    void fill() override;
 };
 
 }  // namespace tw
