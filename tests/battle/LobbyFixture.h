@@ -1,8 +1,6 @@
 #pragma once
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "battle/BattleCanvasHandler.h"
 #include "battle/BattleList.h"
@@ -36,14 +34,7 @@ struct LobbyFixture : TitleFixture {
         EXPECT_EQ(a["ok"], true) << a;
     }
     // Frames until cond holds: server answers come in real time.
-    bool waitFor(const std::function<bool()>& cond) {
-        for (int i = 0; i < 1500; ++i) {
-            if (cond()) return true;
-            advance(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return cond();
-    }
+    bool waitFor(const std::function<bool()>& cond) { return waitUntil(cond, 15, true, 10); }
 };
 
 }  // namespace tw

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <thread>
 
 #include "net/LazyLocalServer.h"
 #include "CaptureServer.h"
@@ -38,14 +36,7 @@ struct MatchingTest : TitleFixture {
     void logInLocally() { storeSet("account_logined", 1); }
     json matching() { return state()["matching"]; }
     // Frames of no game time until cond holds; answers come in real time.
-    bool waitFor(const std::function<bool()>& cond) {
-        for (int i = 0; i < 1500; ++i) {
-            if (cond()) return true;
-            send({{"cmd", "advance"}, {"frames", 1}, {"seconds", 0}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return cond();
-    }
+    bool waitFor(const std::function<bool()>& cond) { return waitUntil(cond, 15, false, 10); }
     bool waitForAnswer() {
         return waitFor([this] { return matching()["answers"].get<int>() > 0; });
     }

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <future>
-#include <thread>
 
 #include "net/LazyLocalServer.h"
 #include "BattleFixture.h"
@@ -20,14 +18,7 @@ test::LazyLocalServer* g_server = test::LazyLocalServer::add("tw_battle_server_"
 
 struct ServerUploadTest : BattleFixture {
     // Frames of no game time until cond holds; answers come in real time.
-    bool waitFor(const std::function<bool()>& cond) {
-        for (int i = 0; i < 1500; ++i) {
-            if (cond()) return true;
-            send({{"cmd", "advance"}, {"frames", 1}, {"seconds", 0}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return cond();
-    }
+    bool waitFor(const std::function<bool()>& cond) { return waitUntil(cond, 15, false, 10); }
 };
 
 TEST_F(ServerUploadTest, AMatchedBattleIsUploadedAndItsCupsComeBack) {

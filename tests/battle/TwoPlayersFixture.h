@@ -1,12 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BattleFixture.h"
@@ -68,13 +66,7 @@ struct TwoPlayersFixture : BattleFixture {
 
     // Frames (and real time) until cond holds; answers come in real time, off the main thread.
     bool waitFor(const std::function<bool()>& cond, double seconds = 60) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > until) return cond();
-            send({{"cmd", "advance"}, {"frames", 1}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return waitUntil(cond, seconds, true, 2);
     }
     // Every request of the game answered (uploads included).
     bool waitForAnswers() {

@@ -1,8 +1,6 @@
 #pragma once
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "account/AccountManager.h"
 #include "battle/RankRecordUI.h"
@@ -50,14 +48,7 @@ struct WeeklyFixture : TitleFixture {
     }
     Color nameColor(const std::string& prefix, int i) { return row(prefix, i).usernameTxt->textLook().color; }
     // Frames of no game time until cond holds; server answers come in real time.
-    bool waitFor(const std::function<bool()>& cond) {
-        for (int i = 0; i < 3000; ++i) {
-            if (cond()) return true;
-            send({{"cmd", "advance"}, {"frames", 1}, {"seconds", 0}});
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return cond();
-    }
+    bool waitFor(const std::function<bool()>& cond) { return waitUntil(cond, 15, false, 5); }
     bool settled() {
         return waitFor([&] { return am().requestsInFlight() == 0 && !am()._isSendingData; });
     }

@@ -1,12 +1,10 @@
 #pragma once
 #include <httplib.h>
 
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "TitleFixture.h"
 #include "account/AccountManager.h"
@@ -67,13 +65,7 @@ struct AccountPanelFixture : TitleFixture {
 
     // Runs frames (and lets real time pass for the network) until pred holds, at most `seconds`.
     bool waitFor(const std::function<bool()>& pred, double seconds = 15) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (pred()) return true;
-            advance(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return waitUntil(pred, seconds, true, 2);
     }
     // The account client has no request on its way.
     bool clientIdle() {

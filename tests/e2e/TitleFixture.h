@@ -1,5 +1,8 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "DriverFixture.h"
 
@@ -18,6 +21,20 @@ struct TitleFixture : DriverFixture {
         EXPECT_EQ(a["ok"], true) << a;
         advance(1);  // the first frame
         return a;
+    }
+    // Steps frames until cond holds, for at most `seconds` of real time (answers come in real
+    // time), pausing `pauseMs` after each. Each frame moves the game's clock by one frame when
+    // `gameTime`, else not at all.
+    bool waitUntil(const std::function<bool()>& cond, double seconds, bool gameTime, int pauseMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        nlohmann::json frame = {{"cmd", "advance"}, {"frames", 1}};
+        if (!gameTime) frame["seconds"] = 0;
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > until) return cond();
+            send(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        return true;
     }
     void advance(int frames) {
         nlohmann::json a = send({{"cmd", "advance"}, {"frames", frames}});
