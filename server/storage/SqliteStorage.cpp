@@ -126,7 +126,13 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
     // The log file shrinks back to this after it starts over: above the size it starts over at,
     // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
     db->exec("PRAGMA journal_size_limit=268435456");
-    _writer = std::make_unique<SqliteWriter>(std::move(db));
+    _writer = std::make_unique<SqliteWriter>(std::move(db), [this] {
+        // Only the first commit after a pass takes the lock: the checkpointer sleeps till then.
+        if (!_written.exchange(true)) {
+            std::lock_guard lock(_checkpointMutex);
+            _checkpointWake.notify_one();
+        }
+    });
     _checkpointer = std::thread([this] { _checkpointLoop(); });
 }
 
@@ -150,7 +156,10 @@ void SqliteStorage::_checkpointLoop() {
     std::unique_ptr<SqliteDb> db;
     std::unique_lock lock(_checkpointMutex);
     for (;;) {
-        _checkpointWake.wait_for(lock, std::chrono::milliseconds(100));
+        // Asleep while nothing is written; then a pass at most every 100 ms while writes come.
+        _checkpointWake.wait(lock, [this] { return _stopping || _written.load(); });
+        _checkpointWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return _stopping; });
+        _written = false;
         const bool last = _stopping;
         lock.unlock();
         try {
@@ -177,7 +186,8 @@ void SqliteStorage::_checkpointLoop() {
             }
         } catch (const std::exception& e) {
             spdlog::warn("sqlite checkpoint: {}", e.what());
-            db.reset();  // tried again at the next round
+            db.reset();
+            _written = true;  // tried again at the next round
         }
         lock.lock();
         if (last) break;
