@@ -26,6 +26,7 @@ struct ServerOptions {
     bool freshDatabase = false;
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
+    std::string gamesLock;  // a game's own server: stops once no game holds this file's lock
     HttpSettings http;
     ServiceSettings service;
 };
