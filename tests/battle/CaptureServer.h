@@ -18,6 +18,9 @@ public:
     };
     explicit CaptureServer(std::string answer) : _answer(std::move(answer)) {
         _server.set_tcp_nodelay(true);
+        // The game's client keeps its connection: with httplib's 5 s default, stop() would wait
+        // that long for it after every test.
+        _server.set_keep_alive_timeout(0);
         // The account's silent progress saves (they follow any change of progress) are not
         // what these tests look at: answered, not kept.
         _server.Post(R"(/savedata/.*)", [](const httplib::Request&, httplib::Response& res) {
