@@ -40,6 +40,22 @@ struct ProgressKept : AccountPanelFixture {
         dataDir = dir;
         startTitle();
     }
+    // The same server 31 days later by its clock: every session has expired.
+    void monthLater() {
+        server->stop();
+        server = std::make_unique<LocalServer>();
+        LocalServerConfig c;
+        c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
+        c.dataDir = serverDir;
+        c.seedBots = 0;
+        c.serverArgs = {"--clock-offset", std::to_string(31 * 24 * 3600)};
+        std::promise<std::string> ready;
+        server->start(c, [&ready](const std::string& url) { ready.set_value(url); });
+        base = ready.get_future().get();
+        ASSERT_FALSE(base.empty());
+        serverPort = std::stoi(base.substr(base.rfind(':') + 1));
+        AccountManager::useServer(base);
+    }
     const std::string level1 = "mode_0_1_current_level";
 };
 
@@ -55,6 +71,9 @@ TEST_F(ProgressKept, GuestRegistersPlaysLogsOutAndFindsEverythingOnAnotherDevice
     registerThroughPanel("traveller", "secret1", "traveller@mail.com");
     ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); })) << text("statusTxt");
     EXPECT_EQ(storeInt("exp_total"), guestExp) << "registering keeps the guest's experience";
+    const std::string token = storeString("account_token");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(storeString("account_json").find(token), std::string::npos) << "the token is kept once";
     nlohmann::json copy = serverCopy();
     EXPECT_EQ(copy["user_exp"], guestExp);
     EXPECT_EQ(copy["user_data"]["store"][level1], 2) << copy;
@@ -155,20 +174,7 @@ TEST_F(ProgressKept, AnEndedSessionAsksForThePasswordAndLosesNothing) {
     ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
     click("accountCloseBtn");
 
-    // 31 days later by the server's clock: the session has expired.
-    server->stop();
-    server = std::make_unique<LocalServer>();
-    LocalServerConfig c;
-    c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
-    c.dataDir = serverDir;
-    c.seedBots = 0;
-    c.serverArgs = {"--clock-offset", std::to_string(31 * 24 * 3600)};
-    std::promise<std::string> ready;
-    server->start(c, [&ready](const std::string& url) { ready.set_value(url); });
-    base = ready.get_future().get();
-    ASSERT_FALSE(base.empty());
-    serverPort = std::stoi(base.substr(base.rfind(':') + 1));
-    AccountManager::useServer(base);
+    monthLater();
 
     storeSet("mode_0_1_current_level", 6);
     play(30);  // the automatic save is refused
@@ -184,6 +190,42 @@ TEST_F(ProgressKept, AnEndedSessionAsksForThePasswordAndLosesNothing) {
     ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
     EXPECT_EQ(serverCopy()["user_data"]["store"]["mode_0_1_current_level"], 6);
     EXPECT_EQ(storeString("account_relogin_name"), "");
+}
+
+// Quitting right after a change still sends it (best effort, within a moment).
+TEST_F(ProgressKept, QuittingSendsWhatChangedSinceTheLastSave) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("quitter", "secret1", "quitter@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    const std::string uid = storeString("u_user_id"), token = storeString("account_token");
+    storeSet("mode_1_2_current_level", 5);
+    const auto began = std::chrono::steady_clock::now();
+    session.reset();  // the game ends
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_LT(ms, 2000) << "the quit waits at most a moment";
+    nlohmann::json copy = serverPost("getuserdata/" + uid, {{"user_id", uid}}, token);
+    EXPECT_EQ(copy["data"]["user_data"]["store"]["mode_1_2_current_level"], 5) << copy;
+}
+
+// Ended while the lobby is open: the lobby shows the server's word, the title asks again.
+TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("lobbyist", "secret1", "lobbyist@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    monthLater();
+    ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
+    advance(1);
+    click("btnBattle");
+    ASSERT_TRUE(waitFor([&] { return clientIdle() && text("lobbyMatchingInfoTxt") != langText("auto_matching"); }));
+    EXPECT_EQ(text("lobbyMatchingInfoTxt"), "Please log in again");
+    ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Title"}})["ok"], true);
+    ASSERT_TRUE(waitFor([&] { return visible("accountPanel") && visible("loginBox"); }));
+    EXPECT_EQ(text("loginUsernameInput"), "lobbyist");
+    EXPECT_EQ(text("statusTxt"), langText("session_ended"));
 }
 
 }  // namespace
