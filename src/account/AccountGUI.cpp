@@ -211,6 +211,11 @@ void AccountGUI::_finishLogout() {
     showLoginBox();
     _setStatus("");
     if (ProfileInfoUI::instance) ProfileInfoUI::instance->updateUI();
+    // The wiped store reads its defaults: the title shows them at once.
+    if (TitleCanvasHandler::instance) {
+        TitleCanvasHandler::instance->updateUIRuby();
+        TitleCanvasHandler::instance->updateUIScoreLevel();
+    }
 }
 
 void AccountGUI::ClickCloseMe() {

@@ -87,8 +87,14 @@ void AccountRestoreUI::registerChoiceView() {
 void AccountRestoreUI::ClickUseServer() {
     node().setActive(false);
     menuSound::touch();
-    if (AccountManager::instance) AccountManager::instance->restoreUserData();
-    if (TitleCanvasHandler::instance) TitleCanvasHandler::instance->updateUIRuby();
+    if (AccountManager::instance) {
+        AccountManager::instance->restoreUserData();
+        AccountManager::instance->updateUIUsername();  // the experience is the server's now
+    }
+    if (TitleCanvasHandler::instance) {
+        TitleCanvasHandler::instance->updateUIRuby();
+        TitleCanvasHandler::instance->updateUIScoreLevel();
+    }
     if (AccountGUI::instance) {
         AccountGUI::instance->showAccountInfoBox();
         AccountGUI::instance->reloadAvatar();

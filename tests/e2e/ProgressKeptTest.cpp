@@ -3,6 +3,8 @@
 // elsewhere or an ended session.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AccountPanelFixture.h"
 #include "account/AccountManager.h"
 #include "platform/device/DesktopDevice.h"
@@ -116,6 +118,7 @@ TEST_F(ProgressKept, GuestRegistersPlaysLogsOutAndFindsEverythingOnAnotherDevice
     EXPECT_NE(server.find("Challenge 9"), std::string::npos) << server;
     EXPECT_NE(device.find("Classic 1"), std::string::npos) << device;
     click("useServerBtn");
+    EXPECT_EQ(text("scoreLevel0"), "3/1000") << "the title shows the levels taken";
     EXPECT_EQ(storeInt(level1), 3);
     EXPECT_EQ(storeInt("mode_1_0_current_level"), 4);
     EXPECT_EQ(storeInt("mode_2_4_current_level"), 9);
@@ -124,6 +127,7 @@ TEST_F(ProgressKept, GuestRegistersPlaysLogsOutAndFindsEverythingOnAnotherDevice
     EXPECT_EQ(storeInt("num_of_win"), 1);
     EXPECT_NE(storeString("battle_list_0").find("Bot"), std::string::npos);
     EXPECT_EQ(text("rubyTotalTxt"), std::to_string(rubies));
+    EXPECT_EQ(text("profileLevelTxt"), "Lv." + std::to_string(int(std::sqrt(float(exp)) * 0.5f)));
     std::filesystem::remove_all(first.string() + "_other");
     dataDir = first;
 }
