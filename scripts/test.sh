@@ -5,9 +5,10 @@
 # included; the determinism check; the browser tests in a real browser. Each step prints when it
 # started, its wall and its CPU time.
 #
-# Steps that wait on nothing of each other run side by side: the Release and browser builds
-# beside the sanitize build and its tests, at a lower priority, so that they fill what the
-# critical path (sanitize build, then its tests) leaves of the cores instead of slowing it.
+# Steps that wait on nothing of each other run side by side: the Release build and the browser
+# game's build (then its tests) beside the sanitize build and its tests, the builds at a lower
+# priority, so that they fill what the critical path (sanitize build, then its tests) leaves of
+# the cores instead of slowing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,13 +24,13 @@ step() {
 }
 export -f step
 
-# A step in the background, its output in build/logs/NAME.log; `finish NAME` waits for it.
-# Each runs in a process group of its own, stopped whole when this script ends early.
+# A chain of steps in the background, its output in build/logs/NAME.log; `finish NAME` waits
+# for it. Each runs in a process group of its own, stopped whole when this script ends early.
 declare -A pids
 background() {
   local name=$1
   shift
-  setsid bash -c 'step "$@"' step "$name" "$@" >"build/logs/$name.log" 2>&1 &
+  setsid bash -c '"$@"' "$name" "$@" >"build/logs/$name.log" 2>&1 &
   pids[$name]=$!
 }
 stop_background() {
@@ -48,7 +49,27 @@ finish() {
   fi
 }
 
-step setup scripts/setup.sh
+# The Release build, then a mark with its exit code for the browser tests, which use its server.
+release_chain() {
+  local rc=0
+  step release-build nice -n 5 scripts/build.sh release || rc=$?
+  echo "$rc" >build/logs/release.done
+  return "$rc"
+}
+# The browser game, then (once the Release build is there) its tests in a real browser.
+browser_chain() {
+  step web-build nice -n 10 scripts/web.sh || return 1
+  until [ -e build/logs/release.done ]; do sleep 1; done
+  [ "$(cat build/logs/release.done)" = 0 ] || { echo "test.sh: no Release build for the browser tests"; return 1; }
+  step browser-tests scripts/browser_test.sh
+}
+export -f release_chain browser_chain
+
+# A step in the foreground runs in a subshell of its own: its CPU time then leaves out the
+# background steps this shell reaps meanwhile.
+run() { (step "$@"); }
+
+run setup scripts/setup.sh
 
 # The browser game and its tests in a real browser. No emscripten, no browser game: a failure,
 # never a silent skip.
@@ -57,17 +78,17 @@ if [ ! -x scripts/web.sh ]; then
   exit 1
 fi
 
-background release-build nice -n 5 scripts/build.sh release
-background web-build nice -n 10 scripts/web.sh
-step sanitize-build scripts/build.sh sanitize
+rm -f build/logs/release.done
+background release release_chain
+background browser browser_chain
+run sanitize-build scripts/build.sh sanitize
 
-finish release-build
-step install-check scripts/check_install.sh build/release
-step sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+finish release
+run install-check scripts/check_install.sh build/release
+run sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset sanitize -j "$jobs"
 if [ -x scripts/determinism.sh ]; then
-  step determinism scripts/determinism.sh
+  run determinism scripts/determinism.sh
 fi
-finish web-build
-step browser-tests scripts/browser_test.sh
+finish browser
 echo "test.sh: all steps passed in $(($(date +%s) - start)) s"
