@@ -143,6 +143,7 @@ AnimationState parseState(const json& st) {
         s.pulseAmount = st["pulse"].value("amount", 0.0f);
         s.pulsePeriod = st["pulse"].value("period", 0.0f);
         s.pulseRate = st["pulse"].value("rate", 0.0f);
+        s.pulseCycles = st["pulse"].value("cycles", 0.0f);
     }
     if (st.contains("colors"))
         for (auto& [k, v] : st["colors"].items()) s.colors[k] = color(v);
