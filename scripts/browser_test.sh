@@ -40,7 +40,7 @@ if [ -x "$game" ]; then
   icons=$(mktemp -d)
   trap 'rm -rf "$icons"' EXIT
   scripts/web_icons.sh "$game" "$icons" >/dev/null
-  for f in icons/icon-192.png icons/icon-512.png favicon.ico; do
+  for f in icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png apple-touch-icon.png favicon.ico; do
     if ! cmp -s "$icons/$f" "src/platform/web/pwa/$f"; then
       echo "browser_test.sh: src/platform/web/pwa/$f is not the game's icon any more: run scripts/web_icons.sh" >&2
       exit 1
