@@ -58,6 +58,8 @@ def source_chars(text):
 def game_chars(root):
     chars = set(chr(c) for c in range(0x20, 0x7F))
     chars |= {"\u00a0", "\u2026", "\ufe0f", "\u200d", "\u20e3"}
+    # The jamo a Korean input method shows while it composes a syllable.
+    chars |= set(chr(c) for c in range(0x3131, 0x318F))
     for path in (root / "assets").rglob("*"):
         if path.is_file() and path.suffix in (".json", ".txt"):
             chars |= set(path.read_text(encoding="utf-8"))

@@ -29,6 +29,7 @@
 #include "platform/web/PlayedClips.h"
 #include "platform/web/WebPaths.h"
 #include "platform/web/WebStore.h"
+#include "platform/web/WebTextField.h"
 #include "platform/web/WebTextPattern.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -101,6 +102,7 @@ struct WebRun {
     std::unique_ptr<WebImageDecoder> images;
     std::unique_ptr<WebTextPattern> patterns;
     std::unique_ptr<WebNotifications> notifications;
+    WebTextField field;
     double lastMs = 0;
     bool drawn = false;
 };
@@ -130,6 +132,7 @@ void frame() {
     for (int n = tw_take_back(); n > 0; --n) engine.input().back();
     r.window->syncTextInput(engine);
     engine.step(dt);
+    r.field.sync(engine);
     const bool drew = engine.render(r.window->takeNeedsRedraw());
     const double done = emscripten_get_now();
     tw_report_frame(done - now, drew);
@@ -210,9 +213,15 @@ int main() {
         return 1;
     }
     tw_watch_back();
+    run->field.install();
     run->lastMs = emscripten_get_now();
     emscripten_set_main_loop(tw::frame, 0, 0);
     return 0;
+}
+
+// The page's pointer-up handler, inside the tap: a tap on a game input focuses its HTML input.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinline_field_tap(float x, float y) {
+    if (tw::g_run && tw::g_run->engine) tw::g_run->field.tap(*tw::g_run->engine, tw::Vec2{x, y});
 }
 
 // The browser tests' hook: one driver command in, its JSON answer out (docs/automation.md).

@@ -298,7 +298,10 @@ void Engine::_dispatchInput() {
             }
             case Input::EventType::Enter: {
                 Node* f = _input.focusedInput();
-                if (f && !f->onSubmitName().empty())
+                Node* next = f && !f->nextInput().empty() ? f->scene().find(f->nextInput()) : nullptr;
+                if (next && next->kind() == NodeKind::Input && next->isVisible() && next->interactable()) {
+                    _input.focus(next);
+                } else if (f && !f->onSubmitName().empty())
                     f->scene().callHandler(f->onSubmitName(), f, nlohmann::json::array());
                 break;
             }

@@ -254,6 +254,8 @@ void SceneBuilder::apply(Node& n, const json& d) {
     if (d.contains("placeholder")) n.setPlaceholder(d["placeholder"]);
     if (d.contains("password")) n.setPassword(d["password"]);
     if (d.contains("maxLength")) n.setMaxLength(d["maxLength"]);
+    if (d.contains("autocomplete")) n.setAutocomplete(d["autocomplete"]);
+    if (d.contains("nextInput")) n.setNextInput(d["nextInput"]);
     if (d.contains("modal")) n.setModal(d["modal"]);
 
     if (k == NodeKind::Line) {

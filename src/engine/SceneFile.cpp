@@ -85,6 +85,8 @@ const std::map<std::string, T>& fieldTypes() {
         {"placeholder", T::Str},
         {"password", T::Bool},
         {"maxLength", T::Num},
+        {"autocomplete", T::Str},
+        {"nextInput", T::Str},
         {"modal", T::Bool},
         {"points", T::Points},
         {"width", T::Num},
