@@ -12,6 +12,20 @@ public:
     virtual void onReturnToForeground() = 0;
 };
 
+// Told when the game went out of sight (the page hidden, the window minimised or unfocused),
+// on the main thread. Provided by whoever cares (Controller::provide).
+class BackgroundListener {
+public:
+    virtual ~BackgroundListener() = default;
+    virtual void onGoToBackground() = 0;
+};
+
+inline void reportGoToBackground() {
+    auto& table = Interfaces::instance();
+    for (BackgroundListener* l : table.all<BackgroundListener>())
+        if (table.has(l)) l->onGoToBackground();
+}
+
 // What a platform backend calls on the main thread when the game is no longer paused.
 inline void reportReturnToForeground() {
     auto& table = Interfaces::instance();

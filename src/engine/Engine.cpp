@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "engine/AppForeground.h"
 #include "engine/Controller.h"
 #include "engine/EngineParts.h"
 #include "engine/NodeRuntime.h"
@@ -310,6 +311,13 @@ void Engine::_dispatchInput() {
     }
     // No blanket redraw: focus changes and typed text mark the screen themselves, and a mouse
     // moving over an idle screen must not cost a frame.
+}
+
+void Engine::setHidden(bool hidden) {
+    if (hidden == _hidden) return;
+    _hidden = hidden;
+    _audio->suspend(hidden);
+    if (hidden) reportGoToBackground();
 }
 
 void Engine::requestDestroy(Node* node) {

@@ -81,6 +81,22 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                        e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 _needsRedraw = true;
             }
+            // Out of sight or out of the player's hands: a level pauses and the sound stops
+            // until the window is back (the level stays paused).
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    engine.setHidden(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    engine.setHidden(false);
+                    break;
+                default:
+                    break;
+            }
             break;
         case SDL_KEYDOWN:
             // The Android back key, whatever key code the platform maps it to.
