@@ -200,7 +200,12 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             _accountLimiter.blocked(nameKey)) {
             return failEnvelope(msg::kTooManyAttempts);
         }
-        auto user = _storage.userByNameKey(nameKey);
+        // An account kept under its name's older key (another took the new one) is found by it.
+        std::optional<UserRow> user;
+        if (const std::string legacy = legacyUserNameKey(*name); legacy != nameKey) {
+            user = _storage.userByNameKey(legacy);
+        }
+        if (!user) user = _storage.userByNameKey(nameKey);
         if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         bool ok = false;
         std::optional<std::string> rehash;
