@@ -12,15 +12,16 @@ public:
     virtual void onReturnToForeground() = 0;
 };
 
-// Told when the game went out of sight (the page hidden, the window minimised or unfocused),
-// on the main thread. Provided by whoever cares (Controller::provide).
+// Told when the game goes to the background (minimised, hidden, unfocused, about to be
+// suspended; a browser page hidden): the last moment a phone may give it to send what it must
+// not lose, and a running level pauses. On the main thread, through Engine::setHidden.
 class BackgroundListener {
 public:
     virtual ~BackgroundListener() = default;
     virtual void onGoToBackground() = 0;
 };
 
-inline void reportGoToBackground() {
+inline void reportGoingToBackground() {
     auto& table = Interfaces::instance();
     for (BackgroundListener* l : table.all<BackgroundListener>())
         if (table.has(l)) l->onGoToBackground();

@@ -321,7 +321,7 @@ void Engine::setHidden(bool hidden) {
     if (hidden == _hidden) return;
     _hidden = hidden;
     _audio->suspend(hidden);
-    if (hidden) reportGoToBackground();
+    if (hidden) reportGoingToBackground();
 }
 
 void Engine::requestDestroy(Node* node) {

@@ -81,8 +81,8 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                        e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 _needsRedraw = true;
             }
-            // Out of sight or out of the player's hands: a level pauses and the sound stops
-            // until the window is back (the level stays paused).
+            // Out of sight or out of the player's hands: what must not be lost is sent, a level
+            // pauses and the sound stops until the window is back (the level stays paused).
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
@@ -97,6 +97,12 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
                 default:
                     break;
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            engine.setHidden(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            engine.setHidden(false);
             break;
         case SDL_KEYDOWN:
             // The Android back key, whatever key code the platform maps it to.
