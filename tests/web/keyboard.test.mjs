@@ -55,9 +55,10 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     assert.deepEqual(await focused(page), { tag: 'INPUT', type: 'text', autocomplete: 'username', enterkeyhint: 'next',
       inForm: true, name: 'registerUsernameInput' });
     await pageStill(page);
-    // Hangul as an input method builds it: jamo by jamo, each syllable committed.
+    // Hangul as an input method builds it: a jamo, then its syllable, each syllable committed.
+    // The syllables are those of the language's own name, which the game always draws.
     let committed = '';
-    for (const [steps, syllable] of [[['ㅎ', '하', '한'], '한'], [['ㄱ', '구', '국'], '국']]) {
+    for (const [steps, syllable] of [[['ㅎ', '한'], '한'], [['ㄱ', '국'], '국'], [['ㅇ', '어'], '어']]) {
       for (const t of steps) await cdp.send('Input.imeSetComposition', { text: t, selectionStart: t.length, selectionEnd: t.length });
       await frames(page, 2);
       // Composing: shown in the field after its text, not yet part of it.
@@ -68,8 +69,8 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
       committed += syllable;
       await waitForState(page, (s) => textOf('registerUsernameInput')(s) === committed, { what: `"${committed}"` });
     }
-    await page.keyboard.insertText('플레이');
-    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '한국플레이', { what: 'the Korean name' });
+    await page.keyboard.insertText('kr');
+    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '한국어kr', { what: 'the Korean name' });
 
     // The keyboard's Enter goes to the next field.
     await page.keyboard.press('Enter');
@@ -88,7 +89,7 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     await waitForState(page, (s) => textOf('registerEmailInput')(s) === 'hanguk@example.com', { what: 'the address' });
     await page.keyboard.press('Enter');
     const st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the registered account' });
-    assert.equal(st.controls.usernameTxt.text, '한국플레이');
+    assert.equal(st.controls.usernameTxt.text, '한국어kr');
     // The form is gone: the keyboard closes with it.
     await frames(page, 3);
     assert.equal((await focused(page)).tag === 'INPUT', false);
