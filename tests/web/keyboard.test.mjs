@@ -122,11 +122,15 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
   await touchControl(page, 'loginPasswordInput');
   assert.deepEqual(await focused(page), { tag: 'INPUT', type: 'password', autocomplete: 'current-password',
     enterkeyhint: 'go', inForm: true, name: 'loginPasswordInput' });
-  // Pasted past the field's limit (64): the game keeps its first 64 characters.
-  await page.keyboard.insertText('x'.repeat(70));
+  // Pasted past the field's limit: the game keeps as many characters as the field takes.
+  const limit = await page.evaluate(() => document.activeElement.maxLength);
+  assert.ok(limit > 0, 'the field says its limit');
+  await page.keyboard.insertText('x'.repeat(limit + 6));
   let st = await waitForState(page, (s) => textOf('loginPasswordInput')(s)?.startsWith('x'), { what: 'the long password' });
-  assert.equal(st.controls.loginPasswordInput.text.length, 64);
-  for (let i = 0; i < 64; i++) await page.keyboard.press('Backspace');
+  assert.equal(st.controls.loginPasswordInput.text.length, limit);
+  // Everything chosen and deleted at once, as a phone's editing menu does.
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
   await waitForState(page, (s) => textOf('loginPasswordInput')(s) === '', { what: 'the emptied password' });
   await page.keyboard.insertText('secret-soft');
   await waitForState(page, (s) => textOf('loginPasswordInput')(s) === 'secret-soft', { what: 'the password' });
