@@ -115,8 +115,8 @@ TEST_F(FullDisk, AStartOnAFullDiskIsRefusedWithTheReason) {
 }
 
 TEST_F(FullDisk, SeedingCopiesItsLogAsItGoes) {
-    // Two hundred bots wrote a log of about 54 MB before; the disk holds 16.
-    EXPECT_EQ(server.seed(200, 7), 0);
+    // Eighty bots wrote a log of over 20 MB before (200 about 54 MB); the disk holds 16.
+    EXPECT_EQ(server.seed(80, 7), 0);
     ASSERT_EQ(server.start(), "");
     EXPECT_EQ(server.request("GET", "/health").status, 200);
 }
