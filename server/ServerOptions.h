@@ -26,6 +26,7 @@ struct ServerOptions {
     bool freshDatabase = false;
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
+    double drainSeconds = 0;  // after SIGTERM, /health says "draining" this long before the stop
     HttpSettings http;
     ServiceSettings service;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // Serves until stop(); requests in flight are finished first.
     bool run();
     void stop();
+    // Before a stop: /health answers 503 "draining" so that balancers send nothing new, and
+    // every answer closes its connection, so that none is left idle for a balancer to reuse.
+    void drain() { _draining = true; }
 
     // Serves these files at every address outside the API's (the API's names always win).
     void serveFiles(std::shared_ptr<web::StaticFiles> files) { _files = std::move(files); }
@@ -54,6 +58,8 @@ public:
     HttpResponse handle(HttpRequest& req);
 
 private:
+    HttpResponse _answer(HttpRequest& req);
+
     GameService& _service;
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
@@ -61,6 +67,7 @@ private:
     std::shared_ptr<web::StaticFiles> _files;
     int _port = 0;
     std::string _bindError;
+    std::atomic<bool> _draining{false};
 };
 
 }  // namespace tw::server

@@ -39,7 +39,7 @@ public:
     void saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                       const std::optional<std::string>& avatarUrl) override;
 
-    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
+    std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
     bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
