@@ -60,7 +60,10 @@ wait_ok() {
   return 1
 }
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# A process that ended but was not reaped yet (its parent, init here, reaps when it likes)
+# counts as gone.
+running() { [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat"; }
+alive() { [ -f "$1" ] && running "$(cat "$1")"; }
 
 # Sends SIGTERM to the process of a pid file and waits up to $2 seconds for it to end.
 stop_pid() {
@@ -70,7 +73,7 @@ stop_pid() {
   pid=$(cat "$file")
   kill -TERM "$pid" 2>/dev/null || true
   for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    running "$pid" || return 0
     sleep 0.1
   done
   kill -KILL "$pid" 2>/dev/null || true

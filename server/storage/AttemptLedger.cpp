@@ -52,10 +52,10 @@ int64_t MemoryAttemptLedger::admitLogin(const std::string& nameKey, const std::s
     dropOlder(byName, now - _limits.accountWindowSeconds * 1'000'000, at);
     dropOlder(byAddress, now - kMinute, at);
     LoginCounts counts;
-    counts.account = static_cast<int64_t>(byName.size());
     counts.addressMinute = static_cast<int64_t>(byAddress.size());
     for (const Attempt& a : byName) {
-        if (a.address != address) continue;
+        counts.account += a.forAccount ? 1 : 0;
+        if (a.address != address || !a.forPair) continue;
         ++counts.pairWindow;
         if (a.at > now - kMinute) ++counts.pairMinute;
     }
@@ -84,7 +84,10 @@ void MemoryAttemptLedger::release(int64_t attempt, const std::string& nameKey, c
 void MemoryAttemptLedger::succeeded(int64_t attempt, const std::string& nameKey, const std::string& address) {
     std::lock_guard lock(_mutex);
     _forget(attempt, nameKey, address);
-    _byName.erase(nameKey);
+    for (Attempt& a : _byName[nameKey]) {
+        a.forAccount = false;
+        a.forPair = a.forPair && a.address != address;
+    }
 }
 
 bool MemoryAttemptLedger::admitRegistration(const std::string& address, int64_t now) {

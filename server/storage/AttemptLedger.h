@@ -17,6 +17,8 @@ struct LoginLimits {
 };
 
 // What the ledger holds about one login attempt's account and address, before it is counted.
+// Only failures since the account's last success count for the account, and only those since its
+// last success from this address for the pair.
 struct LoginCounts {
     int64_t pairMinute = 0;     // this account from this address, last minute
     int64_t pairWindow = 0;     // this account from this address, within the account window
@@ -42,7 +44,9 @@ public:
     // The attempt never reached the hash: it no longer counts.
     virtual void release(int64_t attempt, const std::string& nameKey, const std::string& address) = 0;
     // The password was right: the attempt no longer counts, nor do the account's earlier
-    // failures (the per-address counts over all accounts stay).
+    // failures towards its own limit, nor those from this address towards the account's limit
+    // per address. Other addresses' failures still count for them, and every failure still
+    // counts for its address over all accounts.
     virtual void succeeded(int64_t attempt, const std::string& nameKey, const std::string& address) = 0;
     // A registration from this address, counted when let through; false past the limit.
     virtual bool admitRegistration(const std::string& address, int64_t nowMicros) = 0;
@@ -64,6 +68,8 @@ private:
         int64_t id = 0;
         int64_t at = 0;
         std::string address;
+        bool forAccount = true;
+        bool forPair = true;
     };
     void _forget(int64_t attempt, const std::string& nameKey, const std::string& address);
     void _sweep(int64_t nowMicros);

@@ -100,9 +100,10 @@ CREATE UNLOGGED TABLE login_attempts(
     name_key TEXT NOT NULL,
     address TEXT NOT NULL,
     at BIGINT NOT NULL,
-    counts_for_name BOOLEAN NOT NULL DEFAULT TRUE
+    counts_for_account BOOLEAN NOT NULL DEFAULT TRUE,  -- false once the account logged in since
+    counts_for_pair BOOLEAN NOT NULL DEFAULT TRUE      -- false once it logged in from this address
 );
-CREATE INDEX login_attempts_by_name ON login_attempts(name_key, at) WHERE counts_for_name;
+CREATE INDEX login_attempts_by_name ON login_attempts(name_key, at);
 CREATE INDEX login_attempts_by_address ON login_attempts(address, at);
 CREATE INDEX login_attempts_by_time ON login_attempts(at);
 CREATE UNLOGGED TABLE registration_attempts(address TEXT NOT NULL, at BIGINT NOT NULL);
@@ -143,14 +144,15 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"attempt_lock",
          "SELECT pg_advisory_xact_lock(7265102, hashtext($1)), pg_advisory_xact_lock(7265103, hashtext($2))"},
         {"attempt_counts",
-         "SELECT n.pair_minute, n.pair_window, n.account, a.address_minute FROM "
-         "(SELECT count(*) FILTER (WHERE address=$2 AND at>$3) AS pair_minute, "
-         "count(*) FILTER (WHERE address=$2) AS pair_window, count(*) AS account "
-         "FROM login_attempts WHERE name_key=$1 AND counts_for_name AND at>$4) n, "
-         "(SELECT count(*) AS address_minute FROM login_attempts WHERE address=$2 AND at>$3) a"},
+         "SELECT count(*) FILTER (WHERE address=$2 AND counts_for_pair AND at>$3), "
+         "count(*) FILTER (WHERE address=$2 AND counts_for_pair), count(*) FILTER (WHERE counts_for_account), "
+         "(SELECT count(*) FROM login_attempts WHERE address=$2 AND at>$3) "
+         "FROM login_attempts WHERE name_key=$1 AND at>$4"},
         {"attempt_insert", "INSERT INTO login_attempts(name_key, address, at) VALUES($1,$2,$3) RETURNING id"},
         {"attempt_release", "DELETE FROM login_attempts WHERE id=$1"},
-        {"attempt_settle", "UPDATE login_attempts SET counts_for_name=FALSE WHERE name_key=$1 AND counts_for_name"},
+        {"attempt_settle",
+         "UPDATE login_attempts SET counts_for_account=FALSE, counts_for_pair=(counts_for_pair AND address<>$2) "
+         "WHERE name_key=$1 AND (counts_for_account OR (counts_for_pair AND address=$2))"},
         {"attempts_expire", "DELETE FROM login_attempts WHERE at<=$1"},
         {"registration_lock", "SELECT pg_advisory_xact_lock(7265104, hashtext($1))"},
         {"registration_count", "SELECT count(*) FROM registration_attempts WHERE address=$1 AND at>$2"},

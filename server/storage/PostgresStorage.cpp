@@ -448,10 +448,10 @@ public:
             [&](pqxx::nontransaction& t) { t.exec_prepared("attempt_release", attempt); });
     }
 
-    void succeeded(int64_t attempt, const std::string& nameKey, const std::string&) override {
+    void succeeded(int64_t attempt, const std::string& nameKey, const std::string& address) override {
         _storage._run<pqxx::work>([&](pqxx::work& t) {
             t.exec_prepared("attempt_release", attempt);
-            t.exec_prepared("attempt_settle", nameKey);
+            t.exec_prepared("attempt_settle", nameKey, address);
         });
     }
 
