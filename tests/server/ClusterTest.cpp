@@ -1,13 +1,18 @@
 // Three server processes on one PostgreSQL behind HAProxy, as scripts/cluster.sh starts them:
 // they must behave as one server, through a rolling restart too.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <thread>
 
 #include "server/BattlePlay.h"
@@ -232,6 +237,106 @@ TEST_F(Cluster, RankingsAgreeAndARollingRestartFailsNoRequest) {
     // The new week's list, on processes started apart.
     earnCups(*servers[2], players[0], opp, 3);
     expectTheSameTopList(owner, 1);
+}
+
+// nginx from Debian in front of the same three servers, with the configuration of deploy/.
+class NginxInFront {
+public:
+    NginxInFront(const fs::path& dir, const std::vector<int>& servers) : _dir(dir / "nginx") {
+        fs::create_directories(_dir);
+        std::ifstream in(std::string(TWINLINE_SOURCE_DIR) + "/deploy/nginx/twinline.conf");
+        std::string conf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            conf = std::regex_replace(conf, std::regex("127\\.0\\.0\\.1:808" + std::to_string(i + 1)),
+                                      "127.0.0.1:" + std::to_string(servers[i]));
+        }
+        _port = freePort();
+        conf = std::regex_replace(conf, std::regex("listen 127\\.0\\.0\\.1:8080"), "listen 127.0.0.1:" + std::to_string(_port));
+        std::ofstream(_dir / "twinline.conf") << conf;
+        const std::string d = _dir.string();
+        std::ofstream(_dir / "nginx.conf")
+            << "daemon on;\npid " << d << "/nginx.pid;\nerror_log " << d << "/error.log warn;\n"
+            << "worker_processes 2;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n"
+            << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
+            << "  fastcgi_temp_path " << d << "/fcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
+            << "  scgi_temp_path " << d << "/scgi;\n  include " << d << "/twinline.conf;\n}\n";
+        _started = runCommand({"/usr/sbin/nginx", "-c", d + "/nginx.conf", "-p", d, "-e", d + "/error.log"},
+                              d + "/start.log") == 0;
+    }
+    ~NginxInFront() {
+        std::ifstream in(_dir / "nginx.pid");
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) kill(pid, SIGTERM);
+        // Daemonised, it is init's child: ended once its state is a zombie's.
+        auto running = [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string skip, state;
+            return stat >> skip >> skip >> state && state != "Z";
+        };
+        for (int i = 0; i < 100 && pid > 0 && running(); ++i) std::this_thread::sleep_for(20ms);
+    }
+    bool started() const { return _started; }
+    int port() const { return _port; }
+    std::string errorLog() const {
+        std::ifstream in(_dir / "error.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    static int freePort() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        int port = 0;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            port = ntohs(addr.sin_port);
+        }
+        close(fd);
+        return port;
+    }
+    fs::path _dir;
+    int _port = 0;
+    bool _started = false;
+};
+
+TEST_F(Cluster, NginxInFrontSeesNoResetUnderLoad) {
+    std::vector<int> ports;
+    for (const auto& s : servers) ports.push_back(s->process().port());
+    NginxInFront nginx(dir, ports);
+    ASSERT_TRUE(nginx.started()) << nginx.errorLog();
+    auto viaNginx = LiveServer::attached(nginx.port());
+    Account a = viaNginx->registerUser("behind_nginx");
+    // Kept-alive clients with pauses of every length up to a few seconds, beside steady ones:
+    // nginx's idle upstream connections are reused after every idle time the test can reach.
+    std::atomic<bool> stop{false};
+    std::atomic<int> served{0}, failed{0};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 12; ++i) {
+        load.emplace_back([&, i] {
+            std::mt19937 rng(static_cast<unsigned>(i));
+            httplib::Client cli("127.0.0.1", nginx.port());
+            cli.set_keep_alive(true);
+            cli.set_read_timeout(10);
+            const httplib::Headers auth{{"Authorization", "Bearer " + a.token}};
+            while (!stop) {
+                auto res = cli.Post("/getuserdata/" + a.userId, auth, "", "application/x-www-form-urlencoded");
+                ++(res && res->status == 200 && res->body.find("\"errorcode\":1") != std::string::npos ? served
+                                                                                                         : failed);
+                if (i >= 4) std::this_thread::sleep_for(std::chrono::milliseconds(rng() % (i * 250)));
+            }
+        });
+    }
+    std::this_thread::sleep_for(4s);
+    stop = true;
+    for (auto& t : load) t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(served, 1000);
+    const std::string errors = nginx.errorLog();
+    EXPECT_EQ(errors.find("reset by peer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("prematurely closed"), std::string::npos) << errors;
 }
 
 }  // namespace
