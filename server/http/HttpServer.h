@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "http/FileSource.h"
 #include "http/HttpMessage.h"
 
 namespace tw::server {
@@ -11,9 +12,6 @@ namespace tw::server {
 class GameService;
 class LoopGroup;
 class WorkerPool;
-namespace web {
-class StaticFiles;
-}
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
@@ -52,7 +50,7 @@ public:
     void drain() { _draining = true; }
 
     // Serves these files at every address outside the API's (the API's names always win).
-    void serveFiles(std::shared_ptr<web::StaticFiles> files) { _files = std::move(files); }
+    void serveFiles(std::shared_ptr<FileSource> files) { _files = std::move(files); }
 
     // One request, as a worker runs it.
     HttpResponse handle(HttpRequest& req);
@@ -64,7 +62,7 @@ private:
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
     std::unique_ptr<LoopGroup> _loops;
-    std::shared_ptr<web::StaticFiles> _files;
+    std::shared_ptr<FileSource> _files;
     int _port = 0;
     std::string _bindError;
     std::atomic<bool> _draining{false};
