@@ -6,7 +6,8 @@
 #   scripts/cluster.sh roll DIR   restart the servers one after the other (a rolling restart)
 #   scripts/cluster.sh down DIR   stop everything that `up` started
 #
-# The server is $TWINLINE_SERVER, else the newest build (build/release, then build/default).
+# The server is $TWINLINE_SERVER, else the newest build (build/release, then build/default);
+# TWINLINE_SERVER_ARGS adds flags; TWINLINE_DRAIN_SECONDS (3) is the servers' --drain-seconds.
 # As root, PostgreSQL runs as the postgres user (it refuses root): DIR must be reachable for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,8 +87,9 @@ start_server() {
   # Not a child of this script's shell session: it outlives `up`.
   setsid "$(cat "$dir/server.bin")" --storage postgres \
     --pg "host=127.0.0.1 port=$(cat "$dir/pg.port") user=twinline dbname=twinline" \
-    --listen "127.0.0.1:$port" --forwarded-for --keep-alive 75 --drain-seconds "${TWINLINE_DRAIN_SECONDS:-3}" \
-    --pg-pool 8 $(cat "$dir/server.args" 2>/dev/null || true) \
+    --listen "127.0.0.1:$port" --forwarded-for --keep-alive 75 --pg-pool 8 \
+    $([ "${TWINLINE_DRAIN_SECONDS:-3}" = 0 ] || echo --drain-seconds "${TWINLINE_DRAIN_SECONDS:-3}") \
+    $(cat "$dir/server.args" 2>/dev/null || true) \
     >>"$dir/server$n.out" 2>>"$dir/server$n.log" </dev/null &
   echo $! >"$dir/server$n.pid"
   wait_ok "http://127.0.0.1:$port/health" 300 || die "server $n did not start (see $dir/server$n.log)"
