@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/HttpServer.h"
 #include "service/GameService.h"
@@ -27,6 +28,8 @@ struct ServerOptions {
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
     double drainSeconds = 0;  // after SIGTERM, /health says "draining" this long before the stop
+    std::vector<std::string> trustedProxies;
+    bool forwardedFor = false;  // the older form of trusting this machine's own proxy
     HttpSettings http;
     ServiceSettings service;
 };

@@ -221,7 +221,12 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             return failEnvelope(msg::kWrongLogin);
         }
         const std::string nameKey = userNameKey(*name);
-        auto user = _storage.userByNameKey(nameKey);
+        // An account kept under its name's older key (another took the new one) is found by it.
+        std::optional<UserRow> user;
+        if (const std::string legacy = legacyUserNameKey(*name); legacy != nameKey) {
+            user = _storage.userByNameKey(legacy);
+        }
+        if (!user) user = _storage.userByNameKey(nameKey);
         // A device that holds a session of this account is its owner's: the account-wide limits
         // (see AttemptLedger) never keep it out.
         const bool ownersDevice = user && !caller.bearerToken.empty() && _authorize(user->userId, caller);

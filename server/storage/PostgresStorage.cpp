@@ -1,6 +1,7 @@
 #include "storage/PostgresStorage.h"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include <pqxx/notification>
 #include <spdlog/spdlog.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "storage/PostgresSchema.h"
 
@@ -33,6 +35,24 @@ void migrate(pqxx::connection& conn) {
         txn.exec_params("INSERT INTO schema_version(version) VALUES($1)", static_cast<int64_t>(i + 1));
     }
     txn.commit();
+}
+
+// As in SQLite: accounts under an older key of their name get today's where it is free.
+void rekeyNames(pqxx::connection& conn) {
+    pqxx::work txn(conn);
+    txn.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+    int changed = 0;
+    for (const auto& row : txn.exec("SELECT uid, username, name_key FROM users WHERE name_key ~ '[^ -~]'")) {
+        const std::string key = userNameKey(row[1].as<std::string>());
+        if (key == row[2].as<std::string>()) continue;
+        changed += txn.exec_params(
+                          "UPDATE users SET name_key=$1 WHERE uid=$2 AND NOT EXISTS "
+                          "(SELECT 1 FROM users WHERE name_key=$1)",
+                          key, row[0].as<int64_t>())
+                       .affected_rows();
+    }
+    txn.commit();
+    if (changed > 0) spdlog::info("{} account names given today's key", changed);
 }
 
 UserRow readUser(const pqxx::row& r) {
@@ -83,6 +103,7 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t poolSi
     try {
         auto conn = _connect();
         migrate(*conn);
+        rekeyNames(*conn);
     } catch (const StorageError&) {
         throw;
     } catch (const std::exception& e) {

@@ -79,6 +79,7 @@ private:
     std::mutex _checkpointMutex;
     std::condition_variable _checkpointWake;
     bool _stopping = false;
+    std::atomic<bool> _written{false};  // a batch was committed since the last pass
     std::thread _checkpointer;
 };
 
