@@ -33,16 +33,17 @@ GameHost::GameHost() = default;
 GameHost::~GameHost() { close(); }
 
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error) {
+    const FileAssetSource scenes(sceneDir);
     for (const char* name : {"Title", "Main", "Battle"}) {
         bool exists =
             std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
         if (!exists && name != first) continue;
         SceneData d;
-        if (!readSceneData(sceneDir, name, d, error)) return false;
+        if (!readSceneData(scenes, name, d, error)) return false;
     }
     if (first != "Title" && first != "Main" && first != "Battle") {
         SceneData d;
-        if (!readSceneData(sceneDir, first, d, error)) return false;
+        if (!readSceneData(scenes, first, d, error)) return false;
     }
     return true;
 }
@@ -75,7 +76,7 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Settings::load(*_assets);
 
     EngineConfig ec;
-    ec.sceneDir = config.sceneDir;
+    ec.scenes = std::make_shared<FileAssetSource>(config.sceneDir);
     ec.width = config.width;
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/AssetRoot.h"
+#include "app/AssetRoot.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
