@@ -111,6 +111,8 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_flag("--reuse-port", o.http.reusePort,
                  "Share the port with other server processes started with this flag (SO_REUSEPORT)");
     app.add_option("--port-file", o.portFile, "Once listening, write the bound port to this file");
+    app.add_option("--stop-when-games-end", o.gamesLock,
+                   "Stop once no game holds a shared lock on this file (a game's own server)");
     app.add_option("--web", o.webDir,
                    "Serve the browser game built in this folder (scripts/web.sh: build/web/site) at \"/\"")
         ->envname("TWINLINE_WEB_DIR");

@@ -201,10 +201,23 @@ void PostgresStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 }
 
 void PostgresStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                                   const std::optional<std::string>& avatarUrl) {
+                                   const std::optional<std::string>& avatarUrl,
+                                   const std::optional<std::string>& userData) {
     // One statement: atomic and durable on its own, without BEGIN and COMMIT round trips.
     _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatarUrl ? avatarUrl->c_str() : nullptr);
+        const char* avatar = avatarUrl ? avatarUrl->c_str() : nullptr;
+        if (userData)
+            t.exec_prepared("save_user_progress", uid, totalRuby, userExp, avatar, *userData);
+        else
+            t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatar);
+    });
+}
+
+std::optional<std::string> PostgresStorage::userProgress(int64_t uid) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<std::string> {
+        auto r = t.exec_prepared("user_progress", uid);
+        if (r.empty() || r[0][0].is_null()) return std::nullopt;
+        return r[0][0].as<std::string>();
     });
 }
 

@@ -323,8 +323,16 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 }
 
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                                 const std::optional<std::string>& avatarUrl) {
+                                 const std::optional<std::string>& avatarUrl,
+                                 const std::optional<std::string>& userData) {
     _writer->run([&](SqliteDb& db) {
+        if (userData) {
+            db.query("INSERT INTO progress(uid, user_data) VALUES(?,?) "
+                     "ON CONFLICT(uid) DO UPDATE SET user_data=excluded.user_data")
+                .bind(uid)
+                .bind(*userData)
+                .run();
+        }
         db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
             .bind(int64_t{totalRuby})
             .bind(int64_t{userExp})
@@ -339,6 +347,14 @@ void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp
                 .run();
         }
     });
+}
+
+std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
+    auto db = _readers.acquire();
+    auto q = db->query("SELECT user_data FROM progress WHERE uid=?");
+    q.bind(uid);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
 }
 
 std::vector<std::string> SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,

@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "account/AccountManager.h"
 #include "app/ServerChoice.h"
@@ -152,8 +154,21 @@ bool GameHost::quitRequested() const {
     return (_engine && _engine->quitRequested()) || (_device && _device->quitRequested());
 }
 
+void GameHost::_flushProgress() {
+    AccountManager* am = AccountManager::instance;
+    if (!am || !_http) return;
+    am->flushProgress();
+    // Best effort: the quit waits for the answer at most this long.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (am->requestsInFlight() > 0 && std::chrono::steady_clock::now() < until) {
+        _engine->tasks().runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void GameHost::close() {
     if (_engine) {
+        _flushProgress();
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
         if (_images) _images->shutdown();

@@ -74,6 +74,8 @@ public:
 
 private:
     void _useServer(const HostConfig& config);
+    // Sends progress the account's server copy lacks, waiting a moment for the answer.
+    void _flushProgress();
 
     HostConfig _config;
 

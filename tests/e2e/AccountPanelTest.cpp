@@ -82,6 +82,9 @@ TEST_F(AccountPanel, RegisterLogoutLoginAndAWrongPassword) {
     EXPECT_EQ(text("statusTxt"), "Wrong user name or password");
     EXPECT_TRUE(visible("loginBox"));
     EXPECT_EQ(storeInt("account_logined"), 0);
+    // The login box's error means nothing on the registration box.
+    click("showRegisterBtn");
+    EXPECT_EQ(text("statusTxt"), "");
 }
 
 TEST_F(AccountPanel, KeepingTheDeviceProgressSendsIt) {
