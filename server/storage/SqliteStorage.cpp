@@ -135,7 +135,7 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase) {
     return {};
 }
 
-SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
+SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers, bool bulk)
     : _path(path), _readers(std::max<std::size_t>(1, readers), [path] {
           auto db = std::make_unique<SqliteDb>(path);
           db->exec("PRAGMA query_only=1");
@@ -153,10 +153,17 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         auto q = db->query("SELECT 1 FROM users LIMIT 1");
         if (q.step()) _markHoldsAccounts();
     }
-    db->exec("PRAGMA wal_autocheckpoint=0");
-    // The log file shrinks back to this after it starts over: above the size it starts over at,
-    // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
-    db->exec("PRAGMA journal_size_limit=268435456");
+    if (bulk) {
+        // Each commit past 1000 pages of log copies it (no reader holds it back): about 4 MiB.
+        db->exec("PRAGMA wal_autocheckpoint=1000");
+        db->exec("PRAGMA journal_size_limit=4194304");
+    } else {
+        db->exec("PRAGMA wal_autocheckpoint=0");
+        // The log file shrinks back to this after it starts over: above the size it starts over
+        // at, so that the writer does not cut the file (milliseconds, while every writer waits)
+        // each time.
+        db->exec("PRAGMA journal_size_limit=268435456");
+    }
     _writer = std::make_unique<SqliteWriter>(std::move(db), [this] {
         // Only the first commit after a pass takes the lock: the checkpointer sleeps till then.
         if (!_written.exchange(true)) {
@@ -357,9 +364,11 @@ std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
     return q.text(0);
 }
 
-void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                               int keepPerUser, int64_t createdMicros) {
+std::vector<std::string> SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,
+                                                  int64_t now, int keepPerUser, int64_t createdMicros) {
+    std::vector<std::string> trimmed;
     _writer->run([&](SqliteDb& db) {
+        trimmed.clear();
         db.query("DELETE FROM sessions WHERE uid=? AND expires_at<=?").bind(uid).bind(now).run();
         db.query("INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES(?,?,?,?)")
             .bind(digest)
@@ -367,15 +376,14 @@ void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t e
             .bind(expiresAt)
             .bind(createdMicros)
             .run();
-        db.query(
-              "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
-              "(SELECT token_digest FROM sessions WHERE uid=? "
-              "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?)")
-            .bind(uid)
-            .bind(uid)
-            .bind(int64_t{keepPerUser})
-            .run();
+        auto q = db.query(
+            "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
+            "(SELECT token_digest FROM sessions WHERE uid=? "
+            "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?) RETURNING token_digest");
+        q.bind(uid).bind(uid).bind(int64_t{keepPerUser});
+        while (q.step()) trimmed.push_back(q.text(0));
     });
+    return trimmed;
 }
 
 bool SqliteStorage::endSession(const std::string& digest, int64_t uid) {

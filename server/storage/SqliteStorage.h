@@ -25,7 +25,9 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase);
 class SqliteStorage final : public Storage {
 public:
     // Opens (or creates) the file and brings its schema up to date.
-    SqliteStorage(const std::string& path, std::size_t readers);
+    // `bulk`: one writer filling the database as fast as it can (seeding), whose log is copied
+    // into the database as it goes instead of growing until the end.
+    SqliteStorage(const std::string& path, std::size_t readers, bool bulk = false);
     ~SqliteStorage() override;
 
     std::string kind() const override { return "sqlite"; }
@@ -41,7 +43,7 @@ public:
                       const std::optional<std::string>& userData) override;
     std::optional<std::string> userProgress(int64_t uid) override;
 
-    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
+    std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
     bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
