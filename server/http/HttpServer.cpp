@@ -105,6 +105,10 @@ const std::vector<Route>& routes() {
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.logout(a[0], f, c));
          }},
+        {"testclock", 0, "POST",
+         [](GameService& s, const Args&, const Form& f, const Caller&) {
+             return dumpJson(s.advanceTestClock(f));
+         }},
         {"health", 0, "GET",
          [](GameService& s, const Args&, const Form&, const Caller&) {
              s.checkHealth();
