@@ -19,5 +19,7 @@ inline constexpr const char* weeklyCupsId = "weekly_cups_id";
 inline constexpr const char* lastWeeklyCupsInfo = "last_weekly_cups_info";
 inline constexpr const char* lastSendBattle = "last_send_battle";
 inline constexpr const char* weeklyResultUnread = "weekly_result_unread";
+// Battle uploads the server has not answered yet (BattleUploads).
+inline constexpr const char* battleUploads = "battle_uploads";
 
 }  // namespace tw::keys

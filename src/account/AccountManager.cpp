@@ -8,6 +8,7 @@
 
 #include "account/AccountDriverState.h"
 #include "account/AccountKeys.h"
+#include "account/BattleUploads.h"
 #include "account/JsonFields.h"
 #include "account/wire/Envelope.h"
 #include "account/wire/FormBody.h"
@@ -172,6 +173,8 @@ void AccountManager::_updateStringToUserData(const std::string& jsonString, cons
 void AccountManager::restoreUserData() { Config::setRuby(jsonInt(_user.user_data, "total_ruby")); }
 
 void AccountManager::autoUpdateToServer() {
+    // Battles whose upload was not answered go again while the network is there.
+    BattleUploads::sendAll(apiURL);
     if (Config::isShouldUpdate() && isLogined() && Config::isConnectedInternet()) {
         saveDataToServer(true);
         Config::isShouldUpdate(false);
