@@ -29,9 +29,8 @@ set_target_properties(twinline_web PROPERTIES OUTPUT_NAME app SUFFIX ".js"
 target_link_libraries(twinline_web PRIVATE tw_platform_web tw_game)
 set(prerun ${CMAKE_SOURCE_DIR}/src/platform/web/prerun.js)
 set_target_properties(twinline_web PROPERTIES LINK_DEPENDS ${prerun})
-# Controllers register themselves from static initialisers: the whole game archive is linked.
+# tw_game links the game libraries whole: controllers register themselves from static initialisers.
 target_link_options(twinline_web PRIVATE
-  "SHELL:-Wl,--whole-archive $<TARGET_FILE:tw_game> -Wl,--no-whole-archive"
   ${W}/lib/libSDL2_ttf.a ${W}/lib/libSDL2_mixer.a ${W}/lib/libSDL2_image.a
   ${W}/lib/libharfbuzz.a ${W}/lib/libfreetype.a ${W}/lib/libpng16.a ${W}/lib/libz.a ${W}/lib/libSDL2.a
   -fwasm-exceptions -lGL -lidbfs.js
@@ -43,4 +42,4 @@ target_link_options(twinline_web PRIVATE
   "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"cwrap\",\"UTF8ToString\"]"
   "SHELL:--pre-js ${prerun}")
 
-set_target_properties(tw_engine tw_game tw_platform_web PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+set_target_properties(tw_engine tw_platform_web PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

@@ -14,7 +14,6 @@
 #include "protocol/Messages.h"
 #include "protocol/Wire.h"
 #include "service/GameService.h"
-#include "web/StaticFiles.h"
 
 namespace tw::server {
 

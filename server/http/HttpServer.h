@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "http/FileSource.h"
 #include "http/HttpMessage.h"
 
 namespace tw::server {
@@ -10,9 +11,6 @@ namespace tw::server {
 class GameService;
 class LoopGroup;
 class WorkerPool;
-namespace web {
-class StaticFiles;
-}
 
 struct HttpSettings {
     std::string host = "127.0.0.1";
@@ -48,7 +46,7 @@ public:
     void stop();
 
     // Serves these files at every address outside the API's (the API's names always win).
-    void serveFiles(std::shared_ptr<web::StaticFiles> files) { _files = std::move(files); }
+    void serveFiles(std::shared_ptr<FileSource> files) { _files = std::move(files); }
 
     // One request, as a worker runs it.
     HttpResponse handle(HttpRequest& req);
@@ -58,7 +56,7 @@ private:
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
     std::unique_ptr<LoopGroup> _loops;
-    std::shared_ptr<web::StaticFiles> _files;
+    std::shared_ptr<FileSource> _files;
     int _port = 0;
     std::string _bindError;
 };

@@ -12,7 +12,7 @@
 #include "account/wire/ReplayString.h"
 #include "board/rules/BattleDeal.h"
 #include "board/rules/BoardSceneData.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 #include "protocol/UnicodeText.h"
 #include "seed/BotPlayer.h"
 #include "service/BattleVerdict.h"

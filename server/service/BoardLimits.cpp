@@ -4,7 +4,7 @@
 
 #include "board/rules/BoardDeal.h"
 #include "board/rules/BoardSceneData.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 #include "board/rules/PicBoardChallenge.h"
 
 namespace tw::server {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "http/FileSource.h"
 #include "http/HttpMessage.h"
 
 namespace tw::server::web {
@@ -20,7 +21,7 @@ namespace tw::server::web {
 // out of it), never a listing. Each file is read and gzipped once and kept in memory until it
 // changes on disk; its brotli copy (about a fifth smaller, but seconds of a core for the wasm)
 // is made by a background thread at low priority, and served once it is there.
-class StaticFiles {
+class StaticFiles final : public FileSource {
 public:
     // Larger files are not served: everything is held in memory.
     static constexpr std::int64_t kMaxFileBytes = 64 * 1024 * 1024;
@@ -44,7 +45,7 @@ public:
     Totals warm();
 
     // The answer to a GET or HEAD of req.path (any other method gets 405 for a file, 404 else).
-    HttpResponse serve(const HttpRequest& req);
+    HttpResponse serve(const HttpRequest& req) override;
 
     const std::filesystem::path& root() const { return _root; }
 

@@ -8,6 +8,8 @@ namespace tw::test {
 ScriptedServer::ScriptedServer(Script script) : _script(std::move(script)) {
     _server.set_tcp_nodelay(true);
     _server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    // No idle keep-alive: stop() would wait out its timeout (5 s by default) after every test.
+    _server.set_keep_alive_timeout(0);
     _server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         Seen s{req.path, req.body, req.get_header_value("Authorization"), req.target};
         Script script;

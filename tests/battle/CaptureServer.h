@@ -17,6 +17,9 @@ public:
     };
     explicit CaptureServer(std::string answer) : _answer(std::move(answer)) {
         _server.set_tcp_nodelay(true);
+        // The game's client keeps its connection: with httplib's 5 s default, stop() would wait
+        // that long for it after every test.
+        _server.set_keep_alive_timeout(0);
         _server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/BoardSceneDataCache.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 #include "engine/Services.h"
 #include "platform/resources/FileAssetSource.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/BoardView.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 
 namespace tw {
 namespace {

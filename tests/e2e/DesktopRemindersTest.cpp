@@ -52,11 +52,15 @@ struct ScopedEnv {
     }
 };
 
+// A Unix socket's path holds at most 107 bytes, and the sockets of these tests live in this
+// folder: its name stays short, and a TMPDIR too long to hold it gives way to /tmp.
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("tw_reminders_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        static int made = 0;
+        fs::path base = fs::temp_directory_path();
+        if (base.string().size() > 60) base = "/tmp";
+        path = base / ("tw_rem_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
         fs::remove_all(path);
         fs::create_directories(path);
     }

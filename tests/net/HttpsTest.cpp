@@ -27,6 +27,8 @@ struct HttpsServer {
             (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return false;
         server = std::make_unique<httplib::SSLServer>((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+        // No idle keep-alive: stop() would wait out its timeout after the test.
+        server->set_keep_alive_timeout(0);
         server->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("secure hello", "text/plain");
         });

@@ -17,7 +17,9 @@ public:
         server.new_task_queue = [] { return new httplib::ThreadPool(24); };
         server.set_tcp_nodelay(true);
         server.set_keep_alive_max_count(1000);
-        server.set_keep_alive_timeout(1);
+        // No idle keep-alive: stop() would wait out its timeout after every test. A test of
+        // connection reuse sets a longer one.
+        server.set_keep_alive_timeout(0);
     }
     ~LocalHttpServer() { stop(); }
 

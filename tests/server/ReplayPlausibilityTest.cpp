@@ -5,7 +5,7 @@
 #include <random>
 
 #include "board/rules/BoardSceneData.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 #include "seed/BotPlayer.h"
 #include "server/DirectSql.h"
 #include "server/ServerFixture.h"

@@ -1,4 +1,4 @@
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -19,11 +19,11 @@ int count(const json& list, const std::string& item) {
 }
 
 struct SoundControllers : TitleFixture {
-    // A scene of tests/menus/sound_scenes; the store keeps what earlier runs in dataDir wrote.
+    // A scene of tests/e2e/sound_scenes; the store keeps what earlier runs in dataDir wrote.
     void startScene(const std::string& scene, uint64_t seed = 7) {
         json a = send({{"cmd", "start"},
                        {"dataDir", dataDir.string()},
-                       {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/menus/sound_scenes"},
+                       {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/sound_scenes"},
                        {"scene", scene},
                        {"seed", seed}});
         ASSERT_EQ(a["ok"], true) << a;

@@ -138,6 +138,8 @@ TEST_F(HttpLifetime, ManyRequestsInFlightEachGetTheirOwnAnswer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         res.set_content("n=" + req.get_param_value("n") + ";" + req.body, "text/plain");
     });
+    // Reuse needs the connection kept between answers.
+    local.server.set_keep_alive_timeout(1);
     startServer();
     constexpr int kRequests = 200;
     std::vector<std::string> answers(kRequests);

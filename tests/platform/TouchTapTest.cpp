@@ -2,7 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 #include "platform/sdl/SdlPointer.h"
 
 namespace tw {

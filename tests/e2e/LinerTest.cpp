@@ -10,7 +10,7 @@ namespace {
 TEST_F(DriverFixture, LinerJoinsItsTwoObjects) {
     nlohmann::json a = send({{"cmd", "start"},
                              {"dataDir", dataDir.string()},
-                             {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/board/liner_scenes"},
+                             {"sceneDir", std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/liner_scenes"},
                              {"scene", "Liner"}});
     ASSERT_EQ(a["ok"], true) << a;
     send({{"cmd", "advance"}, {"frames", 1}});

@@ -12,7 +12,7 @@ namespace {
 // The two providers and their wrappers on a scene with no controller to reward: what the
 // service does is read from the driver's "ads" and "rewards" state.
 struct RewardedVideoTest : RewardsFixture {
-    const std::string probeDir = std::string(TWINLINE_SOURCE_DIR) + "/tests/rewards/scenes";
+    const std::string probeDir = std::string(TWINLINE_SOURCE_DIR) + "/tests/e2e/ads_scenes";
 
     void startProbe(const std::string& primary, const std::string& secondary) {
         setEnv("TWINLINE_ADS_PRIMARY", primary);
