@@ -17,7 +17,6 @@
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/Services.h"
-#include "board/PicBoard.h"
 #include "play/GameManager.h"
 #include "state/Config.h"
 
@@ -103,7 +102,7 @@ void GameRecorder::processEndBattle() {
     _battleEnded = true;
     if (GameManager* gm = GameManager::instance) {
         if (gm->hasLeftBattle()) setEndReason("left");
-        if (levelScore() > 0 && gm->board() && !gm->board()->_isRemainPics()) setEndReason("board");
+        if (gm->isBoardCleared()) setEndReason("board");
         if (gm->timeLineCurrent <= 0) setEndReason("time");
     }
     if (_isEnd) setEndReason("opponent");

@@ -365,6 +365,8 @@ void GameManager::_tellObservers(const std::function<void(LevelObserver&)>& fn) 
         if (provided.has(o)) fn(*o);
 }
 
+bool GameManager::isBoardCleared() const { return _scoreCount > 0 && board() && !board()->_isRemainPics(); }
+
 void GameManager::leaveBattle() {
     if (_battleEnded) return;
     _leftBattle = true;

@@ -80,6 +80,8 @@ public:
     void leaveBattle();
     bool hasLeftBattle() const { return _leftBattle; }
     bool isBattleEnded() const { return _battleEnded; }
+    // Pairs were removed and no tile is left.
+    bool isBoardCleared() const;
 
     // ---- internal, public for the play screen, the driver and tests
     void startCountingTime();

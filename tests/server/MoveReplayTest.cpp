@@ -6,7 +6,7 @@
 #include "account/wire/ReplayMoves.h"
 #include "account/wire/ReplayString.h"
 #include "board/rules/BoardSceneData.h"
-#include "seed/BoardDataFile.h"
+#include "data/BoardDataFile.h"
 #include "seed/BotPlayer.h"
 #include "service/BoardLimits.h"
 #include "service/MoveReplay.h"
