@@ -378,6 +378,7 @@ std::optional<OpponentRecord> GameService::_pickOpponent(int32_t board, int64_t 
     // A random one of the nearest few owners, looked for no farther than some thousands of
     // experience points away (about what the seeding bots span).
     constexpr std::size_t kNearestOwners = 8;
+    constexpr int kRecentOpponents = 4;
     constexpr int kMostOwners = 64;
     const int64_t widest = std::max<int64_t>(5000, spread);
     std::vector<OpponentOwner> owners;
@@ -387,6 +388,12 @@ std::optional<OpponentRecord> GameService::_pickOpponent(int32_t board, int64_t 
         owners = _storage.opponentOwners(board, uid, lo, hi, kMostOwners);
         if (owners.size() >= kNearestOwners || window >= widest) break;
     }
+    // Not the owners of the last few offers, while others are near: a player meets many.
+    const std::vector<int64_t> recent = _storage.recentOpponents(uid, kRecentOpponents);
+    std::vector<OpponentOwner> fresh;
+    for (const OpponentOwner& o : owners)
+        if (std::find(recent.begin(), recent.end(), o.uid) == recent.end()) fresh.push_back(o);
+    if (!fresh.empty()) owners = std::move(fresh);
     auto distance = [&](const OpponentOwner& o) { return std::abs(int64_t{o.ownerExp} - target); };
     std::sort(owners.begin(), owners.end(),
               [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
@@ -565,10 +572,12 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
                     spdlog::info("saverecord {} board {}: refused, {}", userId, board, wrong);
                     return failEnvelope(msg::kInvalidRecord);
                 }
-                // The countdown, then the play up to its end mark: no battle is over sooner.
-                const int64_t played = _settings.battleCountdownSeconds + (summary->endTenths + 9) / 10;
+                // The countdown, then the play up to its end mark: no battle that earns cups is over
+                // sooner (a loss or a tie uploaded early costs only its player).
+                const int64_t played = _settings.battleCountdownSeconds + summary->endTenths / 10;
                 if (_settings.battlePacing) {
-                    if (now() < offer->issuedAt + played - _settings.battlePaceSlackSeconds) {
+                    const bool earns = decideBattle(summary->score, summary->endTenths, opp->replay).cups > 0;
+                    if (earns && now() < offer->issuedAt + played - _settings.battlePaceSlackSeconds) {
                         spdlog::info("saverecord {} board {}: refused, a battle of {} s uploaded {} s after its offer",
                                      userId, board, played, now() - offer->issuedAt);
                         return failEnvelope(msg::kInvalidRecord);

@@ -162,7 +162,9 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "RETURNING uid, issued_at, forfeit"},
         {"lapse_offers",
          "UPDATE battle_offers SET state=2 WHERE state=0 AND issued_at<$1 RETURNING uid, issued_at, forfeit"},
-        {"battle_by_offer", "SELECT id FROM records WHERE offer_id=$1 AND uid=$2"},
+        {"recent_opponents",
+         "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=$1 "
+         "ORDER BY o.id DESC LIMIT $2"},
         {"battle_overlap",
          "SELECT 1 FROM records WHERE uid=$1 AND span_to IS NOT NULL AND span_to>$2 AND span_from<$3 LIMIT 1"},
         {"opponent_owners",

@@ -256,6 +256,14 @@ std::vector<OpponentOwner> PostgresStorage::opponentOwners(int32_t board, int64_
     });
 }
 
+std::vector<int64_t> PostgresStorage::recentOpponents(int64_t uid, int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<int64_t> out;
+        for (const auto& r : t.exec_prepared("recent_opponents", uid, limit)) out.push_back(r[0].as<int64_t>());
+        return out;
+    });
+}
+
 std::optional<int64_t> PostgresStorage::ownerRecord(int32_t board, int64_t uid, int64_t shuffle) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<int64_t> {
         auto r = t.exec_prepared("owner_record", board, uid, shuffle);
@@ -313,17 +321,16 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             return true;
         };
         if (b) {
-            // A repeated upload answers as before: the same offer, or the same upload.
+            // A repeated upload answers as before (its offer is part of its digest); another
+            // upload on an offer already played gets nothing.
+            if (earlier()) return out;
             if (b->offerId != 0) {
-                auto same = t.exec_prepared("battle_by_offer", b->offerId, rec.uid);
-                if (!same.empty()) {
-                    out.recordId = same[0][0].as<int64_t>();
-                    out.duplicate = true;
-                    totalsSoFar();
+                auto o = t.exec_prepared("offer", b->offerId);
+                if (o.empty() || o[0][6].as<int>() != kOfferOpen) {
+                    out.noTicket = true;
                     return out;
                 }
             }
-            if (earlier()) return out;
             if (b->checkOverlap && !t.exec_prepared("battle_overlap", rec.uid, b->spanFrom, b->spanTo).empty()) {
                 out.overlaps = true;
                 return out;

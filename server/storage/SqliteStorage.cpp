@@ -364,21 +364,22 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
                 out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
                 out.lifetimeCups = lifetimeCupsOf(db, r.uid);
             };
-            // A retried battle answers as before: the same offer, or the same upload.
-            if (b->offerId != 0) {
-                auto q = db.query("SELECT id FROM records WHERE offer_id=? AND uid=?");
-                q.bind(b->offerId).bind(r.uid);
-                if (q.step()) {
-                    answerAsBefore(q.i64(0));
-                    return;
-                }
-            }
+            // A retried battle answers as before (its offer is part of its digest).
             {
                 auto q =
                     db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
                 q.bind(r.uid).bind(r.digest);
                 if (q.step()) {
                     answerAsBefore(q.i64(0));
+                    return;
+                }
+            }
+            // Another upload on an offer already played: nothing.
+            if (b->offerId != 0) {
+                auto q = db.query("SELECT 1 FROM battle_offers WHERE id=? AND state=0");
+                q.bind(b->offerId);
+                if (!q.step()) {
+                    out.noTicket = true;
                     return;
                 }
             }
@@ -571,6 +572,17 @@ std::vector<OpponentOwner> SqliteStorage::opponentOwners(int32_t board, int64_t 
         "AND owner_exp BETWEEN ? AND ? AND uid<>? GROUP BY uid LIMIT ?");
     q.bind(int64_t{board}).bind(int64_t{expLo}).bind(int64_t{expHi}).bind(excludeUid).bind(int64_t{limit});
     while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
+    return out;
+}
+
+std::vector<int64_t> SqliteStorage::recentOpponents(int64_t uid, int limit) {
+    std::vector<int64_t> out;
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=? "
+        "ORDER BY o.id DESC LIMIT ?");
+    q.bind(uid).bind(int64_t{limit});
+    while (q.step()) out.push_back(q.i64(0));
     return out;
 }
 

@@ -54,6 +54,7 @@ public:
     std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo, int32_t expHi,
                                               int limit) override;
     std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) override;
+    std::vector<int64_t> recentOpponents(int64_t uid, int limit) override;
     void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;

@@ -208,6 +208,8 @@ public:
     // in [expLo, expHi], at most limit of them, each once.
     virtual std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo,
                                                       int32_t expHi, int limit) = 0;
+    // Owners of the records offered to uid last (newest first, at most limit offers).
+    virtual std::vector<int64_t> recentOpponents(int64_t uid, int limit) = 0;
     // A servable record of that owner on the board: the first at or after shuffle (wrapping).
     virtual std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) = 0;
     // Never served as an opponent again (a stored record that fails today's checks).
