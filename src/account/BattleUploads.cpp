@@ -21,8 +21,15 @@ namespace {
 // Kept battles at most; beyond that the oldest go (a device offline for weeks).
 constexpr std::size_t kMostKept = 100;
 
+// Uploads on their way through the current HTTP client; a client that went away (a new run of
+// the game in the same process) took its answers with it.
 std::set<std::string>& sending() {
     static std::set<std::string> keys;
+    static Http* client = nullptr;
+    if (client != Services::http) {
+        keys.clear();
+        client = Services::http;
+    }
     return keys;
 }
 

@@ -12,6 +12,8 @@
 #include "seed/BotPlayer.h"
 #include "server/BattlePlay.h"
 #include "server/ServerFixture.h"
+#include "service/BoardLimits.h"
+#include "service/MoveReplay.h"
 
 namespace tw::test {
 namespace {
@@ -112,10 +114,22 @@ TEST_P(VerifiedBattles, OnlyTheMovesOfTheOffersDealCount) {
     onePairMore.insert(onePairMore.end() - 1, wire::replaySample(fair.endTenths - 1, 9, 30));
     auto illegal = moves;
     illegal[0] = "0.9,1,1,1,2";
-    auto outOfOrder = moves;
-    std::rotate(outOfOrder.begin(), outOfOrder.end() - 1, outOfOrder.end());
-    for (std::size_t i = 0; i < moves.size(); ++i)  // each pair keeps its place in time
-        outOfOrder[i] = moves[i].substr(0, moves[i].find(',')) + outOfOrder[i].substr(outOfOrder[i].find(','));
+    // Pairs played in another order (each time kept in its place), one the rules do not allow on
+    // this deal (on some deals a few pairs could go in any order).
+    std::string error;
+    auto limits = server::BoardLimits::load(error);
+    ASSERT_TRUE(limits) << error;
+    const uint64_t seed = std::stoull(o["deal_seed"].get<std::string>());
+    std::vector<std::string> outOfOrder;
+    for (std::size_t k = 1; k < moves.size() && outOfOrder.empty(); ++k) {
+        auto turned = moves;
+        std::rotate(turned.begin(), turned.begin() + static_cast<long>(k), turned.end());
+        for (std::size_t i = 0; i < moves.size(); ++i)
+            turned[i] = moves[i].substr(0, moves[i].find(',')) + turned[i].substr(turned[i].find(','));
+        if (!server::moveMismatch(limits->of(kBoard)->deal, seed, fair.replay, join(turned)).empty())
+            outOfOrder = turned;
+    }
+    ASSERT_FALSE(outOfOrder.empty());
     nlohmann::json other = o;
     other["deal_seed"] = std::to_string(std::stoull(o["deal_seed"].get<std::string>()) + 1);
     const Played otherDeal = play(other, 8);
