@@ -17,6 +17,7 @@
 #include "engine/Persistent.h"
 #include "engine/Services.h"
 #include "platform/net/CurlHttp.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct World {
     AccountManager* am = nullptr;
     explicit World(const std::string& apiURL) {
         EngineConfig cfg;
-        cfg.sceneDir = std::string(TWINLINE_ASSET_DIR) + "/../tests/net/scenes";
+        cfg.scenes = std::make_shared<FileAssetSource>(std::string(TWINLINE_ASSET_DIR) + "/../tests/net/scenes");
         engine = std::make_unique<Engine>(cfg, renderer, audio);
         std::string error;
         engine->loadSceneNow("Lobby", error);

@@ -11,6 +11,7 @@
 #include "platform/headless/HeadlessRenderer.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct World {
         if (withLibrary) library = std::make_unique<ResourceLibrary>(TWINLINE_ASSET_DIR);
         renderer = std::make_unique<HeadlessRenderer>(library.get());
         EngineConfig cfg;
-        cfg.sceneDir = benchScenes();
+        cfg.scenes = std::make_shared<FileAssetSource>(benchScenes());
         engine = std::make_unique<Engine>(cfg, *renderer, audio);
         std::string error;
         if (!engine->loadSceneNow("BenchBoard", error)) std::abort();

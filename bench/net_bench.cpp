@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "platform/net/CurlHttp.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct World {
     std::unique_ptr<CurlHttp> http;
     World() {
         EngineConfig cfg;
-        cfg.sceneDir = benchScenes();
+        cfg.scenes = std::make_shared<FileAssetSource>(benchScenes());
         engine = std::make_unique<Engine>(cfg, renderer, audio);
         std::string error;
         engine->loadSceneNow("Lobby", error);

@@ -38,6 +38,10 @@ PLATFORM_ONLY = re.compile(
 # The plain libraries take nothing but the standard library and the JSON reader.
 NOT_PLAIN = re.compile(r"^(spdlog/|fmt/|CLI/)")
 
+# The engine, the game and the plain libraries read no file and no environment themselves: the
+# app hands them the asset source, the scene source and the options it decided.
+READS_ITSELF = re.compile(r"\b(getenv|secure_getenv|fopen|ifstream|ofstream|fstream)\b|/proc/self")
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
@@ -103,8 +107,13 @@ def check(root):
                     first = rel.split("/")[0]
                     folder = "server/" + first if "/" in rel else "server"
                 rules = allowed(folder)
+                pure = folder == "engine" or folder in GAME or folder in PLAIN
                 with open(path, encoding="utf-8", errors="replace") as fh:
                     for n, line in enumerate(fh, 1):
+                        code = line.split("//")[0]
+                        if pure and READS_ITSELF.search(code):
+                            faults.append(f"{base}/{rel}:{n}: {folder}/ reads files or the environment "
+                                          "itself; the app hands that down")
                         m = INCLUDE.match(line)
                         if not m:
                             continue
@@ -131,7 +140,7 @@ def main():
     for f in faults:
         print(f, file=sys.stderr)
     if faults:
-        print(f"check_layers: {len(faults)} include(s) against the layers of docs/architecture.md",
+        print(f"check_layers: {len(faults)} fault(s) against the layers of docs/architecture.md",
               file=sys.stderr)
         return 1
     return 0

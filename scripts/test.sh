@@ -2,7 +2,8 @@
 # The test command: set-up; two builds side by side (the Release build a user makes, without the
 # test programs; the suite and the fuzz targets under the sanitizers, with clang); a run of the
 # installed Release copy; the whole suite once, fuzz targets' short runs included; the
-# determinism check when present. Each step prints its wall and CPU time.
+# connection layer's tests under the thread sanitizer; the determinism check when present. Each
+# step prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -36,6 +37,10 @@ fi
 step install-check scripts/check_install.sh build/release
 step sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset sanitize -j "$jobs"
+# The connection layer's threads under the thread sanitizer: its tests alone, in a build of
+# their own (the sanitizers above cannot be combined with this one).
+step tsan-build scripts/build.sh tsan
+step tsan-tests ctest --preset tsan -j "$jobs"
 if [ -x scripts/determinism.sh ]; then
   step determinism scripts/determinism.sh
 fi

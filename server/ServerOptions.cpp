@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include <sched.h>
+#include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -106,13 +107,17 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_flag("--reuse-port", o.http.reusePort,
                  "Share the port with other server processes started with this flag (SO_REUSEPORT)");
     app.add_option("--port-file", o.portFile, "Once listening, write the bound port to this file");
+    app.add_option("--stop-when-games-end", o.gamesLock,
+                   "Stop once no game holds a shared lock on this file (a game's own server)");
     app.add_option("--web", o.webDir,
                    "Serve the browser game built in this folder (scripts/web.sh: build/web/site) at \"/\"")
         ->envname("TWINLINE_WEB_DIR");
     app.add_option("--hash-concurrency", o.service.hashConcurrency, "Password hashes computed at once")
         ->capture_default_str();
-    app.add_flag("--forwarded-for", o.http.trustForwardedFor,
-                 "Take the client address from X-Forwarded-For (only behind your own load balancer)");
+    app.add_option("--trusted-proxy", o.trustedProxies,
+                   "A proxy (ADDR/PREFIX or ADDR; repeatable) whose X-Forwarded-For names the client")
+        ->take_all();
+    app.add_flag("--forwarded-for", o.forwardedFor, "Same as --trusted-proxy 127.0.0.1 --trusted-proxy ::1");
     app.add_option("--clock-offset", o.service.clockOffsetSeconds,
                    "Seconds added to the clock (to try week ends)")
         ->group("Testing");
@@ -161,6 +166,17 @@ std::string finishServerOptions(ServerOptions& o) {
     o.http.blockingThreads = std::clamp(o.service.hashConcurrency + o.service.hashQueue + 1, 2, 256);
     if (!o.webDir.empty()) {
         if (std::string problem = web::StaticFiles::problemWith(o.webDir); !problem.empty()) return problem;
+    }
+
+    if (o.forwardedFor) {
+        spdlog::info(
+            "--forwarded-for: trusting X-Forwarded-For from 127.0.0.1 and ::1 (--trusted-proxy names "
+            "others)");
+        o.trustedProxies.insert(o.trustedProxies.end(), {"127.0.0.1", "::1"});
+    }
+    for (const std::string& range : o.trustedProxies) {
+        std::string error;
+        if (!o.http.trustedProxies.add(range, error)) return "--trusted-proxy: " + error;
     }
 
     if (o.storage == "postgres" && o.pg.empty()) return "--storage postgres needs --pg";

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/HttpServer.h"
 #include "service/GameService.h"
@@ -26,6 +27,9 @@ struct ServerOptions {
     bool freshDatabase = false;
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
+    std::string gamesLock;  // a game's own server: stops once no game holds this file's lock
+    std::vector<std::string> trustedProxies;
+    bool forwardedFor = false;  // the older form of trusting this machine's own proxy
     HttpSettings http;
     ServiceSettings service;
 };

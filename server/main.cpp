@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "GameUsers.h"
 #include "ServerOptions.h"
 #include "http/HttpServer.h"
 #include "http/PortFile.h"
@@ -40,6 +41,12 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     spdlog::info("{} storage, listening on {}:{}", storage.kind(), options.http.host, http.port());
     if (!options.portFile.empty()) {
         if (std::string err = writePortFile(options.portFile, http.port()); !err.empty()) {
+            spdlog::error("{}", err);
+            return 1;
+        }
+    }
+    if (!options.gamesLock.empty()) {
+        if (std::string err = stopWhenGamesEnd(options.gamesLock); !err.empty()) {
             spdlog::error("{}", err);
             return 1;
         }

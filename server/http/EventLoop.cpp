@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kListenTag = ~uint64_t{0};
 constexpr uint64_t kWakeTag = ~uint64_t{0} - 1;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// Deadlines are seconds long: a few milliseconds late is fine, and saves wake-ups.
+constexpr auto kTimerSlack = std::chrono::milliseconds(5);
 // After the last answer the socket is drained for a while, so that unread input (a refused
 // body) does not turn the close into a reset that destroys the answer on its way.
 constexpr auto kLingerFor = std::chrono::seconds(2);
@@ -41,6 +42,16 @@ std::string peerAddress(const sockaddr_storage& a) {
         }
     }
     return text;
+}
+
+int64_t sinceEpochNs(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+std::chrono::milliseconds ageOf(int64_t sinceNs, Clock::time_point now) {
+    if (sinceNs == 0) return std::chrono::milliseconds(0);
+    const auto age = std::chrono::nanoseconds(sinceEpochNs(now) - sinceNs);
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(age));
 }
 
 }  // namespace
@@ -106,7 +117,7 @@ EventLoop::~EventLoop() {
     for (auto& c : _connections) {
         if (c) ::close(c->fd);
     }
-    for (auto& [fd, peer] : _adopted) ::close(fd);
+    for (auto& [fd, peer] : _inbox.adopted) ::close(fd);
     if (_listenFd >= 0) ::close(_listenFd);
     if (_spareFd >= 0) ::close(_spareFd);
     ::close(_wakeFd);
@@ -123,24 +134,47 @@ void EventLoop::_wake() {
     [[maybe_unused]] auto n = ::write(_wakeFd, &one, sizeof(one));
 }
 
-void EventLoop::adopt(int fd, std::string peer) {
-    _mine.fetch_add(1, std::memory_order_relaxed);  // counted now, so that a burst is spread
-    bool wasEmpty;
+// One wake-up is written for everything posted until the loop empties the inbox, and the loop
+// empties it whole in the same locked step that clears the mark: whatever comes after that
+// step writes a wake-up of its own, so nothing waits in the inbox unseen.
+void EventLoop::_post(std::function<void(Inbox&)> push) {
+    bool wake = false;
     {
-        std::lock_guard lock(_doneMutex);
-        wasEmpty = _adopted.empty() && _done.empty();
-        _adopted.emplace_back(fd, std::move(peer));
+        std::lock_guard lock(_inboxMutex);
+        push(_inbox);
+        if (_inboxSinceNs == 0) _inboxSinceNs = sinceEpochNs(Clock::now());
+        if (!_wakePending) {
+            _wakePending = true;
+            wake = true;
+        }
     }
-    if (wasEmpty) _wake();
+    if (wake) _wake();
 }
 
-void EventLoop::_takeAdopted() {
-    std::vector<std::pair<int, std::string>> adopted;
+void EventLoop::adopt(int fd, std::string peer) {
+    _mine.fetch_add(1, std::memory_order_relaxed);  // counted now, so that a burst is spread
+    _post([&](Inbox& in) { in.adopted.emplace_back(fd, std::move(peer)); });
+}
+
+std::chrono::milliseconds EventLoop::stalledFor() const {
+    const auto now = Clock::now();
+    int64_t inboxSince;
     {
-        std::lock_guard lock(_doneMutex);
-        adopted.swap(_adopted);
+        std::lock_guard lock(_inboxMutex);
+        inboxSince = _inboxSinceNs;
     }
-    for (auto& [fd, peer] : adopted) {
+    return std::max(ageOf(inboxSince, now), ageOf(_busySinceNs.load(std::memory_order_relaxed), now));
+}
+
+void EventLoop::_takeInbox() {
+    Inbox in;
+    {
+        std::lock_guard lock(_inboxMutex);
+        std::swap(in, _inbox);
+        _wakePending = false;
+        _inboxSinceNs = 0;
+    }
+    for (auto& [fd, peer] : in.adopted) {
         _mine.fetch_sub(1, std::memory_order_relaxed);
         if (_stopping) {
             ::close(fd);
@@ -149,16 +183,34 @@ void EventLoop::_takeAdopted() {
         }
         _take(fd, std::move(peer));
     }
+    for (Done& d : in.done) {
+        auto index = static_cast<std::size_t>(d.fd);
+        if (index >= _connections.size() || !_connections[index] || _connections[index]->id != d.id) continue;
+        Connection& c = *_connections[index];
+        _setAnswer(c, d.response);
+        _pump(c);
+    }
+}
+
+void EventLoop::_arm(Clock::time_point deadline) {
+    if (deadline < _nextSweep) _nextSweep = deadline;
 }
 
 bool EventLoop::run() {
     epoll_event events[256];
-    auto nextSweep = Clock::now() + kSweepEvery;
     while (!(_stopping && _open == 0)) {
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count();
-        const int n = ::epoll_wait(_epollFd, events, 256, static_cast<int>(std::max<int64_t>(0, wait)));
+        // No deadline pending: sleep until something happens.
+        int wait = -1;
+        if (_nextSweep != Clock::time_point::max()) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(_nextSweep - Clock::now() + kTimerSlack)
+                    .count();
+            wait = static_cast<int>(std::clamp<int64_t>(ms, 0, 60'000));
+        }
+        _busySinceNs.store(0, std::memory_order_relaxed);
+        const int n = ::epoll_wait(_epollFd, events, 256, wait);
         if (n < 0 && errno != EINTR) return false;
+        _busySinceNs.store(sinceEpochNs(Clock::now()), std::memory_order_relaxed);
         for (int i = 0; i < n; ++i) {
             const uint64_t tag = events[i].data.u64;
             if (tag == kListenTag) {
@@ -167,17 +219,13 @@ bool EventLoop::run() {
                 uint64_t count = 0;
                 [[maybe_unused]] auto r = ::read(_wakeFd, &count, sizeof(count));
                 if (_stopRequested && !_stopping) _beginStop();
-                _takeAdopted();
-                _takeDone();
+                _takeInbox();
             } else if (tag < _connections.size() && _connections[tag]) {
                 _connections[tag]->drained = false;
                 _pump(*_connections[tag]);
             }
         }
-        if (Clock::now() >= nextSweep) {
-            _sweep();
-            nextSweep = Clock::now() + kSweepEvery;
-        }
+        if (Clock::now() >= _nextSweep) _sweep();
     }
     return true;
 }
@@ -226,6 +274,7 @@ void EventLoop::_take(int fd, std::string peer) {
         _connections.resize(static_cast<std::size_t>(fd) + 1);
     auto c = std::make_unique<Connection>(fd, _nextId++, std::move(peer), _limits.parser);
     c->idleSince = Clock::now();
+    _arm(c->idleSince + _limits.idleTimeout);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = static_cast<uint64_t>(fd);
@@ -271,7 +320,10 @@ void EventLoop::_pump(Connection& c) {
             std::size_t pos = 0;
             const auto status = c.parser.parse(c.in, pos);
             c.in.erase(0, pos);
-            if (!wasStarted && c.parser.started()) c.requestSince = Clock::now();
+            if (!wasStarted && c.parser.started()) {
+                c.requestSince = Clock::now();
+                _arm(c.requestSince + _limits.requestTimeout);
+            }
             if (status == RequestParser::Status::Complete) {
                 if (!_dispatch(c)) return;  // a worker has it
                 continue;                   // answered here: write it, then read on
@@ -285,6 +337,7 @@ void EventLoop::_pump(Connection& c) {
                 c.out = "HTTP/1.1 100 Continue\r\n\r\n";
                 c.outPos = 0;
                 c.writeSince = Clock::now();
+                _arm(c.writeSince + _limits.requestTimeout);
                 continue;
             }
         }
@@ -324,7 +377,10 @@ bool EventLoop::_flush(Connection& c) {
     c.out.clear();
     if (c.out.capacity() > 2 * kReadChunk) std::string().swap(c.out);
     c.outPos = 0;
-    if (!c.parser.started()) c.idleSince = Clock::now();
+    if (!c.parser.started()) {
+        c.idleSince = Clock::now();
+        _arm(c.idleSince + _limits.idleTimeout);
+    }
     return true;
 }
 
@@ -350,20 +406,21 @@ bool EventLoop::_dispatch(Connection& c) {
     }
     auto request = std::make_shared<HttpRequest>(std::move(req));
     c.parser.reset();
-    _workers.submit([this, fd = c.fd, id = c.id, request] {
+    // A request that waited in the queue past its time is not worth running any more: its
+    // client is about to give up, and the work would only make the queue longer.
+    const auto deadline = c.requestSince + _limits.requestTimeout;
+    _workers.submit([this, fd = c.fd, id = c.id, request, deadline] {
         HttpResponse res;
-        try {
-            res = _handler(*request);
-        } catch (...) {
-            res = errorResponse(500);  // a worker must never die: its connection would wait for ever
+        if (Clock::now() >= deadline) {
+            res = errorResponse(503);
+        } else {
+            try {
+                res = _handler(*request);
+            } catch (...) {
+                res = errorResponse(500);  // a worker must never die: its connection would wait for ever
+            }
         }
-        bool wasEmpty;
-        {
-            std::lock_guard lock(_doneMutex);
-            wasEmpty = _done.empty() && _adopted.empty();
-            _done.push_back({fd, id, std::move(res)});
-        }
-        if (wasEmpty) _wake();
+        _post([&](Inbox& in) { in.done.push_back({fd, id, std::move(res)}); });
     });
     return false;
 }
@@ -375,29 +432,16 @@ void EventLoop::_setAnswer(Connection& c, const HttpResponse& res) {
     c.out = serializeResponse(res, c.headRequest, !keep, c.http10);
     c.outPos = 0;
     c.writeSince = Clock::now();
+    _arm(c.writeSince + _limits.requestTimeout);
     c.closeAfterWrite = !keep;
     c.lingerBudget = kLingerBytes;
-}
-
-void EventLoop::_takeDone() {
-    std::vector<Done> done;
-    {
-        std::lock_guard lock(_doneMutex);
-        done.swap(_done);
-    }
-    for (Done& d : done) {
-        auto index = static_cast<std::size_t>(d.fd);
-        if (index >= _connections.size() || !_connections[index] || _connections[index]->id != d.id) continue;
-        Connection& c = *_connections[index];
-        _setAnswer(c, d.response);
-        _pump(c);
-    }
 }
 
 void EventLoop::_fail(Connection& c, int status) {
     c.out = serializeResponse(errorResponse(status), false, true, false);
     c.outPos = 0;
     c.writeSince = Clock::now();
+    _arm(c.writeSince + _limits.requestTimeout);
     c.closeAfterWrite = true;
     // A refused body is still on its way and may be read past; a refused head is not worth it.
     c.lingerBudget = status == 413 ? 2 * _limits.parser.maxBodyBytes + kReadChunk : kLingerBytes;
@@ -408,6 +452,7 @@ void EventLoop::_linger(Connection& c) {
     c.lingering = true;
     c.in.clear();
     c.lingerUntil = Clock::now() + std::min<Clock::duration>(kLingerFor, _limits.requestTimeout);
+    _arm(c.lingerUntil);
 }
 
 void EventLoop::_close(Connection& c) {
@@ -422,22 +467,36 @@ void EventLoop::_close(Connection& c) {
 
 // Deadlines: a request that takes too long to arrive gets 408, an answer that cannot be written
 // or an idle connection is closed. A request with a worker has none.
+// The deadline of each connection is found again here, so nothing else needs to forget one.
 void EventLoop::_sweep() {
     const auto now = Clock::now();
+    _nextSweep = Clock::time_point::max();
     for (auto& slot : _connections) {
         if (!slot || slot->busy) continue;
         Connection& c = *slot;
         if (c.lingering) {
-            if (now >= c.lingerUntil) _close(c);
-        } else if (c.writing()) {
-            if (now - c.writeSince > _limits.requestTimeout) _close(c);
-        } else if (c.parser.started()) {
-            if (now - c.requestSince > _limits.requestTimeout) {
-                _fail(c, 408);
-                _pump(c);
+            if (now >= c.lingerUntil) {
+                _close(c);
+            } else {
+                _arm(c.lingerUntil);
             }
-        } else if (now - c.idleSince > _limits.idleTimeout || _stopping) {
+        } else if (c.writing()) {
+            if (now - c.writeSince >= _limits.requestTimeout) {
+                _close(c);
+            } else {
+                _arm(c.writeSince + _limits.requestTimeout);
+            }
+        } else if (c.parser.started()) {
+            if (now - c.requestSince >= _limits.requestTimeout) {
+                _fail(c, 408);
+                _pump(c);  // arms its own deadlines, or closes it
+            } else {
+                _arm(c.requestSince + _limits.requestTimeout);
+            }
+        } else if (now - c.idleSince >= _limits.idleTimeout || _stopping) {
             _close(c);
+        } else {
+            _arm(c.idleSince + _limits.idleTimeout);
         }
     }
 }
@@ -454,6 +513,7 @@ void EventLoop::_beginStop() {
         Connection& c = *slot;
         if (c.lingering) {
             c.lingerUntil = std::min(c.lingerUntil, Clock::now() + std::chrono::milliseconds(200));
+            _arm(c.lingerUntil);
         } else if (c.writing()) {
             c.closeAfterWrite = true;
         } else {

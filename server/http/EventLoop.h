@@ -54,6 +54,10 @@ public:
     void adopt(int fd, std::string peer);
     // Connections this loop serves (approximately, from another thread).
     std::size_t connections() const { return _mine.load(std::memory_order_relaxed); }
+    // From any thread: how long this loop has kept work waiting, the longer of the oldest
+    // connection or answer handed to it and not yet taken, and the events it is busy with now.
+    // Zero for a loop that keeps up, however many connections it holds.
+    std::chrono::milliseconds stalledFor() const;
 
 private:
     struct Connection;
@@ -62,12 +66,19 @@ private:
         uint64_t id;
         HttpResponse response;
     };
+    // What other threads hand to this loop, taken all at once.
+    struct Inbox {
+        std::vector<Done> done;
+        std::vector<std::pair<int, std::string>> adopted;
+    };
 
     void _accept();
     void _refuse(int fd);
     void _take(int fd, std::string peer);
-    void _takeAdopted();
+    void _takeInbox();
+    void _post(std::function<void(Inbox&)> push);
     void _wake();
+    void _arm(std::chrono::steady_clock::time_point deadline);
     void _pump(Connection& c);
     bool _flush(Connection& c);
     // False when the request went to the pool; true when it was answered here.
@@ -77,7 +88,6 @@ private:
     void _finishAnswered(Connection& c);
     void _linger(Connection& c);
     void _close(Connection& c);
-    void _takeDone();
     void _sweep();
     void _beginStop();
 
@@ -99,9 +109,15 @@ private:
     std::atomic<bool> _stopRequested{false};
     bool _stopping = false;
 
-    std::mutex _doneMutex;
-    std::vector<Done> _done;
-    std::vector<std::pair<int, std::string>> _adopted;  // under _doneMutex
+    // The next deadline of any connection; max() when none is pending, and the loop sleeps.
+    std::chrono::steady_clock::time_point _nextSweep = std::chrono::steady_clock::time_point::max();
+    // Since when the loop has been handling its current events; zero while it waits for more.
+    std::atomic<int64_t> _busySinceNs{0};
+
+    mutable std::mutex _inboxMutex;
+    Inbox _inbox;               // under _inboxMutex
+    bool _wakePending = false;  // under _inboxMutex: the eventfd holds a wake-up not yet taken
+    int64_t _inboxSinceNs = 0;  // under _inboxMutex: when the oldest item came; zero when empty
 };
 
 }  // namespace tw::server

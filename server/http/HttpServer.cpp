@@ -64,6 +64,7 @@ struct Route {
     std::size_t args;  // path elements after the name
     const char* method;
     Action action;
+    bool writes = false;  // its outcome counts for /health's share of failed writes
 };
 
 const std::vector<Route>& routes() {
@@ -71,15 +72,18 @@ const std::vector<Route>& routes() {
         {"login", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.login(a[0], f, c));
-         }},
+         },
+         true},
         {"register", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.registerUser(a[0], f, c));
-         }},
+         },
+         true},
         {"savedata", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.saveData(a[0], f, c));
-         }},
+         },
+         true},
         {"getuserdata", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.getUserData(a[0], f, c));
@@ -99,20 +103,20 @@ const std::vector<Route>& routes() {
         {"saverecord", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.saveRecord(a[0], f, c));
-         }},
+         },
+         true},
         {"logout", 1, "POST",
          [](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.logout(a[0], f, c));
-         }},
+         },
+         true},
         {"testclock", 0, "POST",
          [](GameService& s, const Args&, const Form& f, const Caller&) {
              return dumpJson(s.advanceTestClock(f));
          }},
+        // Answered by HttpServer::_health.
         {"health", 0, "GET",
-         [](GameService& s, const Args&, const Form&, const Caller&) {
-             s.checkHealth();
-             return std::string(R"({"status":"ok"})");
-         }},
+         [](GameService&, const Args&, const Form&, const Caller&) { return std::string(); }},
     };
     return table;
 }
@@ -163,28 +167,29 @@ HttpResponse HttpServer::handle(HttpRequest& req) {
                !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
         res.headers.emplace_back("Allow", route->method);
         answer(res, 405, failEnvelope("Method not allowed"));
+    } else if (route->name == "health") {
+        _health(res);
     } else {
         Caller caller;
         caller.bearerToken = bearerToken(req);
         caller.address = req.remoteAddress;
-        const std::string* xff = _settings.trustForwardedFor ? req.header("x-forwarded-for") : nullptr;
-        if (xff) {
-            auto comma = xff->rfind(',');
-            std::string last = comma == std::string::npos ? *xff : xff->substr(comma + 1);
-            auto first = last.find_first_not_of(' ');
-            if (first != std::string::npos) caller.address = last.substr(first);
+        if (!_settings.trustedProxies.empty()) {
+            std::vector<std::string_view> forwarded;
+            for (const auto& [name, value] : req.headers) {
+                if (name == "x-forwarded-for") forwarded.emplace_back(value);
+            }
+            caller.address = _settings.trustedProxies.clientAddress(req.remoteAddress, forwarded);
         }
         Args args(segs.begin() + 1, segs.end());
+        static const std::string serverError = dumpJson(failEnvelope(msg::kServerError));
         try {
             answer(res, 200, route->action(_service, args, parseFormBody(req.body), caller));
         } catch (const std::exception& e) {
             spdlog::error("{} {}: {}", req.method, route->name, e.what());
-            if (route->name == "health") {
-                answer(res, 503, nlohmann::json{{"status", "unavailable"}, {"reason", e.what()}});
-            } else {
-                answer(res, 200, failEnvelope(msg::kServerError));
-            }
+            answer(res, 200, serverError);
         }
+        // The service answers a failed storage write with its server error.
+        if (route->writes) _writes.record(res.body != serverError);
     }
     if (spdlog::should_log(spdlog::level::debug)) {
         const auto us =
@@ -193,6 +198,61 @@ HttpResponse HttpServer::handle(HttpRequest& req) {
         spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
     }
     return res;
+}
+
+void HttpServer::_health(HttpResponse& res) {
+    json body{{"status", "ok"}};
+    std::string problem;
+    try {
+        _service.checkHealth();
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    const auto writes = _writes.recent();
+    body["writes"] = {{"failed", writes.failed}, {"total", writes.total}};
+    if (problem.empty() && _writes.mostlyFailing()) {
+        problem = fmt::format("{} of {} writes failed in the last {} s", writes.failed, writes.total,
+                              WriteOutcomes::kSeconds);
+    }
+    // A loop that keeps work waiting this long has stopped serving its connections.
+    const auto bound = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
+    json loops = json::array();
+    if (_loops) {
+        const auto states = _loops->states();
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            loops.push_back(
+                {{"connections", states[i].connections}, {"stalled_ms", states[i].stalled.count()}});
+            if (problem.empty() && states[i].stalled >= bound) {
+                problem = fmt::format("connection loop {} has kept work waiting for {} ms", i,
+                                      states[i].stalled.count());
+            }
+        }
+    }
+    body["loops"] = std::move(loops);
+    if (_workers) {
+        const auto backlog = _workers->backlog();
+        body["workers"] = {{"queued", backlog.queued}, {"oldest_ms", backlog.oldest.count()}};
+        if (problem.empty() && backlog.oldest >= bound) {
+            problem = fmt::format("the oldest request for a worker has waited {} ms", backlog.oldest.count());
+        }
+    }
+    {
+        // Said once when it changes, not at every poll of a load balancer.
+        std::lock_guard lock(_healthLogMutex);
+        if (problem != _lastHealthProblem) {
+            if (problem.empty()) {
+                spdlog::info("health: ok again");
+            } else {
+                spdlog::error("health: {}", problem);
+            }
+            _lastHealthProblem = problem;
+        }
+    }
+    if (!problem.empty()) {
+        body["status"] = "unavailable";
+        body["reason"] = problem;
+    }
+    answer(res, problem.empty() ? 200 : 503, body);
 }
 
 bool HttpServer::bind() {

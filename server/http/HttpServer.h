@@ -1,10 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "http/FileSource.h"
 #include "http/HttpMessage.h"
+#include "http/TrustedProxies.h"
+#include "http/WriteOutcomes.h"
 
 namespace tw::server {
 
@@ -25,8 +28,8 @@ struct HttpSettings {
     std::size_t maxHeaderBytes = 16 * 1024;
     int maxHeaders = 100;
     bool reusePort = false;  // share the port with other processes that ask for it too
-    // Behind a load balancer: take the client's address from the last X-Forwarded-For entry.
-    bool trustForwardedFor = false;
+    // Behind a load balancer: connections from these may name the client in X-Forwarded-For.
+    TrustedProxies trustedProxies;
 };
 
 // The game's addresses: POST form bodies in, JSON envelopes out; 404 for an unknown address,
@@ -52,11 +55,18 @@ public:
     HttpResponse handle(HttpRequest& req);
 
 private:
+    // 200 while storage answers, most writes succeed and no loop or worker queue keeps work
+    // waiting past the request timeout; else 503 with the reason.
+    void _health(HttpResponse& res);
+
     GameService& _service;
     HttpSettings _settings;
     std::unique_ptr<WorkerPool> _workers;
     std::unique_ptr<LoopGroup> _loops;
     std::shared_ptr<FileSource> _files;
+    WriteOutcomes _writes;
+    std::mutex _healthLogMutex;
+    std::string _lastHealthProblem;
     int _port = 0;
     std::string _bindError;
 };

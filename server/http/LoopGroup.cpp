@@ -45,6 +45,13 @@ bool LoopGroup::run() {
     return ok;
 }
 
+std::vector<LoopGroup::LoopState> LoopGroup::states() const {
+    std::vector<LoopState> out;
+    out.reserve(_loops.size());
+    for (const auto& loop : _loops) out.push_back({loop->connections(), loop->stalledFor()});
+    return out;
+}
+
 void LoopGroup::stop() {
     for (const auto& loop : _loops) loop->stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -24,6 +25,13 @@ public:
     bool run();
     // From any thread.
     void stop();
+
+    struct LoopState {
+        std::size_t connections = 0;
+        std::chrono::milliseconds stalled{0};  // see EventLoop::stalledFor
+    };
+    // From any thread, one a loop.
+    std::vector<LoopState> states() const;
 
 private:
     void _handOff(int fd, std::string peer);

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,12 +21,25 @@ public:
 
     void submit(std::function<void()> job);
 
-private:
-    void _work();
+    struct Backlog {
+        std::size_t queued = 0;               // waiting for a worker
+        std::chrono::milliseconds oldest{0};  // since the oldest job, queued or running, came
+    };
+    // From any thread.
+    Backlog backlog() const;
 
-    std::mutex _mutex;
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Job {
+        std::function<void()> run;
+        Clock::time_point since;
+    };
+    void _work(std::size_t index);
+
+    mutable std::mutex _mutex;
     std::condition_variable _ready;
-    std::deque<std::function<void()>> _jobs;
+    std::deque<Job> _jobs;
+    std::vector<Clock::time_point> _running;  // by worker; max() while it waits
     bool _stopping = false;
     std::vector<std::thread> _threads;
 };

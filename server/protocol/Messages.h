@@ -14,6 +14,7 @@ inline constexpr const char* kInvalidEmail = "Invalid email address";
 inline constexpr const char* kLoginAgain = "Please log in again";
 inline constexpr const char* kTooManyAttempts = "Too many attempts, try again later";
 inline constexpr const char* kInvalidData = "Invalid data";
+inline constexpr const char* kUserDataTooLarge = "The saved progress is too large";
 inline constexpr const char* kInvalidRecord = "Invalid record";
 inline constexpr const char* kInvalidBoard = "Invalid board number";
 inline constexpr const char* kNoOpponent = "No opponent found, try again later";

@@ -44,28 +44,54 @@ bool isValidEmail(std::string_view email) {
 bool isAcceptableUserName(std::string_view name) {
     if (name.empty() || !isPlainText(name)) return false;
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
-    auto isSpace = [](UChar32 c) { return u_isUWhiteSpace(c) || u_charType(c) == U_SPACE_SEPARATOR; };
     const int32_t n = text.length();
+    bool visible = false;
+    UChar32 before = 0;
     for (int32_t i = 0; i < n;) {
         const UChar32 c = text.char32At(i);
-        if (c == '<' || c == '>' || u_charType(c) == U_FORMAT_CHAR) return false;
         i += U16_LENGTH(c);
+        const int8_t type = u_charType(c);
+        if (c == '<' || c == '>' || type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR ||
+            type == U_PARAGRAPH_SEPARATOR || (u_isUWhiteSpace(c) && c != ' ') ||
+            ublock_getCode(c) == UBLOCK_BRAILLE_PATTERNS) {
+            return false;
+        }
+        if (c == ' ' || type == U_SPACE_SEPARATOR) {
+            // The plain space, inside the name; any other space is refused.
+            if (c != ' ' || before == 0 || i >= n) return false;
+        } else if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            const bool emojiStyle = u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR) && before != 0 &&
+                                    u_hasBinaryProperty(before, UCHAR_EMOJI);
+            if (!emojiStyle) return false;
+        }
+        visible =
+            visible || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK | U_GC_S_MASK | U_GC_P_MASK)) != 0;
+        before = c;
     }
-    return !isSpace(text.char32At(0)) && !isSpace(text.char32At(text.moveIndex32(n, -1)));
+    return visible;
 }
 
-std::string userNameKey(std::string_view name) {
+namespace {
+
+std::string normalizedAndFolded(std::string_view name, bool compatibility) {
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* form = compatibility ? icu::Normalizer2::getNFKCCasefoldInstance(status)
+                                                 : icu::Normalizer2::getNFCInstance(status);
     if (U_SUCCESS(status)) {
-        icu::UnicodeString normalized = nfc->normalize(text, status);
+        icu::UnicodeString normalized = form->normalize(text, status);
         if (U_SUCCESS(status)) text = normalized;
     }
-    text.foldCase();
+    if (!compatibility || U_FAILURE(status)) text.foldCase();
     std::string out;
     text.toUTF8String(out);
     return out;
 }
+
+}  // namespace
+
+std::string userNameKey(std::string_view name) { return normalizedAndFolded(name, true); }
+
+std::string legacyUserNameKey(std::string_view name) { return normalizedAndFolded(name, false); }
 
 }  // namespace tw::server

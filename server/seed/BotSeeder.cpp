@@ -139,7 +139,7 @@ bool seedBots(Storage& storage, int bots, uint64_t seed, int64_t clockOffsetSeco
                 return false;
             }
         }
-        storage.saveUserData(created.uid, style.rubies, exp, std::string("0"));
+        storage.saveUserData(created.uid, style.rubies, exp, std::string("0"), std::nullopt);
         seeded.push_back({created.uid, style});
         for (int board = 1; board <= PicBoardChallenge::kShapeCount; ++board) {
             const uint64_t dealSeed = rng() & kDealSeedMask;

@@ -31,7 +31,39 @@ const std::string* field(const Form& form, const char* name) {
     return it == form.end() ? nullptr : &it->second;
 }
 
-json userJson(const UserRow& u) {
+// The largest progress a game may keep on the server, as the JSON text it sends.
+constexpr std::size_t kMaxUserDataBytes = 64 * 1024;
+constexpr int kMaxUserDataDepth = 16;
+
+// Deeper than any progress needs; checked before parsing, so no text nests without bound.
+bool nestsWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// A refusal that tells the game its session is over (a game built before this field reads the
+// message alone).
+json loginAgain() {
+    json e = failEnvelope(msg::kLoginAgain);
+    e["session_ended"] = 1;
+    return e;
+}
+
+json userJson(const UserRow& u, const std::optional<std::string>& progress) {
     json data = {{"user_id", u.userId},
                  {"username", u.username},
                  {"user_email", u.email},
@@ -39,7 +71,12 @@ json userJson(const UserRow& u) {
                  {"avatar_url", avatarForAnswer(u.avatarUrl)},
                  {"user_exp", u.userExp}};
     if (u.totalRuby) {
-        data["user_data"] = {{"total_ruby", *u.totalRuby}};
+        // The game's progress as it sent it, with the rubies of the counters (an older game
+        // saves the rubies alone).
+        json progressData = progress ? json::parse(*progress, nullptr, false) : json::object();
+        if (!progressData.is_object()) progressData = json::object();
+        progressData["total_ruby"] = *u.totalRuby;
+        data["user_data"] = std::move(progressData);
     } else {
         data["user_data"] = nullptr;  // the account never saved: the game asks no question
     }
@@ -67,6 +104,10 @@ json guarded(const char* what, F&& f) {
 }
 
 }  // namespace
+
+json GameService::_userAnswer(const UserRow& user) {
+    return userJson(user, user.totalRuby ? _storage.userProgress(user.uid) : std::nullopt);
+}
 
 GameService::GameService(Storage& storage, ServiceSettings settings)
     : _storage(storage),
@@ -191,7 +232,7 @@ json GameService::_startSession(const UserRow& user) {
     const int64_t t = now();
     _storage.addSession(crypto::tokenDigest(token), user.uid, t + _settings.sessionSeconds, t,
                         _settings.sessionsPerUser, _nowMicros());
-    json data = userJson(user);
+    json data = _userAnswer(user);
     data["token"] = token;
     return okEnvelope(std::move(data));
 }
@@ -217,7 +258,12 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             _accountLimiter.blocked(nameKey)) {
             return failEnvelope(msg::kTooManyAttempts);
         }
-        auto user = _storage.userByNameKey(nameKey);
+        // An account kept under its name's older key (another took the new one) is found by it.
+        std::optional<UserRow> user;
+        if (const std::string legacy = legacyUserNameKey(*name); legacy != nameKey) {
+            user = _storage.userByNameKey(legacy);
+        }
+        if (!user) user = _storage.userByNameKey(nameKey);
         if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         bool ok = false;
         std::optional<std::string> rehash;
@@ -301,7 +347,7 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
 json GameService::saveData(const std::string& userId, const Form& form, const Caller& caller) {
     return guarded("savedata", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         const std::string* rubyText = field(form, "total_ruby");
         const std::string* expText = field(form, "user_exp");
         int32_t ruby = 0;
@@ -316,17 +362,25 @@ json GameService::saveData(const std::string& userId, const Form& form, const Ca
             if (!isBuiltInAvatar(*a)) return failEnvelope(msg::kInvalidData);
             avatar = *a;
         }
-        _storage.saveUserData(*uid, ruby, exp, avatar);
+        std::optional<std::string> progress;
+        if (const std::string* d = field(form, "user_data")) {
+            if (d->size() > kMaxUserDataBytes) return failEnvelope(msg::kUserDataTooLarge);
+            if (!nestsWithin(*d, kMaxUserDataDepth)) return failEnvelope(msg::kInvalidData);
+            json parsed = json::parse(*d, nullptr, false);
+            if (!parsed.is_object()) return failEnvelope(msg::kInvalidData);
+            progress = dumpJson(parsed);
+        }
+        _storage.saveUserData(*uid, ruby, exp, avatar, progress);
         return okEnvelope();
     });
 }
 
 json GameService::getUserData(const std::string& userId, const Form&, const Caller& caller) {
     return guarded("getuserdata", [&]() -> json {
-        if (!_authorize(userId, caller)) return failEnvelope(msg::kLoginAgain);
+        if (!_authorize(userId, caller)) return loginAgain();
         auto user = _storage.userById(userId);
-        if (!user) return failEnvelope(msg::kLoginAgain);
-        return okEnvelope(userJson(*user));
+        if (!user) return loginAgain();
+        return okEnvelope(_userAnswer(*user));
     });
 }
 
@@ -334,11 +388,11 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
                             const Caller& caller) {
     return guarded("getrecord", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         auto count = parseInt32(boardCount);
         if (!count || *count < 1 || *count > _settings.maxBoard) return failEnvelope(msg::kInvalidBoard);
         auto me = _storage.userById(userId);
-        if (!me) return failEnvelope(msg::kLoginAgain);
+        if (!me) return loginAgain();
 
         _lapseOffers(*uid);
 
@@ -434,7 +488,7 @@ std::string GameService::getWeeklyCups(const std::string& cups, const std::strin
     std::string text;
     json failure = guarded("getweeklycups", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         // The game sends its own count; the server's own is the one that counts.
         if (!parseInt64(cups)) return failEnvelope(msg::kInvalidData);
         _lapseOffers(*uid);
@@ -472,7 +526,7 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
                                         const Caller& caller) {
     return guarded("getweekly_battle_result", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         if (!isSimpleToken(weekId, 32)) return failEnvelope(msg::kInvalidData);
         _lapseOffers(*uid);
         const int64_t current = weekIndexAt(now());
@@ -512,7 +566,7 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
 json GameService::saveRecord(const std::string& userId, const Form& form, const Caller& caller) {
     return guarded("saverecord", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         const std::string* replay = field(form, "replay_data");
         const std::string* boardText = field(form, "chall_index");
         auto summary = replay ? parseReplay(*replay) : std::nullopt;
@@ -626,7 +680,7 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
 json GameService::logout(const std::string& userId, const Form&, const Caller& caller) {
     return guarded("logout", [&]() -> json {
         auto uid = _authorize(userId, caller);
-        if (!uid) return failEnvelope(msg::kLoginAgain);
+        if (!uid) return loginAgain();
         const std::string digest = crypto::tokenDigest(caller.bearerToken);
         _storage.endSession(digest, *uid);
         {

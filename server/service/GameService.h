@@ -101,6 +101,8 @@ public:
 private:
     std::optional<int64_t> _authorize(const std::string& userId, const Caller& caller);
     nlohmann::json _startSession(const UserRow& user);
+    // The "data" of a user answer, with the progress the account's game saved.
+    nlohmann::json _userAnswer(const UserRow& user);
     std::optional<std::string> _hash(const std::string& password);
     // A slot for one password hash, or false when too many wait already.
     bool _enterHash();

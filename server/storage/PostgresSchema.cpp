@@ -92,6 +92,13 @@ CREATE TABLE health_probe(id INTEGER PRIMARY KEY, at BIGINT NOT NULL);
 CREATE UNIQUE INDEX battles_by_digest ON records(uid, digest) WHERE battle_result IS NOT NULL;
 ALTER TABLE records DROP CONSTRAINT records_uid_digest_key;
 )sql",
+        // The game's whole progress, kept as it sends it; see the SQLite schema.
+        R"sql(
+CREATE TABLE progress(
+    uid BIGINT PRIMARY KEY REFERENCES users(uid),
+    user_data TEXT NOT NULL
+);
+)sql",
         // Offers, seeds, moves and spans; see the SQLite schema.
         R"sql(
 CREATE TABLE battle_offers(
@@ -140,6 +147,13 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"set_password", "UPDATE users SET password_hash=$2 WHERE uid=$1"},
         {"save_user_data",
          "UPDATE users SET total_ruby=$2, user_exp=$3, avatar_url=COALESCE($4, avatar_url) WHERE uid=$1"},
+        // One statement with the counters above: both or neither.
+        {"save_user_progress",
+         "WITH c AS (UPDATE users SET total_ruby=$2, user_exp=$3, avatar_url=COALESCE($4, avatar_url) "
+         "WHERE uid=$1 RETURNING uid) "
+         "INSERT INTO progress(uid, user_data) SELECT uid, $5 FROM c "
+         "ON CONFLICT (uid) DO UPDATE SET user_data=EXCLUDED.user_data"},
+        {"user_progress", "SELECT user_data FROM progress WHERE uid=$1"},
         {"drop_expired_sessions", "DELETE FROM sessions WHERE uid=$1 AND expires_at<=$2"},
         {"insert_session",
          "INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES($1,$2,$3,$4)"},

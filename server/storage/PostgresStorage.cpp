@@ -1,10 +1,12 @@
 #include "storage/PostgresStorage.h"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <type_traits>
 
+#include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "storage/PostgresSchema.h"
 
@@ -26,6 +28,24 @@ void migrate(pqxx::connection& conn) {
         txn.exec_params("INSERT INTO schema_version(version) VALUES($1)", static_cast<int64_t>(i + 1));
     }
     txn.commit();
+}
+
+// As in SQLite: accounts under an older key of their name get today's where it is free.
+void rekeyNames(pqxx::connection& conn) {
+    pqxx::work txn(conn);
+    txn.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+    int changed = 0;
+    for (const auto& row : txn.exec("SELECT uid, username, name_key FROM users WHERE name_key ~ '[^ -~]'")) {
+        const std::string key = userNameKey(row[1].as<std::string>());
+        if (key == row[2].as<std::string>()) continue;
+        changed += txn.exec_params(
+                          "UPDATE users SET name_key=$1 WHERE uid=$2 AND NOT EXISTS "
+                          "(SELECT 1 FROM users WHERE name_key=$1)",
+                          key, row[0].as<int64_t>())
+                       .affected_rows();
+    }
+    txn.commit();
+    if (changed > 0) spdlog::info("{} account names given today's key", changed);
 }
 
 UserRow readUser(const pqxx::row& r) {
@@ -76,6 +96,7 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t poolSi
     try {
         auto conn = _connect();
         migrate(*conn);
+        rekeyNames(*conn);
     } catch (const StorageError&) {
         throw;
     } catch (const std::exception& e) {
@@ -171,10 +192,23 @@ void PostgresStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 }
 
 void PostgresStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                                   const std::optional<std::string>& avatarUrl) {
+                                   const std::optional<std::string>& avatarUrl,
+                                   const std::optional<std::string>& userData) {
     // One statement: atomic and durable on its own, without BEGIN and COMMIT round trips.
     _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatarUrl ? avatarUrl->c_str() : nullptr);
+        const char* avatar = avatarUrl ? avatarUrl->c_str() : nullptr;
+        if (userData)
+            t.exec_prepared("save_user_progress", uid, totalRuby, userExp, avatar, *userData);
+        else
+            t.exec_prepared("save_user_data", uid, totalRuby, userExp, avatar);
+    });
+}
+
+std::optional<std::string> PostgresStorage::userProgress(int64_t uid) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<std::string> {
+        auto r = t.exec_prepared("user_progress", uid);
+        if (r.empty() || r[0][0].is_null()) return std::nullopt;
+        return r[0][0].as<std::string>();
     });
 }
 

@@ -137,6 +137,14 @@ DROP INDEX records_for_matching;
 CREATE INDEX records_for_matching ON records(board, owner_exp, shuffle, uid, score, hidden)
     WHERE score > 0 AND hidden = 0;
 )sql",
+        // The game's whole progress, kept as it sends it, in a table of its own: a save of the
+        // counters does not rewrite kilobytes of it.
+        R"sql(
+CREATE TABLE progress(
+    uid INTEGER PRIMARY KEY,
+    user_data TEXT NOT NULL
+);
+)sql",
         // Battles dealt from a seed and proven by their moves: each getrecord answer is an offer
         // of its own (with the seed of its deal), played once or lapsed as a loss; a battle keeps
         // its offer and the span of time it took. Tickets of the old kind become offers that

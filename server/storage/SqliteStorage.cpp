@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
 #include "storage/SqliteSchema.h"
 
@@ -78,6 +79,35 @@ std::vector<RankRow> readRankRows(SqliteQuery& q, bool rankInColumn0) {
     return rows;
 }
 
+// Accounts stored under an older key of their name get today's, unless another account holds
+// it (that one keeps the name; the other still logs in by its old key). Only names outside
+// printable ASCII can differ.
+void rekeyNames(SqliteDb& db) {
+    struct Row {
+        int64_t uid;
+        std::string name, key;
+    };
+    std::vector<Row> rows;
+    {
+        auto q = db.query("SELECT uid, username, name_key FROM users WHERE name_key GLOB '*[^ -~]*'");
+        while (q.step()) rows.push_back({q.i64(0), q.text(1), q.text(2)});
+    }
+    if (rows.empty()) return;
+    int changed = 0;
+    db.exec("BEGIN IMMEDIATE");
+    for (const Row& r : rows) {
+        const std::string key = userNameKey(r.name);
+        if (key == r.key) continue;
+        auto taken = db.query("SELECT 1 FROM users WHERE name_key=?");
+        taken.bind(key);
+        if (taken.step()) continue;
+        db.query("UPDATE users SET name_key=? WHERE uid=?").bind(key).bind(r.uid).run();
+        ++changed;
+    }
+    db.exec("COMMIT");
+    if (changed > 0) spdlog::info("{} account names given today's key", changed);
+}
+
 }  // namespace
 
 std::string accountsMarkerPath(const std::string& dbPath) { return dbPath + ".has-accounts"; }
@@ -118,6 +148,7 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         if (verdict != "ok") throw StorageError(fmt::format("{} is damaged: {}", path, verdict));
     }
     migrate(*db);
+    rekeyNames(*db);
     {
         auto q = db->query("SELECT 1 FROM users LIMIT 1");
         if (q.step()) _markHoldsAccounts();
@@ -126,7 +157,13 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
     // The log file shrinks back to this after it starts over: above the size it starts over at,
     // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
     db->exec("PRAGMA journal_size_limit=268435456");
-    _writer = std::make_unique<SqliteWriter>(std::move(db));
+    _writer = std::make_unique<SqliteWriter>(std::move(db), [this] {
+        // Only the first commit after a pass takes the lock: the checkpointer sleeps till then.
+        if (!_written.exchange(true)) {
+            std::lock_guard lock(_checkpointMutex);
+            _checkpointWake.notify_one();
+        }
+    });
     _checkpointer = std::thread([this] { _checkpointLoop(); });
 }
 
@@ -150,7 +187,10 @@ void SqliteStorage::_checkpointLoop() {
     std::unique_ptr<SqliteDb> db;
     std::unique_lock lock(_checkpointMutex);
     for (;;) {
-        _checkpointWake.wait_for(lock, std::chrono::milliseconds(100));
+        // Asleep while nothing is written; then a pass at most every 100 ms while writes come.
+        _checkpointWake.wait(lock, [this] { return _stopping || _written.load(); });
+        _checkpointWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return _stopping; });
+        _written = false;
         const bool last = _stopping;
         lock.unlock();
         try {
@@ -177,7 +217,8 @@ void SqliteStorage::_checkpointLoop() {
             }
         } catch (const std::exception& e) {
             spdlog::warn("sqlite checkpoint: {}", e.what());
-            db.reset();  // tried again at the next round
+            db.reset();
+            _written = true;  // tried again at the next round
         }
         lock.lock();
         if (last) break;
@@ -282,8 +323,16 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 }
 
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                                 const std::optional<std::string>& avatarUrl) {
+                                 const std::optional<std::string>& avatarUrl,
+                                 const std::optional<std::string>& userData) {
     _writer->run([&](SqliteDb& db) {
+        if (userData) {
+            db.query("INSERT INTO progress(uid, user_data) VALUES(?,?) "
+                     "ON CONFLICT(uid) DO UPDATE SET user_data=excluded.user_data")
+                .bind(uid)
+                .bind(*userData)
+                .run();
+        }
         db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
             .bind(int64_t{totalRuby})
             .bind(int64_t{userExp})
@@ -298,6 +347,14 @@ void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp
                 .run();
         }
     });
+}
+
+std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
+    auto db = _readers.acquire();
+    auto q = db->query("SELECT user_data FROM progress WHERE uid=?");
+    q.bind(uid);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
 }
 
 void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,

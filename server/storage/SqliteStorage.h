@@ -37,7 +37,9 @@ public:
     std::optional<UserRow> userById(const std::string& userId) override;
     void setPasswordHash(int64_t uid, const std::string& hash) override;
     void saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                      const std::optional<std::string>& avatarUrl) override;
+                      const std::optional<std::string>& avatarUrl,
+                      const std::optional<std::string>& userData) override;
+    std::optional<std::string> userProgress(int64_t uid) override;
 
     void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
@@ -89,6 +91,7 @@ private:
     std::mutex _checkpointMutex;
     std::condition_variable _checkpointWake;
     bool _stopping = false;
+    std::atomic<bool> _written{false};  // a batch was committed since the last pass
     std::thread _checkpointer;
 };
 

@@ -4,7 +4,8 @@
 
 namespace tw::server {
 
-SqliteWriter::SqliteWriter(std::unique_ptr<SqliteDb> db) : _db(std::move(db)) {}
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteDb> db, std::function<void()> afterCommit)
+    : _db(std::move(db)), _afterCommit(std::move(afterCommit)) {}
 
 SqliteWriter::~SqliteWriter() = default;
 
@@ -56,6 +57,7 @@ void SqliteWriter::_runBatch(std::vector<Pending*>& batch) {
         return p->bare;
     });
     _runTransaction(batch);
+    if (!batch.empty() && _afterCommit) _afterCommit();
     for (Pending* p : bare) {
         try {
             (*p->job)(*_db);

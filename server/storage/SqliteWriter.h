@@ -19,7 +19,8 @@ class SqliteWriter {
 public:
     using Job = std::function<void(SqliteDb&)>;
 
-    explicit SqliteWriter(std::unique_ptr<SqliteDb> db);
+    // `afterCommit`, when given, runs after each batch that wrote, on the thread that ran it.
+    explicit SqliteWriter(std::unique_ptr<SqliteDb> db, std::function<void()> afterCommit = {});
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
     ~SqliteWriter();  // every caller has returned
@@ -44,6 +45,7 @@ private:
     void _runTransaction(std::vector<Pending*>& batch);
 
     std::unique_ptr<SqliteDb> _db;
+    std::function<void()> _afterCommit;
     std::mutex _mutex;
     std::vector<Pending*> _queue;
     bool _running = false;  // a caller runs a batch

@@ -177,8 +177,12 @@ public:
     virtual std::optional<UserRow> userByNameKey(const std::string& nameKey) = 0;
     virtual std::optional<UserRow> userById(const std::string& userId) = 0;
     virtual void setPasswordHash(int64_t uid, const std::string& hash) = 0;
+    // userData (the game's progress, a JSON object as text) replaces the stored one when given.
     virtual void saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
-                              const std::optional<std::string>& avatarUrl) = 0;
+                              const std::optional<std::string>& avatarUrl,
+                              const std::optional<std::string>& userData) = 0;
+    // The progress the account's game last saved, as it sent it; none before the first such save.
+    virtual std::optional<std::string> userProgress(int64_t uid) = 0;
 
     // Sessions, by the digest of their token. addSession also drops the user's expired sessions
     // and all but the newest keepPerUser (by expiry, then by creation, in microseconds).

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "lang/Lang.h"
 #include "menus/MenuSounds.h"
+#include "menus/TitleCanvasHandler.h"
 #include "state/Config.h"
 
 namespace tw {
@@ -45,6 +46,7 @@ void AccountGUI::awake() {
     accountInfoBox = s.find("accountInfoBox");
     optionBox = s.find("optionBox");
     avatarOptionPanel = s.find("avatarOptionPanel");
+    logoutWarnBox = s.find("logoutWarnBox");
     if (Node* a = s.find("avatarLoader")) avatarLoader = a->controller<AvatarLoader>();
 
     s.bindHandler("AccountGUI.ClickLogin", [this](const ClickEvent&) { ClickLogin(); });
@@ -58,6 +60,14 @@ void AccountGUI::awake() {
     // Enter in the last input of a box sends it.
     s.bindHandler("AccountGUI.SubmitLogin", [this](const ClickEvent&) { ClickLogin(); });
     s.bindHandler("AccountGUI.SubmitRegister", [this](const ClickEvent&) { ClickRegister(); });
+    s.bindHandler("AccountGUI.ClickLogoutAnyway", [this](const ClickEvent&) { ClickLogoutAnyway(); });
+    s.bindHandler("AccountGUI.ClickLogoutCancel", [this](const ClickEvent&) { ClickLogoutCancel(); });
+    if (AccountManager* am = AccountManager::instance) {
+        am->setSessionEndedView([this] { showSessionEnded(); });
+        // Ended while another scene was open: asked here, on the title.
+        if (!AccountManager::isLogined() && !AccountManager::sessionEndedName().empty())
+            invokeUnscaled(0.0f, [this] { showSessionEnded(); });
+    }
 }
 
 void AccountGUI::onEnable() {
@@ -94,6 +104,8 @@ void AccountGUI::_setTitle(const std::string& key) {
 }
 
 void AccountGUI::_showBox(int boxIndex) {
+    // A message of one box means nothing on another.
+    _setStatus("");
     showNode(loginBox, false);
     showNode(registerBox, false);
     showNode(accountInfoBox, false);
@@ -148,11 +160,62 @@ void AccountGUI::ClickRegister() {
 }
 
 void AccountGUI::ClickLogout() {
+    AccountManager* am = AccountManager::instance;
+    if (!am || !AccountManager::isLogined() || !am->hasUnsavedProgress()) return _finishLogout();
+    if (_loggingOut) return;
+    // Nothing the server has not confirmed is wiped: save first, and wait for the answer.
+    _loggingOut = true;
+    _setStatus(text("saving_progress"));
+    am->saveProgressNow(
+        [this, life = std::weak_ptr<int>(_life)](bool ok) {
+            if (life.expired()) return;
+            _loggingOut = false;
+            if (ok) return _finishLogout();
+            _setStatus("");
+            showNode(logoutWarnBox, true);
+        },
+        kLogoutSaveSeconds);
+}
+
+void AccountGUI::ClickLogoutAnyway() {
+    menuSound::touch();
+    showNode(logoutWarnBox, false);
+    _finishLogout();
+}
+
+void AccountGUI::ClickLogoutCancel() {
+    menuSound::touch();
+    showNode(logoutWarnBox, false);
+}
+
+void AccountGUI::showSessionEnded() {
+    const std::string name = AccountManager::sessionEndedName();
+    if (!node().activeSelf()) {
+        if (TitleCanvasHandler::instance)
+            TitleCanvasHandler::instance->ClickShowAccountPanel();
+        else
+            node().setActive(true);
+    }
+    showNode(optionBox, false);
+    showNode(avatarOptionPanel, false);
+    showLoginBox();
+    if (loginUsernameInput && !name.empty()) loginUsernameInput->setPlainText(name);
+    if (loginPasswordInput) loginPasswordInput->setPlainText("");
+    _setStatus(text("session_ended"));
+}
+
+void AccountGUI::_finishLogout() {
+    showNode(logoutWarnBox, false);
     if (AccountManager::instance) AccountManager::instance->logout();
     Config::setUserInfo("", "[ Guest ]", "0", "unknown");
     showLoginBox();
     _setStatus("");
     if (ProfileInfoUI::instance) ProfileInfoUI::instance->updateUI();
+    // The wiped store reads its defaults: the title shows them at once.
+    if (TitleCanvasHandler::instance) {
+        TitleCanvasHandler::instance->updateUIRuby();
+        TitleCanvasHandler::instance->updateUIScoreLevel();
+    }
 }
 
 void AccountGUI::ClickCloseMe() {
@@ -177,7 +240,6 @@ void AccountGUI::ClickShowAvatarOptionPanel() {
 
 void AccountGUI::onLogin(bool isSuccess, const nlohmann::json&, const std::string& message) {
     if (!isSuccess) return _setStatus(message);
-    _setStatus("");
     showAccountInfoBox();
     reloadAvatar();
     // The choice box (server progress present) and the silent save with the avatar (none)
@@ -186,7 +248,6 @@ void AccountGUI::onLogin(bool isSuccess, const nlohmann::json&, const std::strin
 
 void AccountGUI::onRegister(bool isSuccess, const nlohmann::json&, const std::string& message) {
     if (!isSuccess) return _setStatus(message);
-    _setStatus("");
     showAccountInfoBox();
     reloadAvatar();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -16,6 +17,8 @@ class AccountGUI : public SingleInstance<AccountGUI> {
 public:
     // Names and passwords need at least this many characters, counted as typed.
     static constexpr size_t kMinLength = 5;
+    // The longest wait for the save before logout.
+    static constexpr double kLogoutSaveSeconds = 8;
 
     void awake() override;
     // The first showing of the panel in its scene registers its handlers and picks its box.
@@ -37,6 +40,11 @@ public:
     void ClickShowLogin();
     void ClickShowRegister();
     void ClickShowAvatarOptionPanel();
+    // The box shown when the save before logout failed.
+    void ClickLogoutAnyway();
+    void ClickLogoutCancel();
+    // The server ended the session: the login box with the account's name and a message.
+    void showSessionEnded();
 
     // Handlers given to the account client.
     void onLogin(bool isSuccess, const nlohmann::json& data, const std::string& message);
@@ -60,14 +68,19 @@ public:
     Node* optionBox = nullptr;
     AvatarLoader* avatarLoader = nullptr;
     Node* avatarOptionPanel = nullptr;
+    Node* logoutWarnBox = nullptr;
 
 private:
     // The first showing of the panel in its scene.
     void _panelStart();
     void _setStatus(const std::string& text);
     void _setTitle(const std::string& key);
+    // Logout proper, once the progress is on the server (or the player accepted to lose it).
+    void _finishLogout();
 
     bool _panelStarted = false;
+    bool _loggingOut = false;
+    std::shared_ptr<int> _life = std::make_shared<int>(0);  // answers check the panel is still there
 };
 
 // Characters (code points) of UTF-8 text, as a player counts what they typed.

@@ -19,6 +19,12 @@ inline constexpr const char* weeklyCupsId = "weekly_cups_id";
 inline constexpr const char* lastWeeklyCupsInfo = "last_weekly_cups_info";
 inline constexpr const char* lastSendBattle = "last_send_battle";
 inline constexpr const char* weeklyResultUnread = "weekly_result_unread";
+// Fingerprint of the progress the account's server copy last confirmed.
+inline constexpr const char* accountSavedDigest = "account_saved_digest";
+// The name of an account whose session the server ended, until the player logs in again.
+inline constexpr const char* accountReloginName = "account_relogin_name";
+// A login found progress on the server and the player has not yet said which copy to keep.
+inline constexpr const char* accountChoicePending = "account_choice_pending";
 // Battle uploads the server has not answered yet (BattleUploads).
 inline constexpr const char* battleUploads = "battle_uploads";
 

@@ -10,6 +10,7 @@
 #include "account/AccountKeys.h"
 #include "account/BattleUploads.h"
 #include "account/JsonFields.h"
+#include "account/UserProgress.h"
 #include "account/wire/Envelope.h"
 #include "account/wire/FormBody.h"
 #include "engine/Engine.h"
@@ -26,6 +27,16 @@ namespace tw {
 TW_REGISTER_CONTROLLER(AccountManager);
 
 namespace {
+
+// Progress is looked at every kSyncTick seconds of real time (timers in game time stand still
+// at a level's end, exactly when progress changes); a change is sent kSaveAfterTicks ticks
+// after it was first seen, so that a burst of changes goes in one save.
+constexpr float kSyncTick = 5.0f;
+constexpr int kSaveAfterTicks = 4;
+constexpr int kRetryTicks = 6;
+// The server's refusal of a token that is no longer valid, as a server without the
+// "session_ended" field words it.
+constexpr const char* kLoginAgainText = "Please log in again";
 
 // An answer that is not a JSON object is handled like a failed transport.
 constexpr const char* kBadAnswer = "The server sent an answer that cannot be read";
@@ -71,6 +82,10 @@ void AccountManager::awake() {
 void AccountManager::start() {
     updateUIUsername();
     invokeRepeating(5.0f, 30.0f, [this] { autoUpdateToServer(); });
+    // Progress left unsaved by an earlier run goes at the first tick.
+    _unsavedTicks = kSaveAfterTicks;
+    engine().timers().every(kSyncTick, kSyncTick, [this] { _syncTick(); }, node().id(), true);
+    provide<BackgroundListener>(this);
 }
 
 void AccountManager::update(float) { _watchScene(); }
@@ -110,6 +125,10 @@ void AccountManager::setDataChoiceView(std::function<void(const nlohmann::json& 
     _choiceView = std::move(showChoice);
 }
 
+void AccountManager::setSessionEndedView(std::function<void()> showLogin) {
+    _sessionEndedView = std::move(showLogin);
+}
+
 // ---- stored values -------------------------------------------------------------------------
 
 bool AccountManager::isLogined() { return accountStore().getInt(keys::accountLogined, 0) == 1; }
@@ -141,6 +160,15 @@ void AccountManager::lastSendingBattleResultTime(int v) { accountStore().setInt(
 std::string AccountManager::accountToken() { return accountStore().getString(keys::accountToken, ""); }
 void AccountManager::accountToken(const std::string& v) { accountStore().setString(keys::accountToken, v); }
 
+bool AccountManager::choicePending() { return accountStore().getInt(keys::accountChoicePending, 0) == 1; }
+void AccountManager::choicePending(bool v) { accountStore().setInt(keys::accountChoicePending, v ? 1 : 0); }
+std::string AccountManager::sessionEndedName() { return accountStore().getString(keys::accountReloginName, ""); }
+void AccountManager::sessionEndedName(const std::string& v) {
+    accountStore().setString(keys::accountReloginName, v);
+}
+std::string AccountManager::savedDigest() { return accountStore().getString(keys::accountSavedDigest, ""); }
+void AccountManager::savedDigest(const std::string& v) { accountStore().setString(keys::accountSavedDigest, v); }
+
 std::string AccountManager::getUsername() const { return isLogined() ? _user.username : "[ Guest ]"; }
 
 std::string AccountManager::getUserID() const { return isLogined() ? _user.user_id : ""; }
@@ -153,28 +181,116 @@ std::string AccountManager::getAvatarURL() const {
 
 // ---- account state -------------------------------------------------------------------------
 
+namespace {
+
+// The stored copy of a user answer keeps no token: the token has its own key.
+nlohmann::json withoutToken(nlohmann::json n) {
+    if (n.is_object() && n.contains("data") && n["data"].is_object()) n["data"].erase("token");
+    return n;
+}
+
+}  // namespace
+
 void AccountManager::_updateUserFromJSONData() {
-    const nlohmann::json n = wire::parseJsonLenient(userInfoJSONString());
+    nlohmann::json n = wire::parseJsonLenient(userInfoJSONString());
     const nlohmann::json data = n.is_object() && n.contains("data") ? n["data"] : nlohmann::json();
     _user = UserInfo::fromJson(data);
+    // A copy stored by an earlier build still holds the token: it moves to its own key.
+    if (data.is_object() && data.contains("token")) {
+        if (accountToken().empty()) accountToken(jsonText(data, "token"));
+        userInfoJSONString(wire::dumpJson(withoutToken(std::move(n))));
+    }
 }
 
 void AccountManager::_updateStringToUserData(const std::string& jsonString, const nlohmann::json& n) {
-    userInfoJSONString(jsonString);
     const nlohmann::json data = n.is_object() && n.contains("data") ? n["data"] : nlohmann::json();
-    _user = UserInfo::fromJson(data);
-    UserData::setDataFromJsonNode(data);
-    Config::exp(_user.user_exp);
     // A restore answer carries no token: the session of the login stays.
     std::string token = jsonText(data, "token");
     if (!token.empty()) accountToken(token);
+    userInfoJSONString(token.empty() && n.is_object() ? jsonString : wire::dumpJson(withoutToken(n)));
+    _user = UserInfo::fromJson(data);
+    UserData::setDataFromJsonNode(data);
+    // The experience is not taken here: a new account without progress keeps the device's,
+    // and after a login the player's choice decides it with the rest (restoreUserData).
 }
 
-void AccountManager::restoreUserData() { Config::setRuby(jsonInt(_user.user_data, "total_ruby")); }
+void AccountManager::restoreUserData() {
+    progress::apply(_user.user_data);
+    Config::exp(_user.user_exp);
+    choicePending(false);
+    savedDigest(progress::digest(progress::collect(), Config::exp()));
+    _unsavedTicks = -1;
+}
+
+bool AccountManager::hasUnsavedProgress() const {
+    if (!isLogined()) return false;
+    return progress::digest(progress::collect(), Config::exp()) != savedDigest();
+}
+
+void AccountManager::_syncTick() {
+    if (!isLogined() || choicePending() || !Config::isConnectedInternet()) return;
+    if (!hasUnsavedProgress()) {
+        _unsavedTicks = -1;
+        return;
+    }
+    if (_retryTicks > 0) {
+        --_retryTicks;
+        return;
+    }
+    if (_unsavedTicks < 0) _unsavedTicks = 0;
+    if (++_unsavedTicks < kSaveAfterTicks) return;
+    // Busy: the next tick tries again.
+    _save(true, nullptr);
+}
+
+void AccountManager::flushProgress() {
+    if (!isLogined() || choicePending() || !Config::isConnectedInternet() || !hasUnsavedProgress()) return;
+    _save(true, nullptr, 2.0);
+}
+
+void AccountManager::saveProgressNow(std::function<void(bool ok)> done, double timeoutSeconds) {
+    if (!isLogined() || !Config::isConnectedInternet()) {
+        done(false);
+        return;
+    }
+    if (_save(true, done, timeoutSeconds)) return;
+    // Another request holds the busy flag: try again shortly, within the same time.
+    if (timeoutSeconds <= 0.25) {
+        done(false);
+        return;
+    }
+    invokeUnscaled(0.25f, [this, done = std::move(done), timeoutSeconds]() mutable {
+        saveProgressNow(std::move(done), timeoutSeconds - 0.25);
+    });
+}
+
+bool AccountManager::isSessionEndedAnswer(const nlohmann::json& envelope, const std::string& message) {
+    if (envelope.is_object() && jsonInt(envelope, "session_ended") == 1) return true;
+    return message == kLoginAgainText;
+}
+
+void AccountManager::_checkSession(const HttpResponse& resp) {
+    if (resp.failed()) return;
+    auto a = wire::readEnvelope(resp.body);
+    if (!a || a->ok) return;
+    if (isSessionEndedAnswer(wire::parseJsonLenient(resp.body), a->message)) _onSessionEnded();
+}
+
+void AccountManager::_onSessionEnded() {
+    if (!isLogined()) return;
+    spdlog::info("account: the server ended the session; asking for the password again");
+    // Nothing is wiped: the progress stays on the device until the player is back.
+    sessionEndedName(_user.username);
+    accountToken("");
+    isLogined(false);
+    updateUIUsername();
+    _sessionEndedView();
+}
 
 void AccountManager::autoUpdateToServer() {
     // Battles whose upload was not answered go again while the network is there.
     BattleUploads::sendAll(apiURL);
+    if (choicePending()) return;  // the device's copy must not replace the server's yet
     if (Config::isShouldUpdate() && isLogined() && Config::isConnectedInternet()) {
         saveDataToServer(true);
         Config::isShouldUpdate(false);
@@ -200,15 +316,17 @@ void AccountManager::updateUIUsername() { _profileView(); }
 std::string AccountManager::_url(const std::string& path) const { return apiURL + path; }
 
 void AccountManager::_send(const char* what, const std::string& url, std::string formBody,
-                           const std::string& token, std::function<void(const HttpResponse&)> done) {
+                           const std::string& token, std::function<void(const HttpResponse&)> done,
+                           double timeoutSeconds) {
+    if (timeoutSeconds <= 0) timeoutSeconds = requestTimeoutSeconds;
     HttpRequest r;
     r.method = HttpMethod::Post;
     r.url = url;
     r.body = std::move(formBody);
     r.headers.push_back({"Content-Type", Http::kFormContentType});
     if (!token.empty()) r.headers.push_back({"Authorization", "Bearer " + token});
-    r.timeoutSeconds = requestTimeoutSeconds;
-    if (r.connectTimeoutSeconds > requestTimeoutSeconds) r.connectTimeoutSeconds = requestTimeoutSeconds;
+    r.timeoutSeconds = timeoutSeconds;
+    if (r.connectTimeoutSeconds > timeoutSeconds) r.connectTimeoutSeconds = timeoutSeconds;
 
     ++_inFlight;
     auto id = std::make_shared<HttpRequestId>(0);
@@ -219,6 +337,7 @@ void AccountManager::_send(const char* what, const std::string& url, std::string
         if (_inFlight > 0) --_inFlight;
         if (resp.failed()) spdlog::info("account: {} request failed: {}", what, resp.errorText());
         done(resp);
+        _checkSession(resp);
     };
     // No address (playing offline, or the local server not answering yet) is no network for
     // the player, not a bad address.
@@ -305,6 +424,7 @@ void AccountManager::_onUserAnswer(bool registration, const HttpResponse& resp) 
     }
     _updateStringToUserData(resp.body, wire::parseJsonLenient(resp.body));
     isLogined(true);
+    sessionEndedName("");
     const nlohmann::json data = answer->data;  // the handlers may start requests of their own
     callback(true, data, "");
     updateUIUsername();
@@ -313,35 +433,62 @@ void AccountManager::_onUserAnswer(bool registration, const HttpResponse& resp) 
 
 void AccountManager::_afterUserAnswer(bool registration, const nlohmann::json& data) {
     const bool serverHasProgress = data.contains("user_data") && !data["user_data"].is_null();
-    if (serverHasProgress) _choiceView(data);
-    if (registration) {
-        saveDataToServer(true);
-    } else if (!serverHasProgress) {
-        Config::needUpdateAvatar(true);
-        saveDataToServer(true);
+    // Whatever the device held was confirmed for another account, if any.
+    savedDigest("");
+    if (serverHasProgress) {
+        // Nothing of the device is sent until the player picks a copy: a save now would
+        // replace the server's progress before the player could take it.
+        choicePending(true);
+        _choiceView(data);
+        return;
     }
+    choicePending(false);
+    // The server holds no progress: the device's, experience included, goes to the account.
+    if (!registration) Config::needUpdateAvatar(true);
+    saveDataToServer(true);
 }
 
-void AccountManager::saveDataToServer(bool isSilence) {
-    if (_isSendingData) return;
+void AccountManager::saveDataToServer(bool isSilence) { _save(isSilence, nullptr); }
+
+bool AccountManager::_save(bool isSilence, std::function<void(bool ok)> done, double timeoutSeconds) {
+    if (_isSendingData) return false;
     _isSendingData = true;
     _isBackgroundSave = isSilence;
+    // Built at sending from what the store holds now: a retry never sends older values.
+    const nlohmann::json data = progress::collect();
+    const int exp = Config::exp();
+    const std::string sent = progress::digest(data, exp);
+    const std::string account = _user.user_id;
     wire::FormFields fields{{"total_ruby", std::to_string(Config::getRuby())},
-                            {"user_exp", std::to_string(Config::exp())}};
+                            {"user_exp", std::to_string(exp)},
+                            {"user_data", wire::dumpJson(data)}};
     if (Config::needUpdateAvatar()) fields.push_back({"avatar_url", _user.avatar_url});
-    _send("savedata", _url("savedata/" + wire::encodePathElement(_user.user_id)),
-          wire::encodeFormBody(fields), accountToken(), [this](const HttpResponse& resp) {
-              _isSendingData = false;
-              std::string error;
-              auto answer = readAnswer(resp, error);
-              if (!answer) {
-                  onSaveData(false, error);
-              } else {
-                  Config::needUpdateAvatar(false);
-                  if (!_isBackgroundSave) onSaveData(answer->ok, answer->message);
-              }
-              _isBackgroundSave = false;
-          });
+    _send(
+        "savedata", _url("savedata/" + wire::encodePathElement(_user.user_id)), wire::encodeFormBody(fields),
+        accountToken(),
+        [this, done = std::move(done), sent, account](const HttpResponse& resp) {
+            _isSendingData = false;
+            std::string error;
+            auto answer = readAnswer(resp, error);
+            const bool ok = answer && answer->ok;
+            if (!answer) {
+                onSaveData(false, error);
+            } else {
+                Config::needUpdateAvatar(false);
+                if (ok && isLogined() && _user.user_id == account) savedDigest(sent);
+                if (!_isBackgroundSave) onSaveData(answer->ok, answer->message);
+            }
+            _isBackgroundSave = false;
+            if (ok) {
+                _retryTicks = 0;
+                _unsavedTicks = -1;
+            } else {
+                _retryTicks = kRetryTicks;
+            }
+            if (done) done(ok);
+        },
+        timeoutSeconds);
+    return true;
 }
 
 void AccountManager::restoreDataFromServer(bool isSilence) {

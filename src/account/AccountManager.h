@@ -8,6 +8,7 @@
 
 #include "account/AccountCallback.h"
 #include "account/AccountRecords.h"
+#include "engine/AppForeground.h"
 #include "engine/Http.h"
 #include "engine/SingleInstance.h"
 
@@ -20,7 +21,7 @@ namespace tw {
 //
 // Scene props (optional): "apiURL" (base address, ends with "/"; used unless useServer() gave
 // one; without either, "apiURL" of assets/settings.json), "gameID" (default "1").
-class AccountManager : public SingleInstance<AccountManager> {
+class AccountManager : public SingleInstance<AccountManager>, public BackgroundListener {
 public:
     using OnLogin = AccountCallback<bool, const nlohmann::json&, const std::string&>;
     using OnRegister = OnLogin;
@@ -48,6 +49,9 @@ public:
     // "user_data" asks nothing: the client itself sends the device's progress and avatar
     // silently, so the screens' onLogin handlers need not.
     void setDataChoiceView(std::function<void(const nlohmann::json& data)> showChoice);
+    // The account panel registers how it asks for the password again when the server ended
+    // the session (the login box with the name, and a message).
+    void setSessionEndedView(std::function<void()> showLogin);
 
     // ---- settings
     std::string apiURL;
@@ -108,8 +112,30 @@ public:
 
     void _updateUserFromJSONData();
     void _updateStringToUserData(const std::string& jsonString, const nlohmann::json& n);
-    void restoreUserData();     // rubies from the server's copy
+    // Takes the server's copy of the progress (all of it, or the rubies of a copy that holds
+    // only those) and its experience.
+    void restoreUserData();
     void autoUpdateToServer();  // the repeating silent save
+
+    // ---- progress sync: what the device earns reaches the server
+    // The device holds progress that this account's server copy has not confirmed.
+    bool hasUnsavedProgress() const;
+    // A silent save of the progress, after the request in flight if there is one; done(ok)
+    // once it is answered, failed or given up (at most about timeoutSeconds).
+    void saveProgressNow(std::function<void(bool ok)> done, double timeoutSeconds);
+    // Best effort when the game goes to the background or quits: sends unsaved progress.
+    void flushProgress();
+    void onGoToBackground() override { flushProgress(); }
+    // A login found server progress and the choice box waits for the player.
+    static bool choicePending();
+    static void choicePending(bool v);
+    // The name of the account whose session the server ended; "" when none did.
+    static std::string sessionEndedName();
+    static void sessionEndedName(const std::string& v);
+    static std::string savedDigest();
+    static void savedDigest(const std::string& v);
+    // True when an answer says that the session's token is no longer valid.
+    static bool isSessionEndedAnswer(const nlohmann::json& envelope, const std::string& message);
     // Ends the account on this device: every stored key is wiped, the token included.
     void logout();
     void updateUIUsername();
@@ -126,7 +152,13 @@ public:
 private:
     // A form POST; token (when not empty) goes as a Bearer credential. `what` names it in the log.
     void _send(const char* what, const std::string& url, std::string formBody, const std::string& token,
-               std::function<void(const HttpResponse&)> done);
+               std::function<void(const HttpResponse&)> done, double timeoutSeconds = 0);
+    // The save of saveDataToServer; false when another request holds the busy flag.
+    bool _save(bool isSilence, std::function<void(bool ok)> done, double timeoutSeconds = 0);
+    void _syncTick();
+    // The server refused the token: the player is asked to log in again, nothing is wiped.
+    void _onSessionEnded();
+    void _checkSession(const HttpResponse& resp);
     void _onUserAnswer(bool registration, const HttpResponse& resp);
     std::string _url(const std::string& path) const;
     void _afterUserAnswer(bool registration, const nlohmann::json& data);
@@ -138,6 +170,10 @@ private:
     uint64_t _watchedScene = 0;                             // node id of the watch left in the current scene
     AccountCallback<> _profileView;
     AccountCallback<const nlohmann::json&> _choiceView;
+    AccountCallback<> _sessionEndedView;
+    // Sync ticks (5 s of real time each) since a change was first seen; -1: nothing unsaved.
+    int _unsavedTicks = 0;
+    int _retryTicks = 0;  // ticks to wait after a failed save
 };
 
 }  // namespace tw

@@ -78,37 +78,48 @@ void AvatarLoader::_loadImage(const std::string& loadedURL) {
         return;
     }
     if (!Services::http || !Services::images) return;
+    NodeId id = node().id();
+    // The player's own picture is fetched once: a second own control waits for the first.
+    const bool own = _isGameOwner;
+    if (own && !OwnAvatar::beginDownload(id)) return;
+    auto ownDone = [own](const std::string* picture) {
+        if (!own) return;
+        for (NodeId w : OwnAvatar::endDownload())
+            if (AvatarLoader* l = findLoader(w); l && picture && l->_isGameOwner) l->_showPicture(*picture);
+    };
     ++_inFlight;
     ++_started;
-    NodeId id = node().id();
     Services::http->getBytes(
         loadedURL, kMaxDownloadBytes,
-        [id](const HttpResponse& r) {
+        [id, ownDone](const HttpResponse& r) {
             AvatarLoader* self = findLoader(id);
-            if (!self) return;
+            if (!self) return ownDone(nullptr);
             if (r.failed()) {
                 --self->_inFlight;
                 spdlog::info("avatar download failed: {}", r.errorText());
-                return;
+                return ownDone(nullptr);
             }
             if (!Services::images) {
                 --self->_inFlight;
-                return;
+                return ownDone(nullptr);
             }
-            Services::images->decode(r.body, [id](const DecodedPicture& p) {
+            Services::images->decode(r.body, [id, ownDone](const DecodedPicture& p) {
                 AvatarLoader* self = findLoader(id);
-                if (!self) return;
+                if (!self) return ownDone(nullptr);
                 --self->_inFlight;
-                if (!p.ok()) return;
+                if (!p.ok()) return ownDone(nullptr);
                 // Shown even when another avatar was set meanwhile.
                 self->_showPicture(p.picture);
                 if (self->_isGameOwner) {
                     OwnAvatar::setAvatarSprite(p.picture);
                     if (Services::images) Services::images->keep(p.picture);
                 }
+                ownDone(&p.picture);
             });
         },
-        id);
+        // The own download is never cancelled with its control: its end must be heard, or the
+        // controls waiting for it would wait for the rest of the run.
+        own ? NodeId(0) : id);
 }
 
 }  // namespace tw

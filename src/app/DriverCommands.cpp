@@ -103,10 +103,34 @@ Node* findHandlerControl(const DriverTarget& t, const std::string& handler) {
     return found ? found : hidden;
 }
 
+// Handlers are bound as "Owner.ClickName"; a bare "ClickName" stands for the one handler of the
+// scene that ends with it. Several such handlers: none is guessed, and all are listed.
+std::set<std::string> handlersEndingWith(const DriverTarget& t, const std::string& bare) {
+    std::set<std::string> names;
+    const std::string tail = "." + bare;
+    auto look = [&](Node& n) {
+        const std::string& h = n.onClickName();
+        if (h.size() > tail.size() && h.compare(h.size() - tail.size(), tail.size(), tail) == 0)
+            names.insert(h);
+    };
+    t.engine.scene().forEach(look);
+    t.engine.persistentScene().forEach(look);
+    return names;
+}
+
 json click(const DriverTarget& t, const json& cmd) {
     const bool byHandler = cmd.contains("handler") && !cmd.contains("name");
     std::string name = byHandler ? cmd.at("handler").get<std::string>() : cmd.at("name").get<std::string>();
     Node* n = byHandler ? findHandlerControl(t, name) : findControl(t, name);
+    if (!n && byHandler && name.find('.') == std::string::npos) {
+        const std::set<std::string> full = handlersEndingWith(t, name);
+        if (full.size() == 1) n = findHandlerControl(t, *full.begin());
+        if (full.size() > 1) {
+            std::string list;
+            for (const auto& h : full) list += (list.empty() ? "" : ", ") + h;
+            return cmdFail("'" + name + "' may mean " + list + ": name the handler whole");
+        }
+    }
     if (!n) return cmdFail(byHandler ? "no control calls '" + name + "'" : "no control named '" + name + "'");
     name = n->name();
     if (!n->isVisible()) return cmdFail("'" + name + "' is hidden");

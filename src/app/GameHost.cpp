@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "account/AccountManager.h"
 #include "app/ServerChoice.h"
@@ -33,16 +35,17 @@ GameHost::GameHost() = default;
 GameHost::~GameHost() { close(); }
 
 bool checkSceneFiles(const std::string& sceneDir, const std::string& first, std::string& error) {
+    const FileAssetSource scenes(sceneDir);
     for (const char* name : {"Title", "Main", "Battle"}) {
         bool exists =
             std::filesystem::exists(std::filesystem::path(sceneDir) / (std::string(name) + ".json"));
         if (!exists && name != first) continue;
         SceneData d;
-        if (!readSceneData(sceneDir, name, d, error)) return false;
+        if (!readSceneData(scenes, name, d, error)) return false;
     }
     if (first != "Title" && first != "Main" && first != "Battle") {
         SceneData d;
-        if (!readSceneData(sceneDir, first, d, error)) return false;
+        if (!readSceneData(scenes, first, d, error)) return false;
     }
     return true;
 }
@@ -75,7 +78,7 @@ bool GameHost::open(const HostConfig& config, Renderer& renderer, AudioOut& audi
     Settings::load(*_assets);
 
     EngineConfig ec;
-    ec.sceneDir = config.sceneDir;
+    ec.scenes = std::make_shared<FileAssetSource>(config.sceneDir);
     ec.width = config.width;
     ec.height = config.height;
     _engine = std::make_unique<Engine>(ec, renderer, audio);
@@ -151,8 +154,21 @@ bool GameHost::quitRequested() const {
     return (_engine && _engine->quitRequested()) || (_device && _device->quitRequested());
 }
 
+void GameHost::_flushProgress() {
+    AccountManager* am = AccountManager::instance;
+    if (!am || !_http) return;
+    am->flushProgress();
+    // Best effort: the quit waits for the answer at most this long.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (am->requestsInFlight() > 0 && std::chrono::steady_clock::now() < until) {
+        _engine->tasks().runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void GameHost::close() {
     if (_engine) {
+        _flushProgress();
         // Stop the worker first: no answer may reach a scene that is being torn down.
         if (_http) _http->shutdown();
         if (_images) _images->shutdown();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/AssetRoot.h"
+#include "app/AssetRoot.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -74,6 +74,8 @@ public:
 
 private:
     void _useServer(const HostConfig& config);
+    // Sends progress the account's server copy lacks, waiting a moment for the answer.
+    void _flushProgress();
 
     HostConfig _config;
 

@@ -14,7 +14,7 @@ int runDriver(const AppOptions& options, std::istream& in, std::ostream& out);
 int runShowNotification(const AppOptions& options);
 int runWriteIcon(const AppOptions& options);
 
-// Assets: see engine/AssetRoot.h.
+// Assets: see app/AssetRoot.h.
 std::string assetDir();
 // Milliseconds since the process started (main() notes the moment).
 double msSinceStart();

@@ -167,7 +167,7 @@ bool start(WebRun& r, std::string& error) {
     Settings::load(*r.assets);
 
     EngineConfig ec;
-    ec.sceneDir = assetDir + "/scenes";
+    ec.scenes = std::make_shared<FileAssetSource>(assetDir + "/scenes");
     ec.width = r.window->width();
     ec.height = r.window->height();
     r.played = std::make_unique<PlayedClips>(*r.audio);

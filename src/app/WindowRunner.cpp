@@ -8,7 +8,7 @@
 #include "app/DesktopReminders.h"
 #include "app/GameHost.h"
 #include "app/Runners.h"
-#include "engine/AssetRoot.h"
+#include "app/AssetRoot.h"
 #include "platform/resources/ResourceLibrary.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlRenderer.h"

@@ -26,12 +26,13 @@ void BattleSelectModeUI::ClickBattle() {
 }
 
 void BattleSelectModeUI::onBattleCallBack(bool isSuccess, const std::string& message) {
-    (void)message;  // the lobby shows its own text for every failure
     const std::string failure = Lang::text("network_error_please_check");
     if (isSuccess)
         _matching.succeed(failure);
+    else if (AccountManager::isSessionEndedAnswer(nullptr, message))
+        _matching.fail(message);  // the player must log in again: no network fault to check
     else
-        _matching.fail(failure);
+        _matching.fail(failure);  // the lobby's own text for every other failure
 }
 
 TW_REGISTER_CONTROLLER(BattleSelectModeUI);

@@ -12,6 +12,20 @@ public:
     virtual void onReturnToForeground() = 0;
 };
 
+// Told when the game goes to the background (minimised, hidden, about to be suspended): the
+// last moment a phone may give it to send what it must not lose.
+class BackgroundListener {
+public:
+    virtual ~BackgroundListener() = default;
+    virtual void onGoToBackground() = 0;
+};
+
+inline void reportGoingToBackground() {
+    auto& table = Interfaces::instance();
+    for (BackgroundListener* l : table.all<BackgroundListener>())
+        if (table.has(l)) l->onGoToBackground();
+}
+
 // What a platform backend calls on the main thread when the game is no longer paused.
 inline void reportReturnToForeground() {
     auto& table = Interfaces::instance();

@@ -29,6 +29,9 @@ struct DrawCmd {
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
     bool wrap = true, bold = false;
+    // A line too wide for its rect even at the smallest size: false cuts its end off with an
+    // ellipsis (a name); true shows its end, where the caret is (a text input).
+    bool keepEnd = false;
     // Line
     std::vector<Vec2> points;
     float lineWidth = 0;

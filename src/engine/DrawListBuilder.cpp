@@ -217,8 +217,13 @@ void drawUi(Node& n, const Inherit& up, float k, Renderer& renderer, Node* focus
             }
             if (n.text().empty() && &n != focused)
                 pushText(n, n.placeholder(), rt.placeholderColor, tr, look.fontSize * kk, in, out, plain);
-            else
+            else {
                 pushText(n, shown, textColor, tr, look.fontSize * kk, in, out, plain);
+                // Typed text longer than the box scrolls: its end, with the caret, stays in view.
+                if (!out.cmds.empty() && out.cmds.back().nodeId == n.id() &&
+                    out.cmds.back().type == DrawCmd::Type::Text)
+                    out.cmds.back().keepEnd = true;
+            }
             break;
         }
         default:

@@ -125,7 +125,11 @@ bool Engine::loadSceneNow(const std::string& name, std::string& error) {
 
 bool Engine::_buildScene(Scene& scene, const std::string& name, std::string& error) {
     SceneData data;
-    if (!readSceneData(_config.sceneDir, name, data, error)) return false;
+    if (!_config.scenes) {
+        error = "scene '" + name + "': the engine was given no scene source";
+        return false;
+    }
+    if (!readSceneData(*_config.scenes, name, data, error)) return false;
     scene.setFile(data.file);
     scene.setReferenceSize({data.reference[0], data.reference[1]});
     if (data.tallReference.size() == 2)

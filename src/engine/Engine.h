@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AssetRoot.h"
+#include "engine/AssetSource.h"
 #include "engine/AudioOut.h"
 #include "engine/DrawList.h"
 #include "engine/GameTime.h"
@@ -19,7 +19,9 @@ namespace tw {
 inline constexpr unsigned kStatesLive = 1, kTweensLive = 2;
 
 struct EngineConfig {
-    std::string sceneDir = assetRoot() + "/scenes";
+    // Where the scene files come from ("Title.json", "panels/pause.json"): the app hands a
+    // source over the scene folder it chose; the engine reads no file itself.
+    std::shared_ptr<const AssetSource> scenes;
     int width = 1280, height = 720;  // screen pixels
 };
 
@@ -50,7 +52,6 @@ public:
     // Moves a top-level node (with its controllers) out of the current scene.
     void keepAcrossScenes(Node* node);
     Scene& persistentScene() { return *_persistent; }
-    const std::string& sceneDir() const { return _config.sceneDir; }
 
     // ---- main loop
     // One frame: posted tasks, input (UI first, then world), timers, start/update of

@@ -3,9 +3,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/Controller.h"
 #include "engine/Math.h"
@@ -293,30 +291,28 @@ bool checkObjectDef(const json& def, const std::string& file, std::string& error
 namespace {
 
 struct Reader {
-    std::string dir;
+    const AssetSource& scenes;
     SceneData& out;
     std::set<std::string> open;  // include cycle guard
     std::set<std::string> names;
 
     bool readFile(const std::string& rel, bool main, std::string& error) {
-        std::filesystem::path path = std::filesystem::path(dir) / rel;
-        std::string shown = path.lexically_normal().string();
-        if (open.count(shown)) {
+        const std::string key = std::filesystem::path(rel).lexically_normal().string();
+        const std::string shown = scenes.describe(key);
+        if (open.count(key)) {
             error = fmt::format("{}: included again from itself (include cycle)", shown);
             return false;
         }
-        std::ifstream in(path);
-        if (!in) {
+        const std::optional<std::string> text = scenes.readText(key);
+        if (!text) {
             error = fmt::format("{}: scene file not found", shown);
             return false;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        json doc = json::parse(ss.str(), nullptr, false, true);
+        json doc = json::parse(*text, nullptr, false, true);
         if (doc.is_discarded()) {
             // Parse again with exceptions on, for the position of the fault.
             try {
-                [[maybe_unused]] auto again = json::parse(ss.str(), nullptr, true, true);
+                [[maybe_unused]] auto again = json::parse(*text, nullptr, true, true);
                 error = fmt::format("{}: not valid JSON", shown);
             } catch (const json::exception& e) {  // a number too large is out_of_range, not parse_error
                 error = fmt::format("{}: not valid JSON ({})", shown, e.what());
@@ -334,7 +330,7 @@ struct Reader {
                 error = fmt::format("{}: unknown top-level field '{}'", shown, k);
                 return false;
             }
-        open.insert(shown);
+        open.insert(key);
         if (main) {
             out.file = shown;
             out.reference = {1280, 720};
@@ -429,7 +425,7 @@ struct Reader {
                 if (!readFile(p.string(), false, error)) return false;
             }
         }
-        open.erase(shown);
+        open.erase(key);
         return true;
     }
 
@@ -448,14 +444,14 @@ struct Reader {
 
 }  // namespace
 
-bool readSceneData(const std::string& sceneDir, const std::string& name, SceneData& out, std::string& error) {
+bool readSceneData(const AssetSource& scenes, const std::string& name, SceneData& out, std::string& error) {
     out = SceneData{};
     out.name = name;
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         error = fmt::format("scene name '{}' is not a plain name", name);
         return false;
     }
-    Reader r{sceneDir, out, {}, {}};
+    Reader r{scenes, out, {}, {}};
     if (!r.readFile(name + ".json", true, error)) return false;
     for (auto& o : out.objects) {
         if (!o.contains("parent")) continue;

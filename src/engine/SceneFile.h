@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetSource.h"
+
 namespace tw {
 
 // A scene file and its includes, read and checked for structure (not yet built).
@@ -18,11 +20,11 @@ struct SceneData {
     std::map<std::string, nlohmann::json> templates;
 };
 
-// Reads <sceneDir>/<name>.json and, recursively, its "include" files (paths relative to
-// sceneDir, e.g. "panels/pause.json"). False with a message naming the file and the fault:
+// Reads <name>.json from `scenes` and, recursively, its "include" files (paths relative to the
+// scene folder, e.g. "panels/pause.json"). False with a message naming the file and the fault:
 // missing file, bad JSON, unknown kind or controller type, duplicate object name, unknown
 // parent, bad colour or placement value, include cycle.
-bool readSceneData(const std::string& sceneDir, const std::string& name, SceneData& out, std::string& error);
+bool readSceneData(const AssetSource& scenes, const std::string& name, SceneData& out, std::string& error);
 
 // Structure check of one object definition (used by readSceneData and template instancing).
 bool checkObjectDef(const nlohmann::json& def, const std::string& file, std::string& error);

@@ -92,10 +92,12 @@ TEST_F(AccountFailuresTest, ErrorcodeOneAsNumberOrTextIsSuccessAndOddFieldTypesR
         int exp;
     };
     const Case cases[] = {
-        {"number 1", envelope(1, "", kUserData), "seven", "0", 250},
-        {"text \"1\"", R"({"errorcode":"1","data":)" + kUserData + "}", "seven", "0", 250},
-        {"any other number", R"({"errorcode":7,"data":)" + kUserData + "}", "seven", "0", 250},
-        {"odd types", envelope(1, "", oddTypes), "42", "0", 0},
+        // The answers carry server progress: the device keeps its experience until the player
+        // picks a copy.
+        {"number 1", envelope(1, "", kUserData), "seven", "0", 999},
+        {"text \"1\"", R"({"errorcode":"1","data":)" + kUserData + "}", "seven", "0", 999},
+        {"any other number", R"({"errorcode":7,"data":)" + kUserData + "}", "seven", "0", 999},
+        {"odd types", envelope(1, "", oddTypes), "42", "0", 999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,14 +161,8 @@ TEST_F(AccountFailuresTest, SaveFailuresReportAsEachPathSaysAndKeepTheAvatarPend
     const Case cases[] = {
         {"transport, silent", true, {503, "", 0}, true, false, true, "HTTP error 503"},
         {"not JSON, silent", true, {200, "oops", 0}, true, false, true, ""},
-        {"refusal, silent", true, {200, envelope(0, "Please log in again"), 0}, false, false, false, ""},
-        {"refusal, shown",
-         false,
-         {200, envelope(0, "Please log in again"), 0},
-         true,
-         false,
-         false,
-         "Please log in again"},
+        {"refusal, silent", true, {200, envelope(0, "Invalid data"), 0}, false, false, false, ""},
+        {"refusal, shown", false, {200, envelope(0, "Invalid data"), 0}, true, false, false, "Invalid data"},
         {"success, shown", false, {200, envelope(1, ""), 0}, true, true, false, ""},
         {"success, silent", true, {200, envelope(1, ""), 0}, false, false, false, ""},
     };
@@ -203,14 +199,14 @@ TEST_F(AccountFailuresTest, RestoreBattleWeeklyAndResultFailuresReachTheirOwnPat
     ASSERT_TRUE(settle());
     ASSERT_EQ(reports.count("restore"), 1u);
     EXPECT_FALSE(reports.last("restore")->ok);
-    reply = {200, envelope(0, "Please log in again"), 0};
+    reply = {200, envelope(0, "Invalid data"), 0};
     am().restoreDataFromServer(true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(reports.count("restore"), 1u);
     am().restoreDataFromServer(false);
     ASSERT_TRUE(settle());
     ASSERT_EQ(reports.count("restore"), 2u);
-    EXPECT_EQ(reports.last("restore")->message, "Please log in again");
+    EXPECT_EQ(reports.last("restore")->message, "Invalid data");
     EXPECT_EQ(Config::getRuby(), 50);
     EXPECT_EQ(am().getUserID(), "u7") << "a refusal takes no account";
     // A success without the account's record keeps the account and its progress.

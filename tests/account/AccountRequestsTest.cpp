@@ -76,7 +76,7 @@ TEST_F(AccountRequestsTest, EachRequestGoesToItsAddressWithItsFieldsAndTheTokenW
         {"save",
          [&] { am().saveDataToServer(true); },
          "/savedata/u1",
-         {{"total_ruby", "45"}, {"user_exp", "300"}},
+         {{"total_ruby", "45"}, {"user_exp", "300"}, {"user_data", R"({"store":{"weekly_cups":35},"total_ruby":45})"}},
          true},
         {"restore", [&] { am().restoreDataFromServer(true); }, "/getuserdata/u1", {{"user_id", "u1"}}, true},
         {"login",

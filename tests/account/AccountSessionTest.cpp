@@ -41,13 +41,14 @@ TEST_F(AccountSessionTest, RegistrationLogsInAndSavesTheDeviceProgressToTheNewAc
     EXPECT_EQ(store().getString("u_avatar_url", "?"), r->data["avatar_url"].get<std::string>());
     const std::string token = AccountManager::accountToken();
     EXPECT_EQ(token.size(), 43u);
-    // A new account starts with the server's experience (0) and no stored progress.
-    EXPECT_EQ(Config::getExp(), 0);
+    // A new account holds no progress: it takes the device's, experience included.
+    EXPECT_EQ(Config::getExp(), 10);
     EXPECT_TRUE(r->data["user_data"].is_null());
     // The silent save that follows: no report, the rubies are on the server.
     ASSERT_TRUE(settle());
     EXPECT_EQ(reports.count("save"), 0u);
     EXPECT_EQ(serverCopy(am().getUserID(), token)["user_data"]["total_ruby"], 77);
+    EXPECT_EQ(serverCopy(am().getUserID(), token)["user_exp"], 10);
     // The password is kept nowhere on the device.
     for (const char* key : {keys::accountJson, keys::accountToken, "u_username", keys::uUserId})
         EXPECT_EQ(store().getString(key, "").find("secret-pass"), std::string::npos) << key;
@@ -90,7 +91,7 @@ TEST_F(AccountSessionTest, ALoginWithServerProgressAsksAndEachChoiceKeepsItsRubi
         ASSERT_TRUE(reports.last("login")->ok) << reports.last("login")->message;
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(shown["user_data"]["total_ruby"], 120);
-        EXPECT_EQ(Config::getExp(), 900) << "the server's experience is taken at once";
+        EXPECT_EQ(Config::getExp(), 300) << "the experience waits for the choice too";
         EXPECT_EQ(Config::getRuby(), 45) << "the rubies wait for the choice";
         ASSERT_TRUE(settle());
         EXPECT_EQ(serverCopy(uid, token)["user_data"]["total_ruby"], 120) << "nothing sent before the choice";
@@ -98,6 +99,7 @@ TEST_F(AccountSessionTest, ALoginWithServerProgressAsksAndEachChoiceKeepsItsRubi
         if (useServer) {
             am().restoreUserData();
             EXPECT_EQ(Config::getRuby(), 120);
+            EXPECT_EQ(Config::getExp(), 900);
         } else {
             am().saveDataToServer(false);
             ASSERT_TRUE(waitFor([&] { return reports.count("save") == 1; }));
@@ -105,7 +107,7 @@ TEST_F(AccountSessionTest, ALoginWithServerProgressAsksAndEachChoiceKeepsItsRubi
             EXPECT_EQ(Config::getRuby(), 45);
             nlohmann::json copy = serverCopy(uid, token);
             EXPECT_EQ(copy["user_data"]["total_ruby"], 45);
-            EXPECT_EQ(copy["user_exp"], 900);
+            EXPECT_EQ(copy["user_exp"], 300);
         }
         am().logout();
         ASSERT_TRUE(settle());
@@ -130,7 +132,9 @@ TEST_F(AccountSessionTest, ALoginWithoutServerProgressSavesTheDeviceSilentlyWith
     EXPECT_EQ(serverCopy(acc["user_id"], AccountManager::accountToken())["user_data"]["total_ruby"], 64);
 }
 
-TEST_F(AccountSessionTest, TheAutomaticSaveRunsAfterFiveSecondsThenWaitsWhileOffline) {
+// Progress reaches the server by itself, within half a minute of a change, once the player has
+// picked a copy; before that the server's copy is kept as it is, and offline the save waits.
+TEST_F(AccountSessionTest, ProgressIsSavedWithinHalfAMinuteOnceAChoiceIsMadeAndWaitsWhileOffline) {
     const std::string name = uniqueName("auto");
     nlohmann::json acc = registerOnServer(name);
     const std::string uid = acc["user_id"];
@@ -141,27 +145,35 @@ TEST_F(AccountSessionTest, TheAutomaticSaveRunsAfterFiveSecondsThenWaitsWhileOff
     am().login(name, "secret-pass");
     ASSERT_TRUE(waitFor([&] { return reports.count("login") == 1; }));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(Config::isShouldUpdate()) << "a taken answer asks for one save";
+    auto serverRubies = [&] { return serverCopy(uid, AccountManager::accountToken())["user_data"]["total_ruby"]; };
     Config::setRuby(91);
-
-    device.online = false;
-    advance(5.1);
+    advance(40);
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(Config::isShouldUpdate()) << "offline: the flag waits";
-    EXPECT_EQ(serverCopy(uid, AccountManager::accountToken())["user_data"]["total_ruby"], 5);
+    EXPECT_EQ(serverRubies(), 5) << "nothing of the device goes before the choice";
+
+    am().restoreUserData();
+    EXPECT_EQ(Config::getRuby(), 5);
+    EXPECT_FALSE(am().hasUnsavedProgress());
+    Config::setRuby(91);
+    EXPECT_TRUE(am().hasUnsavedProgress());
+    device.online = false;
+    advance(40);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(serverRubies(), 5) << "offline: the save waits";
 
     device.online = true;
     advance(30);
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(Config::isShouldUpdate());
-    EXPECT_EQ(serverCopy(uid, AccountManager::accountToken())["user_data"]["total_ruby"], 91);
+    EXPECT_EQ(serverRubies(), 91);
     EXPECT_EQ(reports.count("save"), 0u) << "silent";
+    EXPECT_FALSE(am().hasUnsavedProgress());
 
-    // Nothing asks again: the next tick sends nothing.
     Config::setRuby(92);
+    Config::setCurrentLevel(7);
     advance(30);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(serverCopy(uid, AccountManager::accountToken())["user_data"]["total_ruby"], 91);
+    EXPECT_EQ(serverRubies(), 92);
+    EXPECT_FALSE(am().hasUnsavedProgress());
 }
 
 TEST_F(AccountSessionTest, RestoreRetakesTheAccountAndItsRubies) {

@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "account/AccountFixture.h"
 #include "account/RealServer.h"
@@ -98,6 +100,32 @@ TEST_F(LocalServerTest, StartsSeededOnceOnLoopbackIsReusedWhileItAnswersAndStops
     LocalServer third;
     ASSERT_EQ(startAndWait(third, config(2)).rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_EQ(fs::last_write_time(dir / "seeded"), seededAt);
+}
+
+// Several games on one folder share its server; whichever quits last stops it, whichever
+// started it.
+TEST_F(LocalServerTest, TheLastGameThatUsesItStopsItWhoeverStartedIt) {
+    auto first = std::make_unique<LocalServer>();
+    const std::string url = startAndWait(*first, config());
+    const pid_t child = first->childPid();
+    const int port = first->port();
+    ASSERT_GT(child, 0);
+    LocalServer second;
+    ASSERT_EQ(startAndWait(second, config()), url);
+
+    first->stop();
+    EXPECT_TRUE(LocalServer::healthy(port)) << "the second game still plays on it";
+    second.stop();
+    // It stops by itself; this process started it, so it reaps it here.
+    int status = 0;
+    pid_t r = 0;
+    for (int i = 0; i < 500 && r == 0; ++i) {
+        r = ::waitpid(child, &status, WNOHANG);
+        if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(r, child) << "still running 5 s after the last game let go";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a clean stop, as by SIGTERM";
+    EXPECT_FALSE(LocalServer::healthy(port, 200));
 }
 
 TEST_F(LocalServerTest, TheChildGetsNoneOfTheGamesOpenFiles) {

@@ -9,7 +9,8 @@
 
 namespace tw::test {
 
-// An HTTP server on 127.0.0.1 that keeps every request and answers each with `answer`.
+// An HTTP server on 127.0.0.1 that keeps every request but the account's saves and answers each
+// with `answer`.
 class CaptureServer {
 public:
     struct Request {
@@ -20,6 +21,11 @@ public:
         // The game's client keeps its connection: with httplib's 5 s default, stop() would wait
         // that long for it after every test.
         _server.set_keep_alive_timeout(0);
+        // The account's silent progress saves (they follow any change of progress) are not
+        // what these tests look at: answered, not kept.
+        _server.Post(R"(/savedata/.*)", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"errorcode":1,"message":"","data":{}})", "application/json");
+        });
         _server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);

@@ -16,6 +16,24 @@ namespace {
 
 using AccountPanel = AccountPanelFixture;
 
+// Scripts click by handler: the whole bound name, or a bare one that a single handler ends with.
+TEST_F(AccountPanel, ClickByHandlerTakesABareNameOnlyWhenOneHandlerEndsWithIt) {
+    startTitle();
+    openPanel();
+    ASSERT_EQ(send({{"cmd", "click"}, {"handler", "ClickLogin"}})["ok"], true);
+    EXPECT_EQ(text("statusTxt"), langText("username_must_5")) << "AccountGUI.ClickLogin ran";
+
+    nlohmann::json a = send({{"cmd", "click"}, {"handler", "ClickCloseMe"}});
+    EXPECT_EQ(a["ok"], false);
+    for (const char* whole :
+         {"AccountGUI.ClickCloseMe", "AccountAvatarUI.ClickCloseMe", "LanguagePanelGUI.ClickCloseMe"})
+        EXPECT_NE(a["error"].get<std::string>().find(whole), std::string::npos) << a;
+    EXPECT_TRUE(visible("accountPanel")) << "an unclear name clicks nothing";
+    EXPECT_EQ(send({{"cmd", "click"}, {"handler", "Nobody.ClickLogin"}})["ok"], false);
+    ASSERT_EQ(send({{"cmd", "click"}, {"handler", "AccountGUI.ClickCloseMe"}})["ok"], true);
+    EXPECT_FALSE(visible("accountPanel"));
+}
+
 TEST_F(AccountPanel, RegisterLogoutLoginAndAWrongPassword) {
     startServer();
     startTitle();
@@ -64,6 +82,9 @@ TEST_F(AccountPanel, RegisterLogoutLoginAndAWrongPassword) {
     EXPECT_EQ(text("statusTxt"), "Wrong user name or password");
     EXPECT_TRUE(visible("loginBox"));
     EXPECT_EQ(storeInt("account_logined"), 0);
+    // The login box's error means nothing on the registration box.
+    click("showRegisterBtn");
+    EXPECT_EQ(text("statusTxt"), "");
 }
 
 TEST_F(AccountPanel, KeepingTheDeviceProgressSendsIt) {

@@ -242,6 +242,7 @@ TEST_F(AvatarDownload, TheAccountsDownloadedAvatarAfterLogin) {
     ASSERT_TRUE(waitFor([&] { return !ProfileInfoUI::avatarSprite().empty() && settled(profileLoader()); }));
     EXPECT_EQ(node("avatarLoader")->sprite().rfind("loaded/", 0), 0u);
     EXPECT_EQ(node("profileAvatar")->sprite().rfind("loaded/", 0), 0u);
+    EXPECT_EQ(goodHits, 1) << "the own picture is fetched once, however many controls show it";
     ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -48,6 +51,62 @@ TEST(DriverProcess, AnswersOneLinePerCommandAndQuits) {
     EXPECT_TRUE(answers[2]["controls"].is_object());
     EXPECT_EQ(answers[3]["ok"], true);
     EXPECT_EQ(answers[4]["ok"], true);
+    std::filesystem::remove_all(dir);
+}
+
+// A game killed outright (kill -9) leaves no server of its own running.
+TEST(DriverProcess, TheLocalServerEndsWithAGameThatWasKilled) {
+    std::string bin = std::string(TWINLINE_BIN_DIR) + "/twinline";
+    if (!std::filesystem::exists(bin)) GTEST_SKIP() << "twinline is not built";
+    auto dir = std::filesystem::temp_directory_path() / ("tw_kill_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        ::dup2(in[0], 0);
+        ::close(in[1]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::execl(bin.c_str(), bin.c_str(), "--headless", "--drive", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    const std::string start =
+        json{{"cmd", "start"}, {"dataDir", (dir / "data").string()}, {"server", "local"}}.dump() + "\n";
+    ASSERT_EQ(::write(in[1], start.data(), start.size()), ssize_t(start.size()));
+    // The game's server: named in its folder once it listens.
+    const auto portFile = dir / "data" / "server" / "server.json";
+    pid_t server = -1;
+    for (int i = 0; i < 3000 && server <= 0; ++i) {
+        std::ifstream f(portFile);
+        json j = json::parse(f, nullptr, false);
+        if (j.is_object()) server = j.value("pid", -1);
+        if (server <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(server, 0) << "the game started no server";
+    ::kill(game, SIGKILL);
+    int status = 0;
+    ::waitpid(game, &status, 0);
+    ::close(in[1]);
+    // Gone (or, where nothing reaps orphans, a zombie that runs no more).
+    auto running = [server] {
+        std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+        std::string all;
+        if (!std::getline(stat, all)) return false;
+        const size_t close = all.rfind(')');
+        return close != std::string::npos && close + 2 < all.size() && all[close + 2] != 'Z';
+    };
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !running();
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone) ::kill(server, SIGKILL);
+    EXPECT_TRUE(gone) << "the server outlived its game by more than 5 s";
     std::filesystem::remove_all(dir);
 }
 

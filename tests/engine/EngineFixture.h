@@ -9,6 +9,7 @@
 #include "engine/Controller.h"
 #include "engine/Engine.h"
 #include "engine/SingleInstance.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 
@@ -62,7 +63,7 @@ struct EngineFixture : ::testing::Test {
         ProbeLog::calls.clear();
         ProbeLog::clicks.clear();
         EngineConfig cfg;
-        cfg.sceneDir = std::string(TWINLINE_SOURCE_DIR) + "/tests/engine/scenes";
+        cfg.scenes = std::make_shared<FileAssetSource>(std::string(TWINLINE_SOURCE_DIR) + "/tests/engine/scenes");
         engine = std::make_unique<Engine>(cfg, renderer, audio);
     }
     void TearDown() override { engine.reset(); }

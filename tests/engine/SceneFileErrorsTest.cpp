@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 #include "engine/SceneFile.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 
@@ -27,7 +28,7 @@ TEST_P(SceneFileErrors, NamesTheFileTheObjectAndTheFault) {
     if (c.mainFile) std::ofstream(dir / "Bad.json") << c.mainFile;
     if (c.includeFile) std::ofstream(dir / "panels" / "p.json") << c.includeFile;
     EngineConfig cfg;
-    cfg.sceneDir = dir.string();
+    cfg.scenes = std::make_shared<FileAssetSource>(dir.string());
     engine.reset();
     engine = std::make_unique<Engine>(cfg, renderer, audio);
     std::string error;
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SceneFile, SceneNameMustBePlain) {
     SceneData d;
     std::string error;
-    EXPECT_FALSE(readSceneData("/tmp", "../x", d, error));
+    EXPECT_FALSE(readSceneData(FileAssetSource("/tmp"), "../x", d, error));
     EXPECT_NE(error.find("plain name"), std::string::npos);
 }
 

@@ -1,20 +1,42 @@
-// Scene files: the input is the main file of a scene, read next to a copy of the real scene
-// folder so that its includes of the real panels resolve.
+// Scene files: the input is the main file of a scene, read beside the real scene folder so that
+// its includes of the real panels resolve.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "FuzzTempDir.h"
 #include "engine/Controller.h"
 #include "engine/SceneFile.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
-FuzzTempDir& sceneDir() {
-    static FuzzTempDir dir;
-    return dir;
+// The real scene folder, with the input as one more main file ("Fuzz.json") held in memory.
+class FuzzScenes final : public tw::AssetSource {
+public:
+    std::string input;
+    std::optional<std::vector<uint8_t>> readBytes(std::string_view path) const override {
+        auto text = readText(path);
+        if (!text) return std::nullopt;
+        return std::vector<uint8_t>(text->begin(), text->end());
+    }
+    std::optional<std::string> readText(std::string_view path) const override {
+        if (path == "Fuzz.json") return input;
+        return _real.readText(path);
+    }
+    std::string describe(std::string_view path) const override { return _real.describe(path); }
+
+private:
+    tw::FileAssetSource _real{std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes"};
+};
+
+FuzzScenes& scenes() {
+    static FuzzScenes s;
+    return s;
 }
 
 // The game's controllers are not linked here: register every type the real scenes name, so
@@ -43,7 +65,6 @@ void collectControllers(const nlohmann::json& j) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     namespace fs = std::filesystem;
     fs::path source = fs::path(TWINLINE_SOURCE_DIR) / "assets" / "scenes";
-    fs::copy(source, sceneDir().path(), fs::copy_options::recursive);
     for (auto& entry : fs::recursive_directory_iterator(source)) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
@@ -53,12 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        std::ofstream out(sceneDir().path() / "Fuzz.json", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    scenes().input.assign(reinterpret_cast<const char*>(data), size);
     tw::SceneData scene;
     std::string error;
-    if (!tw::readSceneData(sceneDir().path().string(), "Fuzz", scene, error) && error.empty()) std::abort();
+    if (!tw::readSceneData(scenes(), "Fuzz", scene, error) && error.empty()) std::abort();
     return 0;
 }

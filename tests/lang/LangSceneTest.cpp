@@ -15,6 +15,7 @@
 #include "lang/LanguagePanelGUI.h"
 #include "lang/LanguagePanelHost.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     tw::DesktopDevice device{dataDir.str()};
     tw::NullRenderer renderer;
     tw::RecordingAudio audio;
-    tw::Engine engine{tw::EngineConfig{sceneDir.str()}, renderer, audio};
+    tw::Engine engine{tw::EngineConfig{std::make_shared<tw::FileAssetSource>(sceneDir.str())}, renderer, audio};
     int touches = 0, chosen = 0;
     // Counts in place of the settings panel that holds the language panel in the game.
     struct Counter : tw::LanguagePanelHost {

@@ -113,6 +113,19 @@ const std::map<std::string, std::string> kEnglish = {
     {"are_you_sure", "Are you sure that you want to exit the game? :-("},
     {"choose_avatar", "Choose your avatar"},
     {"server_data_question", "This account has progress saved on the server.\nWhich progress do you want to keep?"},
+    // Keeping progress: both copies in the choice box, the save before logout, an ended session.
+    {"progress_on_server", "On the server"},
+    {"progress_on_device", "On this device"},
+    {"progress_summary", "{0} rubies, Lv.{1}"},
+    {"progress_levels", "Classic {0}\nComfortable {1}\nChallenge {2}"},
+    {"progress_rubies_only", "Levels not saved"},
+    {"saving_progress", "Saving your progress..."},
+    {"logout_unsaved_warning",
+     "Your progress could not be saved to the server. If you log out now, the progress of this device since "
+     "the last save is lost."},
+    {"logout_anyway", "LOG OUT"},
+    {"logout_cancel", "CANCEL"},
+    {"session_ended", "Your session has ended. Please log in again."},
     // The rubies panel: short of rubies, and the ways to earn them.
     {"rubies_video", "Watch a video: +2"},
     {"rubies_short", "Not enough rubies: a hint costs 5. Earn more here:"},

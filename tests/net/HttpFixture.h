@@ -10,6 +10,7 @@
 #include "engine/Services.h"
 #include "net/LocalHttpServer.h"
 #include "platform/net/CurlHttp.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 
@@ -24,7 +25,7 @@ struct HttpFixture : ::testing::Test {
 
     void SetUp() override {
         EngineConfig cfg;
-        cfg.sceneDir = std::string(TWINLINE_SOURCE_DIR) + "/tests/net/scenes";
+        cfg.scenes = std::make_shared<FileAssetSource>(std::string(TWINLINE_SOURCE_DIR) + "/tests/net/scenes");
         engine = std::make_unique<Engine>(cfg, renderer, audio);
         http = std::make_unique<CurlHttp>(engine->tasks());
         Services::http = http.get();

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/NullHttp.h"
 #include "engine/Services.h"
+#include "platform/resources/FileAssetSource.h"
 
 namespace tw {
 
@@ -10,7 +11,7 @@ TEST(NullHttp, AnswersOfflineOnTheNextFrameAndHonoursOwners) {
     NullRenderer renderer;
     RecordingAudio audio;
     EngineConfig cfg;
-    cfg.sceneDir = std::string(TWINLINE_SOURCE_DIR) + "/tests/net/scenes";
+    cfg.scenes = std::make_shared<FileAssetSource>(std::string(TWINLINE_SOURCE_DIR) + "/tests/net/scenes");
     Engine engine(cfg, renderer, audio);
     NullHttp http;
     Services::http = &http;

@@ -112,12 +112,13 @@ TEST_F(SdlRendering, ALongRunKeepsItsLastGlyph) {
     }
 }
 
-TEST_F(SdlRendering, LongTextWrapsOrShrinksToItsRect) {
+TEST_F(SdlRendering, LongTextWrapsShrinksOrIsCutToItsRect) {
     std::string longText = "Connect two equal pictures with at most three straight lines";
     Rect rect{20, 100, 300, 40};
-    Pixels overflow = draw({textCmd(longText, rect, 32, false)});
-    EXPECT_GT(overflow.inked({0, 100, 20, 40}, clear) + overflow.inked({320, 100, 320, 40}, clear), 0)
-        << "without shrinking one long line spills out";
+    Pixels cut = draw({textCmd(longText, rect, 32, false)});
+    EXPECT_GT(cut.inked(rect, clear), 50);
+    EXPECT_EQ(cut.inked({0, 0, 20, 360}, clear) + cut.inked({321, 0, 319, 360}, clear), 0)
+        << "one line too long even at its smallest size is cut, not spilled";
     Pixels shrunk = draw({textCmd(longText, rect, 32, false, 8)});
     EXPECT_GT(shrunk.inked(rect, clear), 50);
     EXPECT_EQ(shrunk.inked({0, 0, 20, 360}, clear) + shrunk.inked({321, 0, 319, 360}, clear), 0)

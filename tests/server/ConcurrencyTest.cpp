@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -151,6 +152,61 @@ TEST(LoopGroupTest, ConnectionsAreSpreadOverTheLoopsAndEachIsServedOnItsOwn) {
     group->stop();
     server.join();
     EXPECT_EQ(loopsSeen.size(), 4u);  // eight connections, two on each loop
+}
+
+// A loop held by one request shows how long in its figure, and a request that waited for a
+// worker past its time is refused instead of run.
+TEST(LoopGroupTest, AHeldLoopShowsInItsFigureAndARequestQueuedPastItsTimeIsNotRun) {
+    ListenResult listening = openListenSocket("127.0.0.1", 0, false);
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    WorkerPool workers(1);
+    ConnectionLimits limits;
+    limits.requestTimeout = std::chrono::milliseconds(300);
+    std::atomic<bool> release{false};
+    std::atomic<int> slowRuns{0};
+    auto group = std::make_unique<LoopGroup>(
+        listening.fd, 2, limits, workers,
+        [&](HttpRequest& req) {
+            if (req.path == "/hold") {
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else if (req.path == "/slow") {
+                ++slowRuns;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            HttpResponse res;
+            res.body = "{}";
+            return res;
+        },
+        [](const HttpRequest& req) { return req.path == "/slow"; });
+    std::thread server([&] { EXPECT_TRUE(group->run()); });
+    auto mostStalled = [&] {
+        std::chrono::milliseconds most{0};
+        for (const auto& state : group->states()) most = std::max(most, state.stalled);
+        return most;
+    };
+    {
+        test::RawConnection held(listening.port);
+        held.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+        for (int i = 0; i < 200 && mostStalled() < std::chrono::milliseconds(100); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GE(mostStalled(), std::chrono::milliseconds(100));
+        release = true;
+        EXPECT_EQ(test::RawConnection::answersIn(held.readAnswers(1)), 1);
+        for (int i = 0; i < 200 && mostStalled() > std::chrono::milliseconds(0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(mostStalled(), std::chrono::milliseconds(0));
+    }
+    {
+        test::RawConnection first(listening.port), second(listening.port);
+        first.send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        second.send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_NE(first.readAnswers(1).find("HTTP/1.1 200"), std::string::npos);
+        EXPECT_NE(second.readAnswers(1).find("HTTP/1.1 503"), std::string::npos);
+        EXPECT_EQ(slowRuns.load(), 1);
+    }
+    group->stop();
+    server.join();
 }
 
 }  // namespace

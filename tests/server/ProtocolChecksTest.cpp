@@ -1,10 +1,10 @@
 // The checks on request text that run before anything reaches storage.
 #include <gtest/gtest.h>
 
-#include "protocol/Wire.h"
 #include "protocol/RewardTable.h"
 #include "protocol/UnicodeText.h"
 #include "protocol/Week.h"
+#include "protocol/Wire.h"
 #include "service/RankCache.h"
 
 namespace tw::server {
@@ -118,6 +118,11 @@ TEST(UnicodeText, NameKeyIgnoresCaseInEveryScript) {
     EXPECT_EQ(userNameKey("ΣΊΣΥΦΟΣ"), userNameKey("σίσυφος"));
     EXPECT_EQ(userNameKey("e\xcc\x81lan"), userNameKey("\xc3\xa9lan"));  // composed or not
     EXPECT_NE(userNameKey("alice"), userNameKey("alice2"));
+    EXPECT_EQ(userNameKey("\uFF4Cook"), userNameKey("look"));     // fullwidth
+    EXPECT_EQ(userNameKey("\u2160\u2161"), userNameKey("iii"));   // Roman numerals
+    EXPECT_EQ(userNameKey("ad\u00ADmin"), userNameKey("admin"));  // default-ignorables fall out
+    EXPECT_EQ(legacyUserNameKey("\uFF4Cook"), "\uFF4Cook");
+    EXPECT_EQ(legacyUserNameKey("ALICE"), userNameKey("alice"));
 }
 
 TEST(Week, MondayToSundayUtcWithIsoNames) {

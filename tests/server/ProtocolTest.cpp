@@ -113,6 +113,56 @@ TEST_P(Protocol, SavedRubiesExperienceAndAvatarComeBack) {
     EXPECT_EQ(got.data()["user_data"]["total_ruby"], 50);
 }
 
+// The game's whole progress is kept as it sends it and answered whole; the rubies are the
+// counters' (a save without "user_data", as an older game sends, keeps the progress there).
+TEST_P(Protocol, TheProgressIsKeptWholeWithinItsSizeLimit) {
+    Account a = server->registerUser("keeper1");
+    auto saveWith = [&](int ruby, const std::string& userData) {
+        return server->post("/savedata/" + a.userId,
+                            {{"total_ruby", std::to_string(ruby)}, {"user_exp", "40"}, {"user_data", userData}},
+                            a.token);
+    };
+    const std::string progress = R"({"total_ruby":12,"store":{"mode_0_1_current_level":7,"battle_list_0":"{\"isWin\":true}"}})";
+    ASSERT_TRUE(saveWith(12, progress).ok());
+    Answer got = server->post("/getuserdata/" + a.userId, {{"user_id", a.userId}}, a.token);
+    ASSERT_TRUE(got.ok()) << got.text;
+    EXPECT_EQ(got.data()["user_data"], nlohmann::json::parse(progress));
+
+    ASSERT_TRUE(save(a, 13, 41).ok());
+    Answer login = server->post("/login/1", {{"username", "keeper1"}, {"user_pass", a.password}});
+    EXPECT_EQ(login.data()["user_data"]["store"]["mode_0_1_current_level"], 7);
+    EXPECT_EQ(login.data()["user_data"]["total_ruby"], 13);
+
+    const struct {
+        const char* what;
+        std::string userData;
+        const char* refusal;
+    } bad[] = {
+        {"not JSON", "{oops", "Invalid data"},
+        {"not an object", "[1,2]", "Invalid data"},
+        {"nested without end", std::string(100, '[') + std::string(100, ']'), "Invalid data"},
+        {"over 64 KB", R"({"store":{"x":")" + std::string(64 * 1024, 'a') + R"("}})", "The saved progress is too large"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        EXPECT_TRUE(saveWith(99, b.userData).refused(b.refusal));
+    }
+    got = server->post("/getuserdata/" + a.userId, {}, a.token);
+    EXPECT_EQ(got.data()["user_data"]["total_ruby"], 13) << "a refused save changes nothing";
+    EXPECT_EQ(got.data()["user_data"]["store"]["mode_0_1_current_level"], 7);
+    // Just under the limit is kept.
+    const std::string big = R"({"store":{"x":")" + std::string(64 * 1024 - 40, 'b') + R"("}})";
+    EXPECT_TRUE(saveWith(14, big).ok());
+}
+
+// A refused token says so beside its message, for a game that asks for the password again.
+TEST_P(Protocol, AnEndedSessionIsMarkedInTheRefusal) {
+    Account a = server->registerUser("ended1");
+    Answer r = server->post("/savedata/" + a.userId, {{"total_ruby", "1"}, {"user_exp", "1"}}, "not-a-token");
+    EXPECT_TRUE(r.refused("Please log in again"));
+    EXPECT_EQ(r.body["session_ended"], 1) << r.text;
+}
+
 TEST_P(Protocol, RegistrationChecksTheForm) {
     ASSERT_FALSE(server->registerUser("Taken_Name").token.empty());
     struct Case {

@@ -64,6 +64,12 @@ public:
     bool trySend(const std::string& s) {
         return ::send(_fd, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size());
     }
+    // Waits up to `ms` for something to arrive and returns it; empty on close or time-out.
+    std::string readNowOrWait(int ms) {
+        pollfd p{_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return {};
+        return readNow();
+    }
     // What has arrived so far, without waiting.
     std::string readNow() {
         std::string in;

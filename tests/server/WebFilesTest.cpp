@@ -328,7 +328,7 @@ TEST_F(WebFiles, TheApiKeepsItsAddresses) {
     // A file named like an API address is never served in its place.
     Reply health = fetch(port, "GET", "/health");
     EXPECT_EQ(health.status, 200);
-    EXPECT_EQ(health.body, R"({"status":"ok"})");
+    EXPECT_EQ(nlohmann::json::parse(health.body, nullptr, false).value("status", ""), "ok") << health.body;
     EXPECT_EQ(fetch(port, "GET", "/login").status, 404);
     EXPECT_EQ(fetch(port, "GET", "/login/1").status, 405);
     Account a = server->registerUser("webplayer");

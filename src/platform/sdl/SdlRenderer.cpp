@@ -92,6 +92,8 @@ SdlRenderer::~SdlRenderer() {
     if (_surface) SDL_FreeSurface(_surface);
 }
 
+std::pair<int, int> SdlRenderer::textSize(const DrawCmd& cmd) { return _text ? _text->drawnSize(cmd) : std::pair<int, int>{0, 0}; }
+
 bool SdlRenderer::hasPicture(const std::string& path) { return _library.hasImage(path); }
 
 void SdlRenderer::_flushGeometry() {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/DrawList.h"
 #include "platform/sdl/Geometry.h"
@@ -33,6 +34,8 @@ public:
     const char* rendererName() const { return _name.c_str(); }
     // Draws without presenting (benchmarks measure this).
     void draw(const DrawList& list);
+    // The size a text command is drawn at, after shrinking to fit and cutting with an ellipsis.
+    std::pair<int, int> textSize(const DrawCmd& cmd);
     // Reads the pixels drawn last (before present) as an RGBA surface; caller frees.
     SDL_Surface* readPixels();
 

@@ -26,7 +26,7 @@ std::string keyOf(const DrawCmd& c) {
     k += std::to_string(int(std::lround(c.fontPx))) + "/" + std::to_string(int(std::lround(c.minFontPx))) +
          "/" + std::to_string(int(c.rect.w)) + "x" + std::to_string(int(c.rect.h)) + "/" +
          std::to_string(int(c.hAlign)) + std::to_string(int(c.vAlign)) + (c.wrap ? "w" : "n") +
-         (c.bold ? "b" : "r");
+         (c.bold ? "b" : "r") + (c.keepEnd ? "e" : "");
     return k;
 }
 // Columns from the left edge to the last one with any ink.
@@ -210,6 +210,7 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
         px = best;
         lines = _layout(cmd, px, width, height);
     }
+    if (!cmd.wrap && width > cmd.rect.w) lines = _cutToFit(cmd, px, width, height);
     if (width <= 0 || height <= 0) return e;
     // Render first: a run drawn as one piece can be wider than the sum of its words' advances
     // (rounding, kerning, synthetic bold), and the block must hold all of its ink.
@@ -285,13 +286,88 @@ SdlText::Entry SdlText::_make(const DrawCmd& cmd) {
     return e;
 }
 
-void SdlText::draw(const DrawCmd& cmd) {
-    if (cmd.spans.empty() || cmd.fontPx < 1) return;
+namespace {
+
+// Code points of UTF-8 text, each as its bytes.
+std::vector<std::string> codePoints(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = 1;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0xF0) n = 4;
+        else if (c >= 0xE0) n = 3;
+        else if (c >= 0xC0) n = 2;
+        n = std::min(n, s.size() - i);
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<SdlText::Line> SdlText::_cutToFit(const DrawCmd& cmd, int px, int& width, int& height) {
+    // The first `keep` code points of all spans, then the ellipsis in the last span's colour
+    // (or, keeping the end, the last `keep`).
+    struct Piece {
+        size_t span;
+        std::string bytes;
+    };
+    std::vector<Piece> all;
+    for (size_t si = 0; si < cmd.spans.size(); ++si)
+        for (auto& cp : codePoints(cmd.spans[si].text)) all.push_back({si, cp});
+    auto build = [&](size_t keep) {
+        DrawCmd cut = cmd;
+        for (auto& sp : cut.spans) sp.text.clear();
+        if (cmd.keepEnd) {
+            // The last `keep` code points, as far as they fit: the start scrolls out of view.
+            for (size_t i = all.size() - keep; i < all.size(); ++i) cut.spans[all[i].span].text += all[i].bytes;
+            return cut;
+        }
+        size_t last = 0;
+        for (size_t i = 0; i < keep; ++i) {
+            cut.spans[all[i].span].text += all[i].bytes;
+            last = all[i].span;
+        }
+        // Spaces before the ellipsis would only widen it.
+        std::string& tail = cut.spans[last].text;
+        while (!tail.empty() && tail.back() == ' ') tail.pop_back();
+        tail += "…";
+        return cut;
+    };
+    size_t lo = 0, hi = all.empty() ? 0 : all.size() - 1, best = 0;
+    while (lo <= hi && hi < all.size()) {
+        const size_t mid = (lo + hi) / 2;
+        int w = 0, h = 0;
+        _layout(build(mid), px, w, h);
+        if (w <= cmd.rect.w) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            if (mid == 0) break;
+            hi = mid - 1;
+        }
+    }
+    return _layout(build(best), px, width, height);
+}
+
+SdlText::Entry& SdlText::_entry(const DrawCmd& cmd) {
     std::string key = keyOf(cmd);
     auto it = _cache.find(key);
     if (it == _cache.end()) it = _cache.emplace(key, _make(cmd)).first;
-    Entry& e = it->second;
-    e.lastUsed = _frame;
+    it->second.lastUsed = _frame;
+    return it->second;
+}
+
+std::pair<int, int> SdlText::drawnSize(const DrawCmd& cmd) {
+    if (cmd.spans.empty() || cmd.fontPx < 1) return {0, 0};
+    Entry& e = _entry(cmd);
+    return e.texture ? std::pair<int, int>{e.w, e.h} : std::pair<int, int>{0, 0};
+}
+
+void SdlText::draw(const DrawCmd& cmd) {
+    if (cmd.spans.empty() || cmd.fontPx < 1) return;
+    Entry& e = _entry(cmd);
     if (!e.texture) return;
     const Rect& r = cmd.rect;
     float x = cmd.hAlign == HAlign::Left    ? r.x

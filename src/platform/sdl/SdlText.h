@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     SdlText& operator=(const SdlText&) = delete;
 
     void draw(const DrawCmd& cmd);
+    // The size the text of cmd is drawn at (after shrinking and cutting); 0 × 0 when nothing is.
+    std::pair<int, int> drawnSize(const DrawCmd& cmd);
     // Frees textures no frame used for a while.
     void endFrame();
     size_t cachedCount() const { return _cache.size(); }
@@ -52,6 +55,9 @@ private:
     std::vector<Line> _layout(const DrawCmd& cmd, int px, int& width, int& height);
     SDL_Surface* _renderToken(const Token& t, int px);
     Entry _make(const DrawCmd& cmd);
+    Entry& _entry(const DrawCmd& cmd);
+    // A line that does not fit even at the smallest size, cut to fit with an ellipsis.
+    std::vector<Line> _cutToFit(const DrawCmd& cmd, int px, int& width, int& height);
 
     SDL_Renderer* _renderer;
     bool _ttfInit = false;

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/AppForeground.h"
 #include "engine/Engine.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -80,7 +81,12 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                        e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 _needsRedraw = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                reportGoingToBackground();
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            reportGoingToBackground();
             break;
         case SDL_KEYDOWN:
             // The Android back key, whatever key code the platform maps it to.

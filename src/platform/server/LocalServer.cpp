@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <spdlog/spdlog.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ constexpr const char* kPortFile = "server.json";  // {"pid": P, "port": N} of th
 constexpr const char* kSeededMark = "seeded";
 constexpr const char* kOutFile = "server.out";  // the server's stdout: its "listening on" line
 constexpr const char* kLogFile = "server.log";
+constexpr const char* kGamesLock = "games.lock";  // shared-locked by every game using the server
 
 // Starts argv[0] with stdout to outFile (truncated) and stderr to logFile (appended).
 pid_t spawnChild(const std::vector<std::string>& argv, const std::string& outFile,
@@ -168,12 +170,26 @@ void LocalServer::_run(LocalServerConfig c, Ready ready) {
         give("");
         return;
     }
-    // One that another run of the game left running is reused.
+    // One that another game runs is reused: while this game holds the lock, it stays.
     nlohmann::json known = nlohmann::json::parse(readFile(fs::path(c.dataDir) / kPortFile), nullptr, false);
     if (known.is_object() && known.value("port", 0) > 0 && healthy(known.value("port", 0))) {
-        _port = known.value("port", 0);
-        spdlog::info("local server: reusing the one on port {}", _port.load());
-        give("http://127.0.0.1:" + std::to_string(_port.load()) + "/");
+        if (_joinGames(c.dataDir, 0)) {
+            if (healthy(known.value("port", 0))) {
+                _port = known.value("port", 0);
+                spdlog::info("local server: reusing the one on port {}", _port.load());
+                give("http://127.0.0.1:" + std::to_string(_port.load()) + "/");
+                return;
+            }
+        } else {
+            spdlog::info("local server: the one on port {} is stopping; starting another",
+                         known.value("port", 0));
+        }
+    }
+    // A server that is stopping holds the lock until it has ended.
+    if (_gamesFd < 0 && !_joinGames(c.dataDir, 10)) {
+        spdlog::warn("local server: {} stays locked; accounts and battles are offline",
+                     (fs::path(c.dataDir) / kGamesLock).string());
+        give("");
         return;
     }
     if (c.seedBots > 0 && !fs::exists(fs::path(c.dataDir) / kSeededMark)) _seed(c);
@@ -185,6 +201,20 @@ void LocalServer::_run(LocalServerConfig c, Ready ready) {
     }
     _port = port;
     give("http://127.0.0.1:" + std::to_string(port) + "/");
+}
+
+bool LocalServer::_joinGames(const std::string& dataDir, double seconds) {
+    if (_gamesFd < 0) {
+        // Close-on-exec: no other child of the game (a browser opener) may keep the lock.
+        _gamesFd = ::open((fs::path(dataDir) / kGamesLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (_gamesFd < 0) return false;
+    }
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (::flock(_gamesFd, LOCK_SH | LOCK_NB) == 0) return true;
+        if (_stopping || Clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool LocalServer::_waitChild(pid_t pid, double seconds, int& status) {
@@ -233,8 +263,9 @@ bool LocalServer::_seed(const LocalServerConfig& c) {
 int LocalServer::_serve(const LocalServerConfig& c) {
     const fs::path dir(c.dataDir);
     const fs::path out = dir / kOutFile;
-    std::vector<std::string> argv{c.executable, "--data-dir", c.dataDir, "--listen", "127.0.0.1:0",
-                                  "--threads",  "8",         "--log-level", "warn"};
+    std::vector<std::string> argv{c.executable, "--data-dir",  c.dataDir, "--listen",
+                                  "127.0.0.1:0", "--threads",   "8",       "--log-level",
+                                  "warn",        "--stop-when-games-end", (dir / kGamesLock).string()};
     argv.insert(argv.end(), c.serverArgs.begin(), c.serverArgs.end());
     pid_t pid = spawnChild(argv, out.string(), (dir / kLogFile).string());
     if (pid <= 0) return 0;
@@ -272,6 +303,13 @@ void LocalServer::stop() {
         std::lock_guard<std::mutex> lock(_stopMutex);
         pid = _child.exchange(-1);
     }
+    // Another game still playing keeps the server this one started: it stops by itself once
+    // that game lets go of the lock.
+    const bool alone = _gamesFd >= 0 && ::flock(_gamesFd, LOCK_EX | LOCK_NB) == 0;
+    if (pid > 0 && !alone && _gamesFd >= 0) {
+        spdlog::info("local server: another game uses pid {}; it stays", pid);
+        pid = -1;
+    }
     if (pid > 0) {
         ::kill(pid, SIGTERM);
         int status = 0;
@@ -286,6 +324,10 @@ void LocalServer::stop() {
         std::error_code ec;
         if (known.is_object() && known.value("pid", -1) == pid)
             fs::remove(fs::path(_dataDir) / kPortFile, ec);
+    }
+    if (_gamesFd >= 0) {
+        ::close(_gamesFd);
+        _gamesFd = -1;
     }
     _port = 0;
 }

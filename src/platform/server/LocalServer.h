@@ -22,8 +22,11 @@ struct LocalServerConfig {
 // reuses a server that already answers from the folder's pid/port file, or else seeds the
 // folder on its first run and starts the server as a child process (no shell) on a free port.
 // `ready` then runs once on that thread with the base address ("http://127.0.0.1:PORT/"), or
-// with "" when no server could be had. stop() (and the destructor) ends a child this object
-// started: SIGTERM, then it is reaped.
+// with "" when no server could be had. Every game that uses the folder's server holds a shared
+// lock on its "games.lock" for as long as it runs; the server it starts stops by itself once no
+// game holds it, however the games ended (a crash or kill -9 included). stop() (and the
+// destructor) lets go of the lock and ends a child this object started unless another game
+// still uses it.
 class LocalServer {
 public:
     using Ready = std::function<void(const std::string& baseUrl)>;
@@ -51,6 +54,9 @@ private:
     bool _seed(const LocalServerConfig& c);
     int _serve(const LocalServerConfig& c);
     bool _waitChild(pid_t pid, double seconds, int& status);
+    // Takes the shared lock of the folder's games, waiting up to `seconds` for a server that
+    // is stopping; false when it could not.
+    bool _joinGames(const std::string& dataDir, double seconds);
 
     std::thread _worker;
     std::atomic<bool> _stopping{false};
@@ -58,6 +64,7 @@ private:
     std::atomic<int> _port{0};
     std::mutex _stopMutex;
     std::string _dataDir;
+    int _gamesFd = -1;  // holds the shared lock of the games using the folder's server
 };
 
 }  // namespace tw

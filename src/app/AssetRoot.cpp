@@ -1,4 +1,4 @@
-#include "engine/AssetRoot.h"
+#include "app/AssetRoot.h"
 
 #include <cstdlib>
 #include <filesystem>
