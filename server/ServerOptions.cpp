@@ -89,6 +89,10 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
     app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
         ->capture_default_str();
+    app.add_option("--drain-seconds", o.drainSeconds,
+                   "After SIGTERM, answer /health 503 \"draining\" this long before stopping")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--request-timeout", o.http.requestTimeoutSeconds,
                    "Seconds a whole request (head and body) may take to arrive")
         ->capture_default_str()

@@ -27,6 +27,7 @@ struct ServerOptions {
     bool freshDatabase = false;
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
+    double drainSeconds = 0;  // after SIGTERM, /health says "draining" this long before the stop
     std::string gamesLock;  // a game's own server: stops once no game holds this file's lock
     std::vector<std::string> trustedProxies;
     bool forwardedFor = false;  // the older form of trusting this machine's own proxy

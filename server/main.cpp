@@ -56,14 +56,24 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     std::fflush(stdout);
 
     std::atomic<bool> stopping = false;
+    std::atomic<bool> ended = false;  // the loops stopped by themselves
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&signals, &sig);
         stopping = true;
-        spdlog::info("signal {}: finishing the requests in flight", sig);
+        if (options.drainSeconds > 0 && !ended) {
+            // The balancer sees /health fail and stops sending; a second signal stops at once.
+            spdlog::info("signal {}: draining for {} s", sig, options.drainSeconds);
+            http.drain();
+            const auto ns = static_cast<long>(options.drainSeconds * 1e9);
+            const timespec wait{ns / 1'000'000'000, ns % 1'000'000'000};
+            if (sigtimedwait(&signals, nullptr, &wait) > 0) spdlog::info("second signal: stopping now");
+        }
+        spdlog::info("finishing the requests in flight");
         http.stop();
     });
     const bool ok = http.run();
+    ended = true;
     if (!stopping) pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     spdlog::info("stopped");

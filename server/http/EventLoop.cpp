@@ -428,7 +428,7 @@ bool EventLoop::_dispatch(Connection& c) {
 void EventLoop::_setAnswer(Connection& c, const HttpResponse& res) {
     c.busy = false;
     ++c.served;
-    const bool keep = c.keepAlive && !_stopping && c.served < _limits.maxRequestsPerConnection;
+    const bool keep = c.keepAlive && !_stopping && !res.close && c.served < _limits.maxRequestsPerConnection;
     c.out = serializeResponse(res, c.headRequest, !keep, c.http10);
     c.outPos = 0;
     c.writeSince = Clock::now();
@@ -494,7 +494,14 @@ void EventLoop::_sweep() {
                 _arm(c.requestSince + _limits.requestTimeout);
             }
         } else if (now - c.idleSince >= _limits.idleTimeout || _stopping) {
-            _close(c);
+            // A request that arrived since the last wake-up is served: closing over it would
+            // answer the proxy that sent it with a reset.
+            char byte = 0;
+            if (!_stopping && ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+                _pump(c);
+            } else {
+                _close(c);
+            }
         } else {
             _arm(c.idleSince + _limits.idleTimeout);
         }

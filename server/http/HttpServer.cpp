@@ -147,6 +147,18 @@ HttpServer::HttpServer(GameService& service, HttpSettings settings)
 HttpServer::~HttpServer() = default;
 
 HttpResponse HttpServer::handle(HttpRequest& req) {
+    if (!_draining) return _answer(req);
+    HttpResponse res;
+    if (req.path == "/health") {
+        answer(res, 503, nlohmann::json{{"status", "draining"}});
+    } else {
+        res = _answer(req);
+    }
+    res.close = true;
+    return res;
+}
+
+HttpResponse HttpServer::_answer(HttpRequest& req) {
     const auto started = std::chrono::steady_clock::now();
     HttpResponse res;
     Args segs = pathSegments(req.path);

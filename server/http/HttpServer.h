@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,9 @@ public:
     // Serves until stop(); requests in flight are finished first.
     bool run();
     void stop();
+    // Before a stop: /health answers 503 "draining" so that balancers send nothing new, and
+    // every answer closes its connection, so that none is left idle for a balancer to reuse.
+    void drain() { _draining = true; }
 
     // Serves these files at every address outside the API's (the API's names always win).
     void serveFiles(std::shared_ptr<FileSource> files) { _files = std::move(files); }
@@ -55,6 +59,7 @@ public:
     HttpResponse handle(HttpRequest& req);
 
 private:
+    HttpResponse _answer(HttpRequest& req);
     // 200 while storage answers, most writes succeed and no loop or worker queue keeps work
     // waiting past the request timeout; else 503 with the reason.
     void _health(HttpResponse& res);
@@ -69,6 +74,7 @@ private:
     std::string _lastHealthProblem;
     int _port = 0;
     std::string _bindError;
+    std::atomic<bool> _draining{false};
 };
 
 }  // namespace tw::server

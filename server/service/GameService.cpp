@@ -113,12 +113,35 @@ GameService::GameService(Storage& storage, ServiceSettings settings)
     : _storage(storage),
       _settings(std::move(settings)),
       _boards(loadBoardLimits()),
-      _pairLimiter(_settings.loginFailuresPerMinute, std::chrono::seconds(60)),
-      _addressLimiter(_settings.loginFailuresPerAddress, std::chrono::seconds(60)),
-      _accountLimiter(_settings.loginFailuresPerAccount, std::chrono::seconds(15 * 60)),
-      _registrations(_settings.registrationsPerAddress, std::chrono::seconds(3600)),
+      _attempts(storage.attemptLedger(LoginLimits{_settings.loginFailuresPerMinute,
+                                                  _settings.loginFailuresPerAddress,
+                                                  _settings.loginFailuresPerAccount, 15 * 60,
+                                                  _settings.registrationsPerAddress})),
       _ranks(storage, _settings.minRankCups, _settings.topCount, _settings.rankRefresh),
-      _hashSlots(std::max(1, _settings.hashConcurrency)) {}
+      _hashSlots(std::max(1, _settings.hashConcurrency)) {
+    SessionWatch watch;
+    watch.ended = [this](const std::string& digest) {
+        ++_sessionEnds;
+        _forgetSession(digest);
+    };
+    watch.listening = [this](bool on) {
+        ++_sessionEnds;
+        _cacheSessions = on;
+        if (!on) {
+            std::lock_guard lock(_sessionMutex);
+            _sessions.clear();
+        }
+    };
+    // Shared storage: nothing is kept until the watch listens.
+    if (_storage.watchEndedSessions(std::move(watch))) _cacheSessions = false;
+}
+
+GameService::~GameService() { _storage.watchEndedSessions({}); }
+
+void GameService::_forgetSession(const std::string& digest) {
+    std::lock_guard lock(_sessionMutex);
+    _sessions.erase(digest);
+}
 
 int64_t GameService::now() const { return _nowMicros() / 1'000'000; }
 
@@ -200,7 +223,8 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
     const auto checkedNow = std::chrono::steady_clock::now();
     std::optional<SessionRow> session;
     bool fresh = false;  // confirmed by storage (or renewed) now
-    {
+    const uint64_t endsBefore = _sessionEnds.load();
+    if (_cacheSessions) {
         std::shared_lock lock(_sessionMutex);
         auto it = _sessions.find(digest);
         if (it != _sessions.end() && it->second.userId == userId && it->second.expiresAt > t &&
@@ -219,10 +243,12 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
         _storage.extendSession(digest, session->expiresAt);
         fresh = true;
     }
-    if (fresh) {
+    if (fresh && _cacheSessions) {
         std::lock_guard lock(_sessionMutex);
-        if (_sessions.size() >= kSessionCacheSize) _sessions.clear();
-        _sessions[digest] = CachedSession{session->uid, userId, session->expiresAt, checkedNow};
+        if (_sessionEnds.load() == endsBefore) {
+            if (_sessions.size() >= kSessionCacheSize) _sessions.clear();
+            _sessions[digest] = CachedSession{session->uid, userId, session->expiresAt, checkedNow};
+        }
     }
     return session->uid;
 }
@@ -230,8 +256,11 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
 json GameService::_startSession(const UserRow& user) {
     const std::string token = crypto::newSessionToken();
     const int64_t t = now();
-    _storage.addSession(crypto::tokenDigest(token), user.uid, t + _settings.sessionSeconds, t,
-                        _settings.sessionsPerUser, _nowMicros());
+    for (const std::string& trimmed : _storage.addSession(crypto::tokenDigest(token), user.uid,
+                                                          t + _settings.sessionSeconds, t,
+                                                          _settings.sessionsPerUser, _nowMicros())) {
+        _forgetSession(trimmed);
+    }
     json data = _userAnswer(user);
     data["token"] = token;
     return okEnvelope(std::move(data));
@@ -249,39 +278,39 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             pass->size() > kMaxPasswordBytes || !isPlainText(*name)) {
             return failEnvelope(msg::kWrongLogin);
         }
-        // The owner at another address is not locked out by someone guessing elsewhere: the
-        // tight limit is per account and address; the per-address and per-account ones are
-        // far higher (an address may be a proxy of many players).
         const std::string nameKey = userNameKey(*name);
-        const std::string pairKey = nameKey + '\n' + caller.address;
-        if (_pairLimiter.blocked(pairKey) || _addressLimiter.blocked(caller.address) ||
-            _accountLimiter.blocked(nameKey)) {
-            return failEnvelope(msg::kTooManyAttempts);
-        }
         // An account kept under its name's older key (another took the new one) is found by it.
         std::optional<UserRow> user;
         if (const std::string legacy = legacyUserNameKey(*name); legacy != nameKey) {
             user = _storage.userByNameKey(legacy);
         }
         if (!user) user = _storage.userByNameKey(nameKey);
-        if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
+        // A device that holds a session of this account is its owner's: the account-wide limits
+        // (see AttemptLedger) never keep it out.
+        const bool ownersDevice = user && !caller.bearerToken.empty() && _authorize(user->userId, caller);
+        // Counted before the hash, so that parallel guesses cannot slip past the limits.
+        const int64_t attempt = _attempts->admitLogin(nameKey, caller.address, ownersDevice, _nowMicros());
+        if (attempt == 0) return failEnvelope(msg::kTooManyAttempts);
+        if (!_enterHash()) {
+            _attempts->release(attempt, nameKey, caller.address);
+            return failEnvelope(msg::kTooManyAttempts);
+        }
         bool ok = false;
         std::optional<std::string> rehash;
-        if (user) {
-            ok = crypto::verifyPassword(user->passwordHash, *pass);
-            if (ok && crypto::needsRehash(user->passwordHash)) rehash = _hash(*pass);
-        } else {
-            crypto::verifyAgainstDummy(*pass);
+        try {
+            if (user) {
+                ok = crypto::verifyPassword(user->passwordHash, *pass);
+                if (ok && crypto::needsRehash(user->passwordHash)) rehash = _hash(*pass);
+            } else {
+                crypto::verifyAgainstDummy(*pass);
+            }
+        } catch (...) {
+            _leaveHash();
+            throw;
         }
         _leaveHash();
-        if (!ok) {
-            _pairLimiter.recordFailure(pairKey);
-            _addressLimiter.recordFailure(caller.address);
-            _accountLimiter.recordFailure(nameKey);
-            return failEnvelope(msg::kWrongLogin);
-        }
-        _pairLimiter.clear(pairKey);
-        _accountLimiter.clear(nameKey);
+        if (!ok) return failEnvelope(msg::kWrongLogin);
+        _attempts->succeeded(attempt, nameKey, caller.address);
         if (rehash) _storage.setPasswordHash(user->uid, *rehash);
         return _startSession(*user);
     });
@@ -318,8 +347,7 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
         u.platform = (platform && (*platform == "ios" || *platform == "android")) ? *platform : "other";
         u.createdAt = now();
         // Every attempt that would cost a hash counts, so parallel requests cannot slip past.
-        if (_registrations.blocked(caller.address)) return failEnvelope(msg::kTooManyAttempts);
-        _registrations.recordFailure(caller.address);
+        if (!_attempts->admitRegistration(caller.address, _nowMicros())) return failEnvelope(msg::kTooManyAttempts);
         if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         auto hash = _hash(*pass);
         _leaveHash();
@@ -683,10 +711,7 @@ json GameService::logout(const std::string& userId, const Form&, const Caller& c
         if (!uid) return loginAgain();
         const std::string digest = crypto::tokenDigest(caller.bearerToken);
         _storage.endSession(digest, *uid);
-        {
-            std::lock_guard lock(_sessionMutex);
-            _sessions.erase(digest);
-        }
+        _forgetSession(digest);
         return okEnvelope();
     });
 }

@@ -16,7 +16,6 @@
 #include "protocol/RewardTable.h"
 #include "protocol/Wire.h"
 #include "service/BoardLimits.h"
-#include "service/LoginLimiter.h"
 #include "service/RankCache.h"
 #include "storage/Storage.h"
 
@@ -74,6 +73,9 @@ struct Caller {
 class GameService {
 public:
     GameService(Storage& storage, ServiceSettings settings);
+    ~GameService();
+    GameService(const GameService&) = delete;
+    GameService& operator=(const GameService&) = delete;
 
     nlohmann::json login(const std::string& gameId, const Form& form, const Caller& caller);
     nlohmann::json registerUser(const std::string& gameId, const Form& form, const Caller& caller);
@@ -119,10 +121,7 @@ private:
     Storage& _storage;
     const ServiceSettings _settings;
     BoardLimits _boards;
-    LoginLimiter _pairLimiter;
-    LoginLimiter _addressLimiter;
-    LoginLimiter _accountLimiter;
-    LoginLimiter _registrations;
+    std::unique_ptr<AttemptLedger> _attempts;
     std::atomic<int> _hashesWanted{0};
     std::atomic<int64_t> _testClockSeconds{0};
     RankCache _ranks;
@@ -132,8 +131,8 @@ private:
     std::string _healthProblem;  // empty: healthy at the last probe
 
     // Sessions confirmed by storage within the last minute: most requests need no session
-    // query. A logout drops its session here; in other processes it lives on for at most this
-    // long.
+    // query. A logout or a trim drops its session here, and other processes sharing the storage
+    // hear of it at once (while they cannot, they keep nothing).
     struct CachedSession {
         int64_t uid = 0;
         std::string userId;
@@ -144,6 +143,11 @@ private:
     static constexpr std::size_t kSessionCacheSize = 100'000;
     std::shared_mutex _sessionMutex;  // most requests only look up
     std::unordered_map<std::string, CachedSession> _sessions;
+    std::atomic<bool> _cacheSessions{true};
+    // Moves with every session ended elsewhere: a check that saw it move while it asked storage
+    // keeps nothing, since its answer may be older than the end.
+    std::atomic<uint64_t> _sessionEnds{0};
+    void _forgetSession(const std::string& digest);
 };
 
 }  // namespace tw::server

@@ -99,6 +99,23 @@ CREATE TABLE progress(
     user_data TEXT NOT NULL
 );
 )sql",
+        // Password attempts and registrations, counted where every process sees them. Unlogged:
+        // counts lost in a crash of the database only let a few more guesses through.
+        R"sql(
+CREATE UNLOGGED TABLE login_attempts(
+    id BIGSERIAL PRIMARY KEY,
+    name_key TEXT NOT NULL,
+    address TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    counts_for_account BOOLEAN NOT NULL DEFAULT TRUE,  -- false once the account logged in since
+    counts_for_pair BOOLEAN NOT NULL DEFAULT TRUE      -- false once it logged in from this address
+);
+CREATE INDEX login_attempts_by_name ON login_attempts(name_key, at);
+CREATE INDEX login_attempts_by_address ON login_attempts(address, at);
+CREATE INDEX login_attempts_by_time ON login_attempts(at);
+CREATE UNLOGGED TABLE registration_attempts(address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX registration_attempts_by_address ON registration_attempts(address, at);
+)sql",
         // Offers, seeds, moves and spans; see the SQLite schema.
         R"sql(
 CREATE TABLE battle_offers(
@@ -158,10 +175,32 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"insert_session",
          "INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES($1,$2,$3,$4)"},
         {"trim_sessions",
-         "DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
+         "WITH d AS (DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
          "(SELECT token_digest FROM sessions WHERE uid=$1 ORDER BY expires_at DESC, created_at DESC, "
-         "token_digest LIMIT $2)"},
-        {"end_session", "DELETE FROM sessions WHERE token_digest=$1 AND uid=$2"},
+         "token_digest LIMIT $2) RETURNING token_digest) "
+         "SELECT token_digest, pg_notify('twinline_sessions', token_digest) FROM d"},
+        // One lock per account and one per address (two key spaces), always taken in this order.
+        {"attempt_lock",
+         "SELECT pg_advisory_xact_lock(7265102, hashtext($1)), pg_advisory_xact_lock(7265103, hashtext($2))"},
+        {"attempt_counts",
+         "SELECT count(*) FILTER (WHERE address=$2 AND counts_for_pair AND at>$3), "
+         "count(*) FILTER (WHERE address=$2 AND counts_for_pair), count(*) FILTER (WHERE counts_for_account), "
+         "(SELECT count(*) FROM login_attempts WHERE address=$2 AND at>$3) "
+         "FROM login_attempts WHERE name_key=$1 AND at>$4"},
+        {"attempt_insert", "INSERT INTO login_attempts(name_key, address, at) VALUES($1,$2,$3) RETURNING id"},
+        {"attempt_release", "DELETE FROM login_attempts WHERE id=$1"},
+        {"attempt_settle",
+         "UPDATE login_attempts SET counts_for_account=FALSE, counts_for_pair=(counts_for_pair AND address<>$2) "
+         "WHERE name_key=$1 AND (counts_for_account OR (counts_for_pair AND address=$2))"},
+        {"attempts_expire", "DELETE FROM login_attempts WHERE at<=$1"},
+        {"registration_lock", "SELECT pg_advisory_xact_lock(7265104, hashtext($1))"},
+        {"registration_count", "SELECT count(*) FROM registration_attempts WHERE address=$1 AND at>$2"},
+        {"registration_insert", "INSERT INTO registration_attempts(address, at) VALUES($1,$2)"},
+        {"registrations_expire", "DELETE FROM registration_attempts WHERE at<=$1"},
+        // Every other process hears of an ended session at once (they keep checked ones a while).
+        {"end_session",
+         "WITH d AS (DELETE FROM sessions WHERE token_digest=$1 AND uid=$2 RETURNING token_digest) "
+         "SELECT pg_notify('twinline_sessions', token_digest) FROM d"},
         {"issue_offer",
          "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES($1,$2,$3,$4,$5) RETURNING id"},
         {"offer", "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=$1"},

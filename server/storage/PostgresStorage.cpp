@@ -3,7 +3,14 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <pqxx/notification>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "protocol/UnicodeText.h"
@@ -103,6 +110,8 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t poolSi
         throw StorageError(fmt::format("postgres: {}", e.what()));
     }
 }
+
+PostgresStorage::~PostgresStorage() { watchEndedSessions({}); }
 
 std::unique_ptr<pqxx::connection> PostgresStorage::_connect() const {
     try {
@@ -212,18 +221,20 @@ std::optional<std::string> PostgresStorage::userProgress(int64_t uid) {
     });
 }
 
-void PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                                 int keepPerUser, int64_t createdMicros) {
-    _run<pqxx::work>([&](pqxx::work& t) {
+std::vector<std::string> PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,
+                                                    int64_t now, int keepPerUser, int64_t createdMicros) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
         t.exec_prepared("drop_expired_sessions", uid, now);
         t.exec_prepared("insert_session", digest, uid, expiresAt, createdMicros);
-        t.exec_prepared("trim_sessions", uid, keepPerUser);
+        std::vector<std::string> trimmed;
+        for (const auto& r : t.exec_prepared("trim_sessions", uid, keepPerUser)) trimmed.emplace_back(r[0].c_str());
+        return trimmed;
     });
 }
 
 bool PostgresStorage::endSession(const std::string& digest, int64_t uid) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        return t.exec_prepared("end_session", digest, uid).affected_rows() > 0;
+        return !t.exec_prepared("end_session", digest, uid).empty();
     });
 }
 
@@ -536,6 +547,128 @@ std::vector<LegendRow> PostgresStorage::legends(int limit) {
         }
         return out;
     });
+}
+
+}  // namespace tw::server
+
+namespace tw::server {
+
+// Counts in the shared tables. Each admission holds the account's and the address's advisory
+// locks for its few statements (never during the hash), so parallel attempts on many processes
+// are counted one after the other, exactly as one process counts them.
+class PostgresStorage::Ledger final : public AttemptLedger {
+public:
+    Ledger(PostgresStorage& storage, LoginLimits limits) : _storage(storage), _limits(limits) {}
+
+    int64_t admitLogin(const std::string& nameKey, const std::string& address, bool ownersDevice,
+                       int64_t now) override {
+        _expire(now);
+        return _storage._run<pqxx::work>([&](pqxx::work& t) -> int64_t {
+            t.exec_prepared("attempt_lock", nameKey, address);
+            auto r = t.exec_prepared("attempt_counts", nameKey, address, now - kMinute,
+                                     now - _limits.accountWindowSeconds * 1'000'000)[0];
+            LoginCounts c{r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>(), r[3].as<int64_t>()};
+            if (!admitsLogin(c, _limits, ownersDevice)) return 0;
+            return t.exec_prepared("attempt_insert", nameKey, address, now)[0][0].as<int64_t>();
+        });
+    }
+
+    void release(int64_t attempt, const std::string&, const std::string&) override {
+        _storage._run<pqxx::nontransaction>(
+            [&](pqxx::nontransaction& t) { t.exec_prepared("attempt_release", attempt); });
+    }
+
+    void succeeded(int64_t attempt, const std::string& nameKey, const std::string& address) override {
+        _storage._run<pqxx::work>([&](pqxx::work& t) {
+            t.exec_prepared("attempt_release", attempt);
+            t.exec_prepared("attempt_settle", nameKey, address);
+        });
+    }
+
+    bool admitRegistration(const std::string& address, int64_t now) override {
+        _expire(now);
+        return _storage._run<pqxx::work>([&](pqxx::work& t) {
+            t.exec_prepared("registration_lock", address);
+            if (t.exec_prepared("registration_count", address, now - kHour)[0][0].as<int64_t>() >=
+                _limits.registrationsPerAddress) {
+                return false;
+            }
+            t.exec_prepared("registration_insert", address, now);
+            return true;
+        });
+    }
+
+private:
+    static constexpr int64_t kMinute = 60'000'000;
+    static constexpr int64_t kHour = 60 * kMinute;
+
+    // Rows past every window are dropped about once a minute by each process.
+    void _expire(int64_t now) {
+        int64_t due = _nextExpiry.load();
+        if (now < due || !_nextExpiry.compare_exchange_strong(due, now + kMinute)) return;
+        _storage._run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+            t.exec_prepared("attempts_expire", now - std::max(kMinute, _limits.accountWindowSeconds * 1'000'000));
+            t.exec_prepared("registrations_expire", now - kHour);
+        });
+    }
+
+    PostgresStorage& _storage;
+    const LoginLimits _limits;
+    std::atomic<int64_t> _nextExpiry{0};
+};
+
+std::unique_ptr<AttemptLedger> PostgresStorage::attemptLedger(const LoginLimits& limits) {
+    return std::make_unique<Ledger>(*this, limits);
+}
+
+// A connection of its own that LISTENs for ended sessions and hands each to the watch. When the
+// connection breaks it says so (the watch then trusts nothing it kept) and connects again.
+class PostgresStorage::Listener {
+public:
+    Listener(std::string conninfo, SessionWatch watch)
+        : _conninfo(std::move(conninfo)), _watch(std::move(watch)), _thread([this] { _loop(); }) {}
+    ~Listener() {
+        _stop = true;
+        _thread.join();
+    }
+
+private:
+    struct Receiver final : pqxx::notification_receiver {
+        Receiver(pqxx::connection_base& c, const SessionWatch& w)
+            : pqxx::notification_receiver(c, "twinline_sessions"), watch(w) {}
+        void operator()(const std::string& payload, int) override { watch.ended(payload); }
+        const SessionWatch& watch;
+    };
+
+    void _loop() {
+        bool warned = false;
+        while (!_stop) {
+            try {
+                pqxx::connection conn(_conninfo);
+                Receiver receiver(conn, _watch);
+                conn.get_notifs();
+                _watch.listening(true);
+                warned = false;
+                while (!_stop) conn.await_notification(0, 200'000);
+            } catch (const std::exception& e) {
+                if (!warned) spdlog::warn("postgres: listening for ended sessions: {}", e.what());
+                warned = true;
+            }
+            _watch.listening(false);
+            for (int i = 0; i < 5 && !_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    const std::string _conninfo;
+    const SessionWatch _watch;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+bool PostgresStorage::watchEndedSessions(SessionWatch watch) {
+    _listener.reset();
+    if (watch.ended) _listener = std::make_unique<Listener>(_conninfo, std::move(watch));
+    return true;
 }
 
 }  // namespace tw::server

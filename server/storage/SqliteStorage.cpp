@@ -357,9 +357,11 @@ std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
     return q.text(0);
 }
 
-void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                               int keepPerUser, int64_t createdMicros) {
+std::vector<std::string> SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,
+                                                  int64_t now, int keepPerUser, int64_t createdMicros) {
+    std::vector<std::string> trimmed;
     _writer->run([&](SqliteDb& db) {
+        trimmed.clear();
         db.query("DELETE FROM sessions WHERE uid=? AND expires_at<=?").bind(uid).bind(now).run();
         db.query("INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES(?,?,?,?)")
             .bind(digest)
@@ -367,15 +369,14 @@ void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t e
             .bind(expiresAt)
             .bind(createdMicros)
             .run();
-        db.query(
-              "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
-              "(SELECT token_digest FROM sessions WHERE uid=? "
-              "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?)")
-            .bind(uid)
-            .bind(uid)
-            .bind(int64_t{keepPerUser})
-            .run();
+        auto q = db.query(
+            "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
+            "(SELECT token_digest FROM sessions WHERE uid=? "
+            "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?) RETURNING token_digest");
+        q.bind(uid).bind(uid).bind(int64_t{keepPerUser});
+        while (q.step()) trimmed.push_back(q.text(0));
     });
+    return trimmed;
 }
 
 bool SqliteStorage::endSession(const std::string& digest, int64_t uid) {

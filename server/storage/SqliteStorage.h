@@ -41,7 +41,7 @@ public:
                       const std::optional<std::string>& userData) override;
     std::optional<std::string> userProgress(int64_t uid) override;
 
-    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
+    std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
     bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "protocol/RewardTable.h"
+#include "storage/AttemptLedger.h"
 
 // Everything the server keeps, behind one interface with one implementation per database.
 // Every method is safe to call from many threads at once; a write method returns only after
@@ -158,6 +161,13 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What another process sharing the storage did to sessions, as this process hears of it.
+struct SessionWatch {
+    std::function<void(const std::string& digest)> ended;  // that session was ended or trimmed
+    // false: sessions may end unheard (the watch is lost) until it is called with true again.
+    std::function<void(bool)> listening;
+};
+
 // Rank order: cups falling, then who reached them first, then uid.
 void sortByRank(std::vector<Standing>& standings);
 
@@ -185,8 +195,9 @@ public:
     virtual std::optional<std::string> userProgress(int64_t uid) = 0;
 
     // Sessions, by the digest of their token. addSession also drops the user's expired sessions
-    // and all but the newest keepPerUser (by expiry, then by creation, in microseconds).
-    virtual void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+    // and all but the newest keepPerUser (by expiry, then by creation, in microseconds); it
+    // returns the digests of the live sessions it trimmed.
+    virtual std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
                             int keepPerUser, int64_t createdMicros) = 0;
     // Ends the session of that digest when it belongs to uid; false when there was none.
     virtual bool endSession(const std::string& digest, int64_t uid) = 0;
@@ -194,6 +205,19 @@ public:
     virtual std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                                  int64_t now) = 0;
     virtual void extendSession(const std::string& digest, int64_t expiresAt) = 0;
+    // Calls watch.ended for every session another process ends, soon after. False when no other
+    // process can share this storage (nothing is ever called). An empty watch ends the calls:
+    // none runs once this returns.
+    virtual bool watchEndedSessions(SessionWatch watch) {
+        (void)watch;
+        return false;
+    }
+
+    // Where password attempts and registrations are counted: in this process, unless the storage
+    // is shared by many.
+    virtual std::unique_ptr<AttemptLedger> attemptLedger(const LoginLimits& limits) {
+        return std::make_unique<MemoryAttemptLedger>(limits);
+    }
 
     // Records. A battle's cups go to the week of nowMicros (or the next one not yet summed up)
     // and to the lifetime cups, once per digest. A new battle first redeems its ticket (one

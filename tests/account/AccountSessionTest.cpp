@@ -97,9 +97,12 @@ TEST_F(AccountSessionTest, ALoginWithServerProgressAsksAndEachChoiceKeepsItsRubi
         EXPECT_EQ(serverCopy(uid, token)["user_data"]["total_ruby"], 120) << "nothing sent before the choice";
 
         if (useServer) {
+            Config::setCurrentLevel(8);
             am().restoreUserData();
             EXPECT_EQ(Config::getRuby(), 120);
             EXPECT_EQ(Config::getExp(), 900);
+            // A copy of the rubies alone (what a server built for them keeps) takes only those.
+            EXPECT_EQ(Config::getCurrentLevel(), 8);
         } else {
             am().saveDataToServer(false);
             ASSERT_TRUE(waitFor([&] { return reports.count("save") == 1; }));

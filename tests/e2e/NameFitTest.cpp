@@ -91,6 +91,49 @@ TEST_F(NameFit, TheLongestNameStaysInsideEveryBoxThatShowsIt) {
     }
 }
 
+// Where a name sits on one line with other text, the two never meet, whatever the name.
+TEST_F(NameFit, TheLongestNameLeavesRoomForItsNeighbours) {
+    const struct {
+        const char* scene;
+        const char* name;
+        const char* neighbour;
+        const char* neighbourText;
+    } pairs[] = {
+        {"Title", "profileUsernameTxt", "profileLevelTxt", "Lv.100"},
+        {"Main", "battleMyName", "battleMyRubyIcon", nullptr},
+        {"Main", "battleOpponentName", "battleOpponentRubyIcon", nullptr},
+    };
+    // Left and right edges of a text as drawn in its box.
+    auto extent = [&](const DrawCmd& c) {
+        const float w = float(renderer->textSize(c).first);
+        const float x = c.hAlign == HAlign::Left    ? c.rect.x
+                        : c.hAlign == HAlign::Right ? c.rect.x + c.rect.w - w
+                                                    : c.rect.x + (c.rect.w - w) / 2;
+        return std::pair<float, float>{x, x + w};
+    };
+    std::string loaded;
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.name);
+        if (loaded != p.scene) {
+            if (loaded.empty())
+                startTitle(1280, 720, 7, p.scene);
+            else
+                ASSERT_EQ(send({{"cmd", "load"}, {"scene", p.scene}})["ok"], true);
+            advance(1);
+            loaded = p.scene;
+        }
+        Node* name = node(p.name);
+        Node* other = node(p.neighbour);
+        ASSERT_TRUE(name && other);
+        name->setPlainText(repeat("W", 32));
+        if (p.neighbourText) other->setPlainText(p.neighbourText);
+        auto a = drawnText(*name);
+        auto b = drawnText(*other);
+        ASSERT_TRUE(a && b);
+        EXPECT_LE(extent(*a).second, extent(*b).first) << "the name runs into its neighbour";
+    }
+}
+
 TEST_F(NameFit, InputsTakeWhatTheRuleAllowsAndScrollInsideTheirBox) {
     startTitle();
     click("accountButton");

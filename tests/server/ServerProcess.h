@@ -24,6 +24,8 @@ public:
     // "listening" line. False when it exits or stays silent; stderrText() then says why.
     bool start(const std::vector<std::string>& args);
     int port() const { return _port; }
+    // Talks to a server that something else started, on this port; nothing to stop.
+    void attach(int port) { _port = port; }
     bool running() const { return _pid > 0; }
     // SIGTERM, then waits; returns the exit status (-1 when it had to be killed).
     int stop();
