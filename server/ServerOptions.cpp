@@ -1,10 +1,13 @@
 #include "ServerOptions.h"
 
+#include <fmt/format.h>
 #include <sched.h>
 #include <spdlog/spdlog.h>
+#include <sys/statvfs.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -193,17 +196,39 @@ std::string finishServerOptions(ServerOptions& o) {
     return {};
 }
 
-std::unique_ptr<Storage> openStorage(const ServerOptions& o) {
+std::unique_ptr<Storage> openStorage(const ServerOptions& o, bool bulk) {
+    std::unique_ptr<Storage> storage;
     if (o.storage == "postgres") {
-        return std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
+        storage = std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
+    } else {
+        const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
+        if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
+            throw StorageError(problem);
+        }
+        // Started on a full disk, the server would answer every write with an error.
+        constexpr uint64_t kLeastFree = 8u << 20;
+        struct statvfs disk {};
+        if (::statvfs(o.dataDir.c_str(), &disk) == 0) {
+            const uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+            if (free < kLeastFree) {
+                throw StorageError(
+                    fmt::format("the disk of {} is full ({} KiB free, {} MiB needed): free some "
+                                "space, then start again",
+                                o.dataDir, free >> 10, kLeastFree >> 20));
+            }
+        }
+        // A reading connection for every thread that may run a request at once.
+        storage = std::make_unique<SqliteStorage>(
+            file, static_cast<std::size_t>(std::max(4, o.http.threads + o.http.blockingThreads)), bulk);
     }
-    const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
-    if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
-        throw StorageError(problem);
+    try {
+        storage->probe(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    } catch (const std::exception& e) {
+        throw StorageError(fmt::format("storage cannot write: {}", e.what()));
     }
-    // A reading connection for every thread that may run a request at once.
-    return std::make_unique<SqliteStorage>(
-        file, static_cast<std::size_t>(std::max(4, o.http.threads + o.http.blockingThreads)));
+    return storage;
 }
 
 }  // namespace tw::server

@@ -42,7 +42,8 @@ void addServerOptions(CLI::App& app, ServerOptions& options);
 // table); returns an error text, empty when all is well.
 std::string finishServerOptions(ServerOptions& options);
 
-// Opens the chosen storage; throws StorageError.
-std::unique_ptr<Storage> openStorage(const ServerOptions& options);
+// Opens the chosen storage and writes to it once; throws StorageError, also when the disk of
+// the SQLite database is (nearly) full. `bulk` for seeding.
+std::unique_ptr<Storage> openStorage(const ServerOptions& options, bool bulk = false);
 
 }  // namespace tw::server

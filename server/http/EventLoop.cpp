@@ -24,6 +24,8 @@ constexpr uint64_t kWakeTag = ~uint64_t{0} - 1;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Deadlines are seconds long: a few milliseconds late is fine, and saves wake-ups.
 constexpr auto kTimerSlack = std::chrono::milliseconds(5);
+// A sweep looks at every connection: at most this often, however the deadlines fall.
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // After the last answer the socket is drained for a while, so that unread input (a refused
 // body) does not turn the close into a reset that destroys the answer on its way.
 constexpr auto kLingerFor = std::chrono::seconds(2);
@@ -193,6 +195,7 @@ void EventLoop::_takeInbox() {
 }
 
 void EventLoop::_arm(Clock::time_point deadline) {
+    deadline = std::max(deadline, _lastSweep + kSweepEvery);
     if (deadline < _nextSweep) _nextSweep = deadline;
 }
 
@@ -471,6 +474,7 @@ void EventLoop::_close(Connection& c) {
 void EventLoop::_sweep() {
     const auto now = Clock::now();
     _nextSweep = Clock::time_point::max();
+    _lastSweep = now;
     for (auto& slot : _connections) {
         if (!slot || slot->busy) continue;
         Connection& c = *slot;

@@ -111,6 +111,7 @@ private:
 
     // The next deadline of any connection; max() when none is pending, and the loop sleeps.
     std::chrono::steady_clock::time_point _nextSweep = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point _lastSweep{};
     // Since when the loop has been handling its current events; zero while it waits for more.
     std::atomic<int64_t> _busySinceNs{0};
 

@@ -223,8 +223,7 @@ void HttpServer::_health(HttpResponse& res) {
     const auto writes = _writes.recent();
     body["writes"] = {{"failed", writes.failed}, {"total", writes.total}};
     if (problem.empty() && _writes.mostlyFailing()) {
-        problem = fmt::format("{} of {} writes failed in the last {} s", writes.failed, writes.total,
-                              WriteOutcomes::kSeconds);
+        problem = fmt::format("{} of the last {} writes failed", writes.failed, writes.total);
     }
     // A loop that keeps work waiting this long has stopped serving its connections.
     const auto bound = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));

@@ -135,7 +135,7 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase) {
     return {};
 }
 
-SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
+SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers, bool bulk)
     : _path(path), _readers(std::max<std::size_t>(1, readers), [path] {
           auto db = std::make_unique<SqliteDb>(path);
           db->exec("PRAGMA query_only=1");
@@ -153,10 +153,17 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         auto q = db->query("SELECT 1 FROM users LIMIT 1");
         if (q.step()) _markHoldsAccounts();
     }
-    db->exec("PRAGMA wal_autocheckpoint=0");
-    // The log file shrinks back to this after it starts over: above the size it starts over at,
-    // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
-    db->exec("PRAGMA journal_size_limit=268435456");
+    if (bulk) {
+        // Each commit past 1000 pages of log copies it (no reader holds it back): about 4 MiB.
+        db->exec("PRAGMA wal_autocheckpoint=1000");
+        db->exec("PRAGMA journal_size_limit=4194304");
+    } else {
+        db->exec("PRAGMA wal_autocheckpoint=0");
+        // The log file shrinks back to this after it starts over: above the size it starts over
+        // at, so that the writer does not cut the file (milliseconds, while every writer waits)
+        // each time.
+        db->exec("PRAGMA journal_size_limit=268435456");
+    }
     _writer = std::make_unique<SqliteWriter>(std::move(db), [this] {
         // Only the first commit after a pass takes the lock: the checkpointer sleeps till then.
         if (!_written.exchange(true)) {

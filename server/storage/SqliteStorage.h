@@ -25,7 +25,9 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase);
 class SqliteStorage final : public Storage {
 public:
     // Opens (or creates) the file and brings its schema up to date.
-    SqliteStorage(const std::string& path, std::size_t readers);
+    // `bulk`: one writer filling the database as fast as it can (seeding), whose log is copied
+    // into the database as it goes instead of growing until the end.
+    SqliteStorage(const std::string& path, std::size_t readers, bool bulk = false);
     ~SqliteStorage() override;
 
     std::string kind() const override { return "sqlite"; }

@@ -224,6 +224,8 @@ void AccountManager::restoreUserData() {
 
 bool AccountManager::hasUnsavedProgress() const {
     if (!isLogined()) return false;
+    // An avatar chosen while another request ran still has to go.
+    if (Config::needUpdateAvatar()) return true;
     return progress::digest(progress::collect(), Config::exp()) != savedDigest();
 }
 

@@ -177,6 +177,15 @@ TEST_F(AccountSessionTest, ProgressIsSavedWithinHalfAMinuteOnceAChoiceIsMadeAndW
     ASSERT_TRUE(settle());
     EXPECT_EQ(serverRubies(), 92);
     EXPECT_FALSE(am().hasUnsavedProgress());
+
+    // An avatar whose own save could not start (another request ran) goes with the next one.
+    am()._user.avatar_url = "7";
+    Config::needUpdateAvatar(true);
+    EXPECT_TRUE(am().hasUnsavedProgress());
+    advance(30);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(serverCopy(uid, AccountManager::accountToken())["avatar_url"], "7");
+    EXPECT_FALSE(am().hasUnsavedProgress());
 }
 
 TEST_F(AccountSessionTest, RestoreRetakesTheAccountAndItsRubies) {

@@ -213,6 +213,32 @@ TEST_F(ProgressKept, QuittingSendsWhatChangedSinceTheLastSave) {
     EXPECT_EQ(copy["data"]["user_data"]["store"]["mode_1_2_current_level"], 5) << copy;
 }
 
+// The choice left open when the game ended is asked again; until then the server's copy stays.
+TEST_F(ProgressKept, AChoiceLeftOpenIsAskedAgainAfterARestart) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("chooser", "secret1", "chooser@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    click("logoutBtn");
+    ASSERT_TRUE(waitFor([&] { return visible("loginBox"); }));
+    storeSet("mode_0_2_current_level", 8);
+    loginThroughPanel("chooser", "secret1");
+    ASSERT_TRUE(waitFor([&] { return visible("optionBox") && clientIdle(); }));
+    session.reset();  // quit without choosing
+    session = std::make_unique<DriverSession>(AppOptions{});
+    startTitle();
+    EXPECT_EQ(storeInt("account_choice_pending"), 1);
+    EXPECT_EQ(storeInt("account_logined"), 1);
+    ASSERT_TRUE(waitFor([&] { return visible("optionBox"); }));
+    play(30);
+    nlohmann::json copy = serverCopy();
+    EXPECT_FALSE(copy["user_data"]["store"].contains("mode_0_2_current_level")) << "nothing sent before the choice";
+    click("useLocalBtn");
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+    EXPECT_EQ(serverCopy()["user_data"]["store"]["mode_0_2_current_level"], 8);
+}
+
 // Ended while the lobby is open: the lobby shows the server's word, the title asks again.
 TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     startServer();

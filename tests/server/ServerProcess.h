@@ -31,11 +31,15 @@ public:
     int stop();
     // SIGKILL, no chance to finish anything.
     void kill9();
+    // How the last process ended that kill9() reaped (a start that failed included): its exit
+    // code, or minus the signal that ended it.
+    int lastExit() const { return _lastExit; }
     std::string stderrText() const;
 
 private:
     pid_t _pid = -1;
     int _port = 0;
+    int _lastExit = 0;
     std::string _logFile;
 };
 

@@ -1,0 +1,125 @@
+// The server on a small filesystem that fills up: /health says so while most writes fail and
+// recovers once they succeed, a start on a full disk is refused with a reason, and seeding keeps
+// its log small enough to fit.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "server/LiveServer.h"
+
+namespace tw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tmpfs of `megabytes` mounted over a folder, unmounted at the end however the test ends.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& dir, int megabytes) : _dir(dir) {
+        const std::string options = "size=" + std::to_string(megabytes) + "m";
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            _mounted = true;
+        } else {
+            _error = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (_mounted) ::umount2(_dir.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return _mounted; }
+    const std::string& error() const { return _error; }
+
+    // Takes every byte left with a file of its own.
+    void fill() {
+        std::ofstream out(_dir + "/filler", std::ios::binary | std::ios::app);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size()) && out.flush()) {
+        }
+    }
+    void empty() { fs::remove(_dir + "/filler"); }
+
+private:
+    std::string _dir;
+    bool _mounted = false;
+    std::string _error;
+};
+
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk = std::make_unique<SmallDisk>(server.dataDir(), 16);
+        if (!disk->mounted()) GTEST_SKIP() << "no filesystem can be mounted here: " << disk->error();
+    }
+    void TearDown() override {
+        server.process().stop();
+        disk.reset();
+    }
+
+    LiveServer server{"sqlite"};
+    std::unique_ptr<SmallDisk> disk;
+};
+
+TEST_F(FullDisk, HealthSaysSoWhileMostWritesFailAndRecoversWhenTheySucceed) {
+    ASSERT_EQ(server.start(), "");
+    const Account a = server.registerUser("disk_owner");
+    ASSERT_FALSE(a.token.empty());
+    ASSERT_EQ(server.request("GET", "/health").status, 200);
+    disk->fill();
+    int failed = 0;
+    for (int i = 0; i < 40; ++i) {
+        Answer saved =
+            server.post("/savedata/" + a.userId,
+                        {{"total_ruby", std::to_string(100 + i)}, {"user_exp", std::to_string(i)}}, a.token);
+        if (!saved.ok()) ++failed;
+    }
+    EXPECT_GT(failed, 20);
+    Answer down = server.request("GET", "/health");
+    EXPECT_EQ(down.status, 503) << down.text;
+    EXPECT_EQ(down.body.value("status", ""), "unavailable");
+
+    disk->empty();
+    Answer up;
+    for (int round = 0; round < 40 && up.status != 200; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            server.post("/savedata/" + a.userId, {{"total_ruby", "7"}, {"user_exp", std::to_string(round)}},
+                        a.token);
+        }
+        up = server.request("GET", "/health");
+    }
+    EXPECT_EQ(up.status, 200) << up.text;
+}
+
+TEST_F(FullDisk, AStartOnAFullDiskIsRefusedWithTheReason) {
+    ASSERT_EQ(server.start(), "");
+    ASSERT_FALSE(server.registerUser("disk_starter").token.empty());
+    server.process().stop();
+    disk->fill();
+    EXPECT_NE(server.start(), "");
+    EXPECT_GT(server.process().lastExit(), 0);  // an exit code, not a signal
+    EXPECT_NE(server.process().stderrText().find("is full"), std::string::npos)
+        << server.process().stderrText();
+    // With room again it starts, on the same accounts.
+    disk->empty();
+    ASSERT_EQ(server.start(), "");
+    EXPECT_TRUE(server.post("/login/1", {{"username", "disk_starter"}, {"user_pass", "secret-pass"}}).ok());
+}
+
+TEST_F(FullDisk, SeedingCopiesItsLogAsItGoes) {
+    // Eighty bots wrote a log of over 20 MB before (200 about 54 MB); the disk holds 16.
+    EXPECT_EQ(server.seed(80, 7), 0);
+    ASSERT_EQ(server.start(), "");
+    EXPECT_EQ(server.request("GET", "/health").status, 200);
+}
+
+}  // namespace
+}  // namespace tw::test
