@@ -11,6 +11,7 @@
 
 #include "account/AccountManager.h"
 #include "app/WebDriver.h"
+#include "engine/AppForeground.h"
 #include "engine/Engine.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Persistent.h"
@@ -213,6 +214,11 @@ int main() {
     run->lastMs = emscripten_get_now();
     emscripten_set_main_loop(tw::frame, 0, 0);
     return 0;
+}
+
+// The page calls it when it is hidden or left (prerun.js): the last moment to send progress.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinline_background() {
+    if (tw::g_run) tw::reportGoingToBackground();
 }
 
 // The browser tests' hook: one driver command in, its JSON answer out (docs/automation.md).

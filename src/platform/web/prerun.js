@@ -63,7 +63,11 @@ Module.preRun.push(function () {
 
 // A page that is hidden may be closed without another event: start any copy still owed.
 (function () {
-  function flush() { if (Module.twinlineSave.pending()) Module.twinlineSave.sync(); }
+  function flush() {
+    // The game sends the account's unsaved progress (a request the page may still finish).
+    if (Module._twinline_background) Module._twinline_background();
+    if (Module.twinlineSave.pending()) Module.twinlineSave.sync();
+  }
   addEventListener('pagehide', flush);
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') flush();
