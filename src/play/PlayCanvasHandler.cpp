@@ -34,6 +34,7 @@ void PlayCanvasHandler::awake() {
     _findObjects();
     _bindHandlers();
     provide<RewardSink>(this);
+    provide<BackgroundListener>(this);
 }
 
 void PlayCanvasHandler::_findObjects() {
@@ -411,6 +412,14 @@ void PlayCanvasHandler::_onBackKey() {
     // continuing there would restart the countdown under the panel.
     if (_levelEndShowing()) return;
     ClickPause();
+}
+
+void PlayCanvasHandler::onGoToBackground() {
+    // As the back key pauses a running level, without the touch sound nobody would hear; a
+    // level already held (a panel, an offer, its end) stays as it is.
+    GameManager* gm = game();
+    if (!gm || gm->isPausingGame || _levelEndShowing()) return;
+    gm->pauseGame();
 }
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,11 +40,12 @@ public:
     bool mounted() const { return _mounted; }
     const std::string& error() const { return _error; }
 
-    // Takes every byte left with a file of its own.
-    void fill() {
+    // Takes every byte left (or this many) with a file of its own.
+    void fill(std::size_t most = SIZE_MAX) {
         std::ofstream out(_dir + "/filler", std::ios::binary | std::ios::app);
         const std::string block(4096, 'x');
-        while (out.write(block.data(), block.size()) && out.flush()) {
+        for (std::size_t taken = 0; taken < most && out.write(block.data(), block.size()) && out.flush();
+             taken += block.size()) {
         }
     }
     void empty() { fs::remove(_dir + "/filler"); }
@@ -115,8 +117,10 @@ TEST_F(FullDisk, AStartOnAFullDiskIsRefusedWithTheReason) {
 }
 
 TEST_F(FullDisk, SeedingCopiesItsLogAsItGoes) {
-    // Eighty bots wrote a log of over 20 MB before (200 about 54 MB); the disk holds 16.
-    EXPECT_EQ(server.seed(80, 7), 0);
+    // Fifty bots wrote a log of about 14 MB before (200 about 54 MB); 12 MB are free.
+    disk->fill(4u << 20);
+    EXPECT_EQ(server.seed(50, 7), 0);
+    disk->empty();
     ASSERT_EQ(server.start(), "");
     EXPECT_EQ(server.request("GET", "/health").status, 200);
 }
