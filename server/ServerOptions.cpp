@@ -128,6 +128,17 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--clock-offset", o.service.clockOffsetSeconds,
                    "Seconds added to the clock (to try week ends)")
         ->group("Testing");
+    app.add_flag("--test-clock", o.service.testClock,
+                 "Let POST testclock/ (form: seconds) move the clock on while running")
+        ->group("Testing");
+    app.add_flag("--verified-battles,!--no-verified-battles", o.service.verifiedBattles,
+                 "Battle uploads need their moves, replayed on the offer's deal; real-time pacing, no "
+                 "overlapping battles, unplayed offers lapse as losses (default on)")
+        ->capture_default_str();
+    app.add_flag("--battle-pacing,!--no-battle-pacing", o.service.battlePacing,
+                 "With verified battles: refuse battles uploaded sooner than they could be played, or "
+                 "overlapping another of the account (default on)")
+        ->group("Testing");
 }
 
 std::string finishServerOptions(ServerOptions& o) {

@@ -110,6 +110,10 @@ const std::vector<Route>& routes() {
              return dumpJson(s.logout(a[0], f, c));
          },
          true},
+        {"testclock", 0, "POST",
+         [](GameService& s, const Args&, const Form& f, const Caller&) {
+             return dumpJson(s.advanceTestClock(f));
+         }},
         // Answered by HttpServer::_health.
         {"health", 0, "GET",
          [](GameService&, const Args&, const Form&, const Caller&) { return std::string(); }},
