@@ -92,6 +92,10 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
     app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
         ->capture_default_str();
+    app.add_option("--proxy-keep-alive", o.http.proxyKeepAliveTimeoutSeconds,
+                   "Seconds an idle connection from a trusted proxy stays open (more than the proxy keeps it)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 86400));
     app.add_option("--drain-seconds", o.drainSeconds,
                    "After SIGTERM, answer /health 503 \"draining\" this long before stopping")
         ->capture_default_str()
@@ -127,6 +131,17 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_flag("--forwarded-for", o.forwardedFor, "Same as --trusted-proxy 127.0.0.1 --trusted-proxy ::1");
     app.add_option("--clock-offset", o.service.clockOffsetSeconds,
                    "Seconds added to the clock (to try week ends)")
+        ->group("Testing");
+    app.add_flag("--test-clock", o.service.testClock,
+                 "Let POST testclock/ (form: seconds) move the clock on while running")
+        ->group("Testing");
+    app.add_flag("--verified-battles,!--no-verified-battles", o.service.verifiedBattles,
+                 "Battle uploads need their moves, replayed on the offer's deal; real-time pacing, no "
+                 "overlapping battles, unplayed offers lapse as losses (default on)")
+        ->capture_default_str();
+    app.add_flag("--battle-pacing,!--no-battle-pacing", o.service.battlePacing,
+                 "With verified battles: refuse battles uploaded sooner than they could be played, or "
+                 "overlapping another of the account (default on)")
         ->group("Testing");
 }
 

@@ -48,6 +48,18 @@ struct ServiceSettings {
     int hashQueue = 16;
     // Moves the server's clock; for trying week ends without waiting for them.
     int64_t clockOffsetSeconds = 0;
+    // Testing only: the clock can be moved on while the server runs (testclock/).
+    bool testClock = false;
+    // Battle uploads must carry their moves, which the server plays again on the offer's deal;
+    // a battle cannot end before it could have been played, one account's battles never
+    // overlap, and an offer never played is a loss. Off: the checks of a game built without moves.
+    bool verifiedBattles = true;
+    // With verified battles: uploads paced by the time the play took, and no overlapping battles.
+    // Off only for tests that play battles faster than real time.
+    bool battlePacing = true;
+    // The battle start countdown, and how early an upload may arrive against the time its play took.
+    int64_t battleCountdownSeconds = 3;
+    int64_t battlePaceSlackSeconds = 2;
 };
 
 // What the HTTP layer knows of the caller.
@@ -78,6 +90,8 @@ public:
                                          const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
     nlohmann::json logout(const std::string& userId, const Form& form, const Caller& caller);
+    // Testing only (with ServiceSettings::testClock): moves the clock on by "seconds".
+    nlohmann::json advanceTestClock(const Form& form);
 
     // Throws StorageError with the reason when storage cannot write or read. The real probe runs
     // at most once every few seconds; between runs its last verdict stands.
@@ -96,6 +110,10 @@ private:
     bool _enterHash();
     void _leaveHash();
     void _finalizeFinishedWeeks(int64_t currentWeek);
+    // Offers of this account (0: everyone's) whose day has passed unplayed count as losses.
+    void _lapseOffers(int64_t uid);
+    // A servable record near the experience on the board, its owner picked first; 0 when none.
+    std::optional<OpponentRecord> _pickOpponent(int32_t board, int64_t uid, int64_t target, int64_t spread);
     int64_t _nowMicros() const;
     static std::mt19937_64& _rng();
     int64_t _random(int64_t lo, int64_t hi);
@@ -105,6 +123,7 @@ private:
     BoardLimits _boards;
     std::unique_ptr<AttemptLedger> _attempts;
     std::atomic<int> _hashesWanted{0};
+    std::atomic<int64_t> _testClockSeconds{0};
     RankCache _ranks;
     std::counting_semaphore<> _hashSlots;
     std::mutex _healthMutex;

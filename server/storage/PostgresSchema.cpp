@@ -116,6 +116,31 @@ CREATE INDEX login_attempts_by_time ON login_attempts(at);
 CREATE UNLOGGED TABLE registration_attempts(address TEXT NOT NULL, at BIGINT NOT NULL);
 CREATE INDEX registration_attempts_by_address ON registration_attempts(address, at);
 )sql",
+        // Offers, seeds, moves and spans; see the SQLite schema.
+        R"sql(
+CREATE TABLE battle_offers(
+    id BIGSERIAL PRIMARY KEY,
+    uid BIGINT NOT NULL,
+    record_id BIGINT NOT NULL,
+    board INTEGER NOT NULL,
+    seed BIGINT NOT NULL,
+    issued_at BIGINT NOT NULL,
+    state INTEGER NOT NULL DEFAULT 0,
+    forfeit INTEGER NOT NULL DEFAULT -2
+);
+CREATE INDEX offers_open_of_user ON battle_offers(uid, issued_at) WHERE state = 0;
+CREATE INDEX offers_open ON battle_offers(issued_at) WHERE state = 0;
+INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, forfeit)
+    SELECT uid, record_id, board, floor(random() * 9007199254740992)::bigint, issued_at, 0 FROM battle_tickets;
+DROP TABLE battle_tickets;
+ALTER TABLE records ADD COLUMN deal_seed BIGINT;
+ALTER TABLE records ADD COLUMN offer_id BIGINT;
+ALTER TABLE records ADD COLUMN span_from BIGINT;
+ALTER TABLE records ADD COLUMN span_to BIGINT;
+CREATE UNIQUE INDEX battles_by_offer ON records(offer_id) WHERE offer_id IS NOT NULL;
+CREATE INDEX battle_spans ON records(uid, span_to) WHERE span_to IS NOT NULL;
+CREATE INDEX records_by_owner ON records(board, uid, shuffle) WHERE score > 0 AND NOT hidden;
+)sql",
     };
     return steps;
 }
@@ -176,12 +201,32 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"end_session",
          "WITH d AS (DELETE FROM sessions WHERE token_digest=$1 AND uid=$2 RETURNING token_digest) "
          "SELECT pg_notify('twinline_sessions', token_digest) FROM d"},
-        {"issue_ticket",
-         "INSERT INTO battle_tickets(uid, record_id, board, issued_at) VALUES($1,$2,$3,$4) "
-         "ON CONFLICT (uid, record_id) DO UPDATE SET board=EXCLUDED.board, issued_at=EXCLUDED.issued_at"},
-        {"drop_tickets", "DELETE FROM battle_tickets WHERE uid=$1 AND issued_at<$2"},
-        {"redeem_ticket",
-         "DELETE FROM battle_tickets WHERE uid=$1 AND record_id=$2 AND board=$3 AND issued_at>=$4"},
+        {"issue_offer",
+         "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES($1,$2,$3,$4,$5) RETURNING id"},
+        {"offer", "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=$1"},
+        {"open_offer",
+         "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE uid=$1 AND "
+         "record_id=$2 AND board=$3 AND state=0 AND issued_at>=$4 ORDER BY id DESC LIMIT 1"},
+        {"redeem_offer",
+         "UPDATE battle_offers SET state=1 WHERE id=$1 AND uid=$2 AND record_id=$3 AND board=$4 AND state=0 "
+         "AND issued_at>=$5"},
+        {"lapse_offers_of",
+         "UPDATE battle_offers SET state=2 WHERE uid=$1 AND state=0 AND issued_at<$2 "
+         "RETURNING uid, issued_at, forfeit"},
+        {"lapse_offers",
+         "UPDATE battle_offers SET state=2 WHERE state=0 AND issued_at<$1 RETURNING uid, issued_at, forfeit"},
+        {"recent_opponents",
+         "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=$1 "
+         "ORDER BY o.id DESC LIMIT $2"},
+        {"battle_overlap",
+         "SELECT 1 FROM records WHERE uid=$1 AND span_to IS NOT NULL AND span_to>$2 AND span_from<$3 LIMIT 1"},
+        {"opponent_owners",
+         "SELECT uid, MIN(owner_exp) FROM records WHERE board=$1 AND score>0 AND NOT hidden "
+         "AND owner_exp BETWEEN $2 AND $3 AND uid<>$4 GROUP BY uid LIMIT $5"},
+        {"owner_record",
+         "(SELECT id FROM records WHERE board=$1 AND uid=$2 AND score>0 AND NOT hidden AND shuffle>=$3 "
+         "ORDER BY shuffle LIMIT 1) UNION ALL (SELECT id FROM records WHERE board=$1 AND uid=$2 AND score>0 "
+         "AND NOT hidden ORDER BY shuffle LIMIT 1) LIMIT 1"},
         {"hide_record", "UPDATE records SET hidden=TRUE WHERE id=$1"},
         {"probe_write",
          "INSERT INTO health_probe(id, at) VALUES(1,$1) ON CONFLICT (id) DO UPDATE SET at=EXCLUDED.at"},
@@ -197,8 +242,9 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"insert_record",
          "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
          "battle_result, "
-         "battle_cups, opponent_record_id, week) "
-         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10 "
+         "battle_cups, opponent_record_id, week, deal_seed, offer_id, span_from, span_to) "
+         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10, "
+         "$11, $12, $13, $14 "
          "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) WHERE battle_result IS NOT NULL DO NOTHING "
          "RETURNING id"},
         {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
@@ -220,7 +266,7 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "AND (owner_exp, shuffle) < ($2, $3) "
          "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5)"},
         {"opponent_record",
-         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
+         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp, r.deal_seed "
          "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},
         {"standing", "SELECT cups, reached_at FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"ranked_standings", "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2"},

@@ -238,11 +238,82 @@ bool PostgresStorage::endSession(const std::string& digest, int64_t uid) {
     });
 }
 
-void PostgresStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
-                                  int64_t dropBefore) {
-    _run<pqxx::work>([&](pqxx::work& t) {
-        t.exec_prepared("drop_tickets", uid, dropBefore);
-        t.exec_prepared("issue_ticket", uid, recordId, board, now);
+namespace {
+
+BattleOffer readOffer(const pqxx::row& r) {
+    BattleOffer o;
+    o.id = r[0].as<int64_t>();
+    o.uid = r[1].as<int64_t>();
+    o.recordId = r[2].as<int64_t>();
+    o.board = r[3].as<int32_t>();
+    o.seed = r[4].as<int64_t>();
+    o.issuedAt = r[5].as<int64_t>();
+    o.state = r[6].as<int>();
+    return o;
+}
+
+}  // namespace
+
+int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        return t.exec_prepared("issue_offer", uid, recordId, board, seed, now)[0][0].as<int64_t>();
+    });
+}
+
+std::optional<BattleOffer> PostgresStorage::offer(int64_t offerId) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<BattleOffer> {
+        auto r = t.exec_prepared("offer", offerId);
+        if (r.empty()) return std::nullopt;
+        return readOffer(r[0]);
+    });
+}
+
+std::optional<BattleOffer> PostgresStorage::openOffer(int64_t uid, int64_t recordId, int32_t board,
+                                                      int64_t from) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<BattleOffer> {
+        auto r = t.exec_prepared("open_offer", uid, recordId, board, from);
+        if (r.empty()) return std::nullopt;
+        return readOffer(r[0]);
+    });
+}
+
+int PostgresStorage::lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        // Each offer lapses once, whichever process gets to it: the update claims it.
+        auto rows = uid != 0 ? t.exec_prepared("lapse_offers_of", uid, before) : t.exec_prepared("lapse_offers", before);
+        for (const auto& r : rows) {
+            const int64_t forfeit = r[2].as<int64_t>();
+            if (forfeit == 0) continue;
+            const int64_t week = openWeek(t, r[1].as<int64_t>() * 1'000'000, true);
+            t.exec_prepared("add_cups", week, r[0].as<int64_t>(), forfeit, nowMicros);
+        }
+        return static_cast<int>(rows.size());
+    });
+}
+
+std::vector<OpponentOwner> PostgresStorage::opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo,
+                                                           int32_t expHi, int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<OpponentOwner> out;
+        for (const auto& r : t.exec_prepared("opponent_owners", board, expLo, expHi, excludeUid, limit))
+            out.push_back({r[0].as<int64_t>(), r[1].as<int32_t>()});
+        return out;
+    });
+}
+
+std::vector<int64_t> PostgresStorage::recentOpponents(int64_t uid, int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<int64_t> out;
+        for (const auto& r : t.exec_prepared("recent_opponents", uid, limit)) out.push_back(r[0].as<int64_t>());
+        return out;
+    });
+}
+
+std::optional<int64_t> PostgresStorage::ownerRecord(int32_t board, int64_t uid, int64_t shuffle) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<int64_t> {
+        auto r = t.exec_prepared("owner_record", board, uid, shuffle);
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<int64_t>();
     });
 }
 
@@ -295,12 +366,30 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             return true;
         };
         if (b) {
-            // A repeated upload answers as before; a new battle spends its ticket first (a racing
-            // twin waits here for the ticket's row and then finds the record saved).
+            // A repeated upload answers as before (its offer is part of its digest); another
+            // upload on an offer already played gets nothing.
             if (earlier()) return out;
-            if (t.exec_prepared("redeem_ticket", rec.uid, b->opponentRecordId, rec.board,
-                                b->ticketsIssuedFrom)
-                    .affected_rows() != 1) {
+            if (b->offerId != 0) {
+                auto o = t.exec_prepared("offer", b->offerId);
+                if (o.empty() || o[0][6].as<int>() != kOfferOpen) {
+                    out.noTicket = true;
+                    return out;
+                }
+            }
+            if (b->checkOverlap && !t.exec_prepared("battle_overlap", rec.uid, b->spanFrom, b->spanTo).empty()) {
+                out.overlaps = true;
+                return out;
+            }
+            // A new battle spends its offer first (a racing twin waits here for the offer's row and
+            // then finds the record saved).
+            int64_t offerId = b->offerId;
+            if (offerId == 0) {
+                auto open = t.exec_prepared("open_offer", rec.uid, b->opponentRecordId, rec.board, b->ticketsIssuedFrom);
+                if (!open.empty()) offerId = open[0][0].as<int64_t>();
+            }
+            if (offerId == 0 || t.exec_prepared("redeem_offer", offerId, rec.uid, b->opponentRecordId, rec.board,
+                                                b->ticketsIssuedFrom)
+                                        .affected_rows() != 1) {
                 if (earlier()) return out;
                 out.noTicket = true;
                 return out;
@@ -311,9 +400,15 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
         const std::string opponent = b ? std::to_string(b->opponentRecordId) : "";
         const std::string week = std::to_string(out.week);
         auto orNull = [b](const std::string& v) { return b ? v.c_str() : nullptr; };
+        const std::string seed = rec.dealSeed ? std::to_string(*rec.dealSeed) : "";
+        const std::string offerText = b && b->offerId != 0 ? std::to_string(b->offerId) : "";
+        const std::string spanFrom = b && b->checkOverlap ? std::to_string(b->spanFrom) : "";
+        const std::string spanTo = b && b->checkOverlap ? std::to_string(b->spanTo) : "";
+        auto nullIfEmpty = [](const std::string& v) { return v.empty() ? nullptr : v.c_str(); };
         auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
                                  nowMicros / 1'000'000, b ? b->result.c_str() : nullptr, orNull(cups),
-                                 orNull(opponent), orNull(week));
+                                 orNull(opponent), orNull(week), nullIfEmpty(seed), nullIfEmpty(offerText),
+                                 nullIfEmpty(spanFrom), nullIfEmpty(spanTo));
         if (r.empty()) {
             // The same upload was saved before (or by a request racing this one).
             if (!earlier()) throw StorageError("record owner is missing");
@@ -353,6 +448,7 @@ std::optional<OpponentRecord> PostgresStorage::opponentRecord(int64_t recordId) 
         o.username = r[4].c_str();
         o.avatarUrl = r[5].c_str();
         o.userExp = r[6].as<int32_t>();
+        if (!r[7].is_null()) o.dealSeed = r[7].as<int64_t>();
         return o;
     });
 }

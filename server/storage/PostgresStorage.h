@@ -40,7 +40,14 @@ public:
     std::unique_ptr<AttemptLedger> attemptLedger(const LoginLimits& limits) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
-    void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) override;
+    int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) override;
+    std::optional<BattleOffer> offer(int64_t offerId) override;
+    std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) override;
+    int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) override;
+    std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo, int32_t expHi,
+                                              int limit) override;
+    std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) override;
+    std::vector<int64_t> recentOpponents(int64_t uid, int limit) override;
     void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;

@@ -358,6 +358,12 @@ void PlayCanvasHandler::ClickTryAgainWithRuby() {
 
 void PlayCanvasHandler::ClickBack() {
     if (sound()) sound()->playTouch();
+    // Leaving a battle ends it as if its time had run out: it is recorded and uploaded as a loss
+    // or a win like any other, and the result panel leads on.
+    if (GameManager* gm = game(); gm && Config::isBattleMode() && !gm->isBattleEnded()) {
+        gm->leaveBattle();
+        return;
+    }
     engine().setTimeScale(1);
     Config::loadScene(Config::isBattleMode() ? "Battle" : "Title");
 }

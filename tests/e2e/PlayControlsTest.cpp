@@ -180,8 +180,17 @@ TEST_F(PlayControls, PlusFifteenSecondsNeverInComfortableOrBattlePlay) {
     send({{"cmd", "back"}});
     EXPECT_TRUE(visible(state(), "pausedPanel"));
     send({{"cmd", "back"}});
-    // The close button returns to the battle lobby.
+    // The close button leaves the battle: it ends as if its time had run out, the result panel
+    // says why, and its own button returns to the battle lobby.
     click("closeBtn");
+    advance(0);
+    st = state();
+    EXPECT_EQ(st["scene"], "Main");
+    EXPECT_EQ(st["battle"]["ended"], true);
+    EXPECT_EQ(st["battle"]["endReason"], "left");
+    EXPECT_TRUE(visible(st, "BattleEndUI"));
+    EXPECT_TRUE(visible(st, "battleEndReasonTxt"));
+    click("battleEndBackBtn");
     advance(0);
     st = state();
     EXPECT_EQ(st["scene"], "Battle");

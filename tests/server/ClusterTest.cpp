@@ -43,7 +43,7 @@ protected:
         // PostgreSQL runs as its own user when we are root: it must reach its folder.
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         setenv("TWINLINE_SERVER", ServerProcess::executable().c_str(), 1);
-        setenv("TWINLINE_SERVER_ARGS", "--min-rank-cups 1 --rank-refresh-ms 300 --hash-queue 128", 1);
+        setenv("TWINLINE_SERVER_ARGS", "--min-rank-cups 1 --rank-refresh-ms 300 --hash-queue 128 --no-verified-battles", 1);
         setenv("TWINLINE_DRAIN_SECONDS", "2", 1);
         ASSERT_EQ(cluster("up"), 0) << log();
         balancer = LiveServer::attached(readPort(dir / "haproxy.port"));
@@ -182,7 +182,7 @@ TEST_F(Cluster, RankingsAgreeAndARollingRestartFailsNoRequest) {
     // Under load, every process restarted in turn, now a week later: the week before is over.
     {
         std::ofstream args(dir / "server.args");
-        args << "--min-rank-cups 1 --rank-refresh-ms 300 --hash-queue 128 --clock-offset 604800";
+        args << "--min-rank-cups 1 --rank-refresh-ms 300 --hash-queue 128 --no-verified-battles --clock-offset 604800";
     }
     std::atomic<bool> stop{false};
     std::atomic<int> served{0}, failed{0};
