@@ -79,6 +79,9 @@ TEST_F(FullDisk, HealthSaysSoWhileMostWritesFailAndRecoversWhenTheySucceed) {
     disk->fill();
     int failed = 0;
     for (int i = 0; i < 40; ++i) {
+        // Refusals write nothing: a flood of them does not make the failures look few.
+        for (int k = 0; k < 2; ++k)
+            server.post("/login/1", {{"username", "disk_owner"}, {"user_pass", "wrong-pass"}});
         Answer saved =
             server.post("/savedata/" + a.userId,
                         {{"total_ruby", std::to_string(100 + i)}, {"user_exp", std::to_string(i)}}, a.token);
