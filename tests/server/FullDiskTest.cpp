@@ -77,17 +77,24 @@ TEST_F(FullDisk, HealthSaysSoWhileMostWritesFailAndRecoversWhenTheySucceed) {
     ASSERT_FALSE(a.token.empty());
     ASSERT_EQ(server.request("GET", "/health").status, 200);
     disk->fill();
+    int n = 0;
+    auto save = [&] {
+        ++n;
+        return server
+            .post("/savedata/" + a.userId,
+                  {{"total_ruby", std::to_string(100 + n)}, {"user_exp", std::to_string(n)}}, a.token)
+            .ok();
+    };
+    // The log's free pages take writes until they run out.
+    for (int inARow = 0; inARow < 10 && n < 2000;) inARow = save() ? 0 : inARow + 1;
     int failed = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 20; ++i) {
         // Refusals write nothing: a flood of them does not make the failures look few.
         for (int k = 0; k < 2; ++k)
             server.post("/login/1", {{"username", "disk_owner"}, {"user_pass", "wrong-pass"}});
-        Answer saved =
-            server.post("/savedata/" + a.userId,
-                        {{"total_ruby", std::to_string(100 + i)}, {"user_exp", std::to_string(i)}}, a.token);
-        if (!saved.ok()) ++failed;
+        if (!save()) ++failed;
     }
-    EXPECT_GT(failed, 20);
+    EXPECT_GT(failed, 15) << "after " << n << " writes";
     Answer down = server.request("GET", "/health");
     EXPECT_EQ(down.status, 503) << down.text;
     EXPECT_EQ(down.body.value("status", ""), "unavailable");
