@@ -88,7 +88,7 @@ start_server() {
   # Not a child of this script's shell session: it outlives `up`.
   setsid "$(cat "$dir/server.bin")" --storage postgres \
     --pg "host=127.0.0.1 port=$(cat "$dir/pg.port") user=twinline dbname=twinline" \
-    --listen "127.0.0.1:$port" $(cat "$dir/server.proxy") --keep-alive 75 --pg-pool "${TWINLINE_PG_POOL:-8}" \
+    --listen "127.0.0.1:$port" $(cat "$dir/server.proxy") --pg-pool "${TWINLINE_PG_POOL:-8}" \
     $([ "${TWINLINE_DRAIN_SECONDS:-3}" = 0 ] || echo --drain-seconds "${TWINLINE_DRAIN_SECONDS:-3}") \
     $(cat "$dir/server.args" 2>/dev/null || true) \
     >>"$dir/server$n.out" 2>>"$dir/server$n.log" </dev/null &

@@ -303,6 +303,10 @@ bool HttpServer::bind() {
     ConnectionLimits limits;
     limits.requestTimeout = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
     limits.idleTimeout = std::chrono::seconds(std::max(0, _settings.keepAliveTimeoutSeconds));
+    limits.proxyIdleTimeout = std::chrono::seconds(std::max(0, _settings.proxyKeepAliveTimeoutSeconds));
+    if (!_settings.trustedProxies.empty()) {
+        limits.proxyPeer = [proxies = _settings.trustedProxies](std::string_view peer) { return proxies.trusts(peer); };
+    }
     limits.maxConnections = maxConnections;
     limits.maxRequestsPerConnection = std::max(1, _settings.keepAliveMaxRequests);
     limits.parser.maxBodyBytes = _settings.maxBodyBytes;

@@ -250,7 +250,11 @@ TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
     advance(1);
     click("btnBattle");
-    ASSERT_TRUE(waitFor([&] { return clientIdle() && text("lobbyMatchingInfoTxt") != langText("auto_matching"); }));
+    // The matching's answer replaces its waiting text.
+    ASSERT_TRUE(waitFor([&] {
+        const std::string t = text("lobbyMatchingInfoTxt");
+        return clientIdle() && !t.empty() && t != langText("auto_matching");
+    }));
     EXPECT_EQ(text("lobbyMatchingInfoTxt"), "Please log in again");
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Title"}})["ok"], true);
     ASSERT_TRUE(waitFor([&] { return visible("accountPanel") && visible("loginBox"); }));
