@@ -1,6 +1,7 @@
 // The account forms on a phone: text arrives the way a soft keyboard and an input method send
 // it (insertText, IME composition through the DevTools protocol), into a real focused HTML
-// input that the game mirrors; password fields show their dots from the page's cut fonts.
+// input that the game mirrors; password fields show their dots from the page's cut fonts
+// (openGame counts any character drawn without a glyph as a problem).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -37,16 +38,9 @@ async function openAccount(page, box) {
   if (box === 'registerBox' && !visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
 }
 
-function watchGlyphs(page) {
-  const missing = [];
-  page.on('console', (m) => { if (/no glyph/.test(m.text())) missing.push(m.text()); });
-  return missing;
-}
-
 test('a phone player registers through the on-screen keyboard, composing Korean, and Enter moves on and sends',
   async () => {
     const { context, page, problems } = await openGame(env.browser, env.server.url);
-    const missing = watchGlyphs(page);
     await waitForScene(page, 'Title');
     await openAccount(page, 'registerBox');
     const cdp = await context.newCDPSession(page);
@@ -94,14 +88,12 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     await frames(page, 3);
     assert.equal((await focused(page)).tag === 'INPUT', false);
     await pageStill(page);
-    assert.deepEqual(missing, []);
     assert.deepEqual(problems, []);
     await context.close();
   });
 
 test('logging in with a soft keyboard: the length limit holds, a tap elsewhere closes the keyboard', async () => {
   const { context, page, problems } = await openGame(env.browser, env.server.url);
-  const missing = watchGlyphs(page);
   await waitForScene(page, 'Title');
   await openAccount(page, 'registerBox');
   for (const [name, text] of [['registerUsernameInput', 'softkeys'], ['registerPasswordInput', 'secret-soft'],
@@ -154,7 +146,6 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
     st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the account after the choice' });
   }
   assert.equal(st.controls.usernameTxt.text, 'softkeys');
-  assert.deepEqual(missing, []);
   assert.deepEqual(problems, []);
   await context.close();
 });
