@@ -3,14 +3,18 @@
 // --web on 127.0.0.1, with the desktop build's figures beside them:
 //   - the bytes the page loads (as sent: gzip where the server compresses), by file;
 //   - navigation to the first drawn frame of the title, from localhost and over a 9 Mbit/s,
-//     85 ms link (CDP Network.emulateNetworkConditions), fresh profile each run;
+//     85 ms link (CDP Network.emulateNetworkConditions), fresh profile each run: the first draw
+//     call, the game's own mark, and the first compositor frame after it (CDP screencast);
+//   - an idle title and an idle level (nobody touches the phone): redraws per second and the
+//     share of the time the page's main thread is busy (CDP Performance TaskDuration);
 //   - CPU per drawn frame with a full board (the renderer's main thread from CDP, and every
 //     chromium process from /proc);
 //   - peak JS heap plus wasm memory while a level is played to its end by touch, held upright
 //     (390x844) and turned (844x390), with the game's own count of its frames' cost.
 // The first frame is both the page's first WebGL draw call and the game's own mark
 // (Module.twinlineFirstFrameMs, taken after that frame's draw calls).
-// Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--url URL] [--desktop BUILD_DIR]
+// Usage: node bench/web_figures.mjs [--runs N] [--site DIR] [--server BIN] [--url URL] [--desktop BUILD_DIR] [--quick]
+//   --quick leaves out the levels played to their end.
 //   --url measures a page already served there (no server is started; bytes as that server sends).
 // Needs tests/web's packages (scripts/browser_test.sh installs them, or npm ci in tests/web).
 import { spawnSync } from 'node:child_process';
@@ -32,6 +36,7 @@ const site = opt('--site', siteDir());
 if (opt('--server')) process.env.TWINLINE_SERVER = opt('--server');
 const desktop = opt('--desktop', null);
 const givenUrl = opt('--url', null);
+const quick = args.includes('--quick');  // no level played to its end
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
@@ -91,6 +96,13 @@ async function freshPage(browser, viewport) {
 
 async function firstFrame(browser, url, throttle) {
   const { context, page, cdp } = await freshPage(browser);
+  // Frames the compositor sends while the page loads; each carries its own wall-clock time.
+  const shown = [];
+  cdp.on('Page.screencastFrame', (f) => {
+    shown.push(f.metadata.timestamp * 1000);
+    cdp.send('Page.screencastFrameAck', { sessionId: f.sessionId }).catch(() => {});
+  });
+  await cdp.send('Page.startScreencast', { format: 'jpeg', quality: 10, maxWidth: 130, maxHeight: 282 });
   if (throttle) {
     await cdp.send('Network.emulateNetworkConditions', {
       offline: false, latency: 85, downloadThroughput: (9e6 / 8), uploadThroughput: (9e6 / 8),
@@ -109,13 +121,53 @@ async function firstFrame(browser, url, throttle) {
     const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
     const nav = performance.getEntriesByType('navigation')[0];
     return { draw: window.__twFirstDraw, reported: Module.twinlineFirstFrameMs, main: Module.twinlineMainMs,
-      wasmLoaded: wasm ? wasm.responseEnd : NaN, domReady: nav ? nav.domContentLoadedEventEnd : NaN };
+      wasmLoaded: wasm ? wasm.responseEnd : NaN, domReady: nav ? nav.domContentLoadedEventEnd : NaN,
+      origin: performance.timeOrigin };
   });
+  // The first compositor frame at or after the first draw call: the title on screen.
+  const drawWall = times.origin + times.draw;
+  for (let i = 0; i < 40 && !shown.some((t) => t >= drawWall - 1); i++) await page.waitForTimeout(25);
+  const onScreen = shown.find((t) => t >= drawWall - 1);
+  times.screen = onScreen === undefined ? NaN : onScreen - times.origin;
   await waitForHook(page);
   const st = await state(page);
   await page.waitForLoadState('networkidle');
   await context.close();
   return { ms: times.draw, times, scene: st.scene, files: [...bytes.values()] };
+}
+
+// A screen nobody touches, after `settle` ms: redraws per second (frames whose callback drew),
+// the main thread's busy share (the renderer's task time), and every chromium process's CPU.
+async function idleScreen(page, cdp, settle, seconds = 10) {
+  await page.waitForTimeout(settle);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const s0 = await page.evaluate(() => ({ ...window.__twStats }));
+  const b0 = await busy();
+  const c0 = browserCpuSeconds();
+  const t0 = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const wall = (Date.now() - t0) / 1000;
+  const b1 = await busy();
+  const c1 = browserCpuSeconds();
+  const s1 = await page.evaluate(() => ({ ...window.__twStats }));
+  return { redraws: (s1.drawnFrames - s0.drawnFrames) / wall, frames: (s1.drawnFrames + s1.idleFrames -
+    s0.drawnFrames - s0.idleFrames) / wall, busy: (b1 - b0) / wall, cpu: (c1 - c0) / wall };
+}
+
+async function idleFigures(browser, url) {
+  const { context, page, cdp } = await freshPage(browser);
+  await page.goto(url);
+  await waitForHook(page);
+  await waitForScene(page, 'Title');
+  // Once the title's video button has shown and pulsed (about 5 s), as a player who opened the
+  // game and put the phone down meets it.
+  const title = await idleScreen(page, cdp, 6000);
+  await touchControl(page, 'btnClassic');
+  await waitForBoard(page);
+  const level = await idleScreen(page, cdp, 6000);
+  await context.close();
+  return { title, level };
 }
 
 // CPU seconds of this process's descendants (the browser and its helpers), from /proc.
@@ -226,6 +278,7 @@ function runDesktop(build) {
   };
   out.push(sh('bench/engine_startup.sh', [bin, String(runs)]).trim());
   out.push(sh('bench/engine_memory.sh', [bin]).trim());
+  out.push(sh('bench/engine_idle.sh', [bin]).trim());
   const engineBench = path.join(build, 'bench/engine_bench');
   out.push(sh(engineBench, ['--benchmark_filter=BM_SoftwareDraw(Main|FullBoard)$', '--benchmark_repetitions=3',
     '--benchmark_report_aggregates_only=true']).split('\n').filter((l) => /BM_/.test(l)).join('\n'));
@@ -259,29 +312,44 @@ try {
   await firstFrame(browser, url, false);
   const local = [];
   const own = [];
+  const screen = [];
   let files = [];
   let lastTimes;
   for (let i = 0; i < runs; i++) {
     const r = await firstFrame(browser, url, false);
     local.push(r.ms);
     own.push(r.times.reported);
+    screen.push(r.times.screen);
     files = r.files;
     lastTimes = r.times;
     if (r.scene !== 'Title') console.log(`warning: the first scene was ${r.scene}`);
   }
   const slow = [];
-  for (let i = 0; i < Math.max(1, Math.min(runs, 3)); i++) slow.push((await firstFrame(browser, url, true)).ms);
+  const slowScreen = [];
+  for (let i = 0; i < Math.max(1, Math.min(runs, 3)); i++) {
+    const r = await firstFrame(browser, url, true);
+    slow.push(r.ms);
+    slowScreen.push(r.times.screen);
+  }
   const total = files.reduce((s, f) => s + f.size, 0);
   console.log(`chromium ${browser.version()}, ${givenUrl ? `page ${givenUrl}` : `site ${site}`}`);
   console.log(`bytes the page loads (as sent, headers included): ${mb(total)} (${total} B)`);
   for (const f of files.sort((a, b) => b.size - a.size)) console.log(`  ${kb(f.size).padStart(8)}  ${new URL(f.url).pathname}`);
   console.log(`first drawn title frame, localhost: median ${median(local).toFixed(0)} ms (runs: ${local.map((x) => x.toFixed(0)).join(', ')})`);
   console.log(`  the game's own mark: median ${median(own).toFixed(0)} ms`);
+  console.log(`  the title on screen (first compositor frame after the draw call): median ${median(screen).toFixed(0)} ms ` +
+    `(runs: ${screen.map((x) => x.toFixed(0)).join(', ')})`);
   const t = lastTimes;
   console.log(`  last run: DOM ready ${t.domReady.toFixed(0)} ms, wasm downloaded ${t.wasmLoaded.toFixed(0)} ms, ` +
     `main() ${t.main.toFixed(0)} ms, first draw call ${t.draw.toFixed(0)} ms, first frame reported ${t.reported.toFixed(0)} ms`);
   console.log(`first drawn title frame, 9 Mbit/s + 85 ms: median ${median(slow).toFixed(0)} ms (runs: ${slow.map((x) => x.toFixed(0)).join(', ')})`);
-  for (const [name, viewport] of [['390x844 (phone upright)', { width: 390, height: 844 }],
+  console.log(`  on screen (compositor frame): median ${median(slowScreen).toFixed(0)} ms (runs: ${slowScreen.map((x) => x.toFixed(0)).join(', ')})`);
+  const idle = await idleFigures(browser, url);
+  for (const [name, m] of [['title', idle.title], ['level', idle.level]]) {
+    console.log(`idle ${name} (10 s, from 6 s after it opened): ${m.redraws.toFixed(1)} redraws/s of ${m.frames.toFixed(0)} frames/s, ` +
+      `main thread busy ${(100 * m.busy).toFixed(1)} %, every chromium process ${(100 * m.cpu).toFixed(0)} % of a core`);
+  }
+  for (const [name, viewport] of quick ? [] : [['390x844 (phone upright)', { width: 390, height: 844 }],
     ['844x390 (phone on its side)', { width: 844, height: 390 }]]) {
     const m = await playLevel(browser, url, viewport);
     const fb = m.board;

@@ -17,8 +17,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "browser_test.sh: installing ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt (an unattended upgrade, a second set-up) may hold the dpkg lock: wait for it.
+  apt_wait=(-o DPkg::Lock::Timeout=600)
+  $sudo_cmd apt-get "${apt_wait[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 site=${TWINLINE_WEB_SITE:-$root/build/web/site}
@@ -38,7 +40,7 @@ if [ -x "$game" ]; then
   icons=$(mktemp -d)
   trap 'rm -rf "$icons"' EXIT
   scripts/web_icons.sh "$game" "$icons" >/dev/null
-  for f in icons/icon-192.png icons/icon-512.png favicon.ico; do
+  for f in icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png apple-touch-icon.png favicon.ico; do
     if ! cmp -s "$icons/$f" "src/platform/web/pwa/$f"; then
       echo "browser_test.sh: src/platform/web/pwa/$f is not the game's icon any more: run scripts/web_icons.sh" >&2
       exit 1

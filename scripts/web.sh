@@ -25,8 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "web: installing ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt (an unattended upgrade, a second set-up) may hold the dpkg lock: wait for it.
+  apt_wait=(-o DPkg::Lock::Timeout=600)
+  $sudo_cmd apt-get "${apt_wait[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 # emcc's JavaScript tools need Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
@@ -68,7 +70,9 @@ cmake --build "$out" --target twinline_web -j "$jobs"
 pack_log=$out/file_packager.log
 python3 /usr/share/emscripten/tools/file_packager.py "$site/app.data" --preload "$stage@/assets" \
   --js-output="$site/app.data.js" >"$pack_log" 2>&1 || { cat "$pack_log"; exit 1; }
-cp "$root/src/platform/web/shell/index.html" "$site/index.html"
+# The loading bar's totals: the sizes of what the page loads, as decoded.
+sed -e "s/@WASM_BYTES@/$(stat -c %s "$site/app.wasm")/" -e "s/@DATA_BYTES@/$(stat -c %s "$site/app.data")/" \
+  "$root/src/platform/web/shell/index.html" >"$site/index.html"
 # The installable-app files (manifest, service worker, icons) come with the server side of the
 # browser build.
 for pwa in "$root/src/platform/web/pwa" "$root/platform/web/pwa"; do

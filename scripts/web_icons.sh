@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Draws the web app's icons into src/platform/web/pwa (scripts/web.sh copies that folder into the
 # site) with the game's own icon drawing, the desktop's icon: the installer's 192 and 512 pixel
-# pictures in icons/, and favicon.ico (a 32 pixel PNG inside an icon file) for the browser's tab.
+# pictures in icons/, the square full-bleed one that Android cuts to its launcher's shape
+# (icons/icon-maskable-512.png), apple-touch-icon.png (180 pixels, square: iOS rounds it), and
+# favicon.ico (a 32 pixel PNG inside an icon file) for the browser's tab.
 # Usage: scripts/web_icons.sh [TWINLINE_BINARY] [OUT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,6 +13,8 @@ mkdir -p "$out/icons"
 for side in 192 512; do
   "$bin" --write-icon "$out/icons/icon-$side.png" --icon-size "$side"
 done
+"$bin" --write-icon "$out/icons/icon-maskable-512.png" --icon-size 512 --icon-full-bleed
+"$bin" --write-icon "$out/apple-touch-icon.png" --icon-size 180 --icon-full-bleed
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$bin" --write-icon "$tmp/icon-32.png" --icon-size 32

@@ -1,10 +1,13 @@
 #include "ServerOptions.h"
 
+#include <fmt/format.h>
 #include <sched.h>
 #include <spdlog/spdlog.h>
+#include <sys/statvfs.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -89,6 +92,14 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
     app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
         ->capture_default_str();
+    app.add_option("--proxy-keep-alive", o.http.proxyKeepAliveTimeoutSeconds,
+                   "Seconds an idle connection from a trusted proxy stays open (more than the proxy keeps it)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 86400));
+    app.add_option("--drain-seconds", o.drainSeconds,
+                   "After SIGTERM, answer /health 503 \"draining\" this long before stopping")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--request-timeout", o.http.requestTimeoutSeconds,
                    "Seconds a whole request (head and body) may take to arrive")
         ->capture_default_str()
@@ -120,6 +131,17 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_flag("--forwarded-for", o.forwardedFor, "Same as --trusted-proxy 127.0.0.1 --trusted-proxy ::1");
     app.add_option("--clock-offset", o.service.clockOffsetSeconds,
                    "Seconds added to the clock (to try week ends)")
+        ->group("Testing");
+    app.add_flag("--test-clock", o.service.testClock,
+                 "Let POST testclock/ (form: seconds) move the clock on while running")
+        ->group("Testing");
+    app.add_flag("--verified-battles,!--no-verified-battles", o.service.verifiedBattles,
+                 "Battle uploads need their moves, replayed on the offer's deal; real-time pacing, no "
+                 "overlapping battles, unplayed offers lapse as losses (default on)")
+        ->capture_default_str();
+    app.add_flag("--battle-pacing,!--no-battle-pacing", o.service.battlePacing,
+                 "With verified battles: refuse battles uploaded sooner than they could be played, or "
+                 "overlapping another of the account (default on)")
         ->group("Testing");
 }
 
@@ -178,17 +200,39 @@ std::string finishServerOptions(ServerOptions& o) {
     return {};
 }
 
-std::unique_ptr<Storage> openStorage(const ServerOptions& o) {
+std::unique_ptr<Storage> openStorage(const ServerOptions& o, bool bulk) {
+    std::unique_ptr<Storage> storage;
     if (o.storage == "postgres") {
-        return std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
+        storage = std::make_unique<PostgresStorage>(o.pg, static_cast<std::size_t>(std::max(1, o.pgPool)));
+    } else {
+        const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
+        if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
+            throw StorageError(problem);
+        }
+        // Started on a full disk, the server would answer every write with an error.
+        constexpr uint64_t kLeastFree = 8u << 20;
+        struct statvfs disk {};
+        if (::statvfs(o.dataDir.c_str(), &disk) == 0) {
+            const uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+            if (free < kLeastFree) {
+                throw StorageError(
+                    fmt::format("the disk of {} is full ({} KiB free, {} MiB needed): free some "
+                                "space, then start again",
+                                o.dataDir, free >> 10, kLeastFree >> 20));
+            }
+        }
+        // A reading connection for every thread that may run a request at once.
+        storage = std::make_unique<SqliteStorage>(
+            file, static_cast<std::size_t>(std::max(4, o.http.threads + o.http.blockingThreads)), bulk);
     }
-    const auto file = (std::filesystem::path(o.dataDir) / "twinline.db").string();
-    if (std::string problem = sqliteStartProblem(file, o.freshDatabase); !problem.empty()) {
-        throw StorageError(problem);
+    try {
+        storage->probe(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    } catch (const std::exception& e) {
+        throw StorageError(fmt::format("storage cannot write: {}", e.what()));
     }
-    // A reading connection for every thread that may run a request at once.
-    return std::make_unique<SqliteStorage>(
-        file, static_cast<std::size_t>(std::max(4, o.http.threads + o.http.blockingThreads)));
+    return storage;
 }
 
 }  // namespace tw::server

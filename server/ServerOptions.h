@@ -27,6 +27,7 @@ struct ServerOptions {
     bool freshDatabase = false;
     std::string portFile;
     std::string webDir;  // the built browser game, served at "/" when set
+    double drainSeconds = 0;  // after SIGTERM, /health says "draining" this long before the stop
     std::string gamesLock;  // a game's own server: stops once no game holds this file's lock
     std::vector<std::string> trustedProxies;
     bool forwardedFor = false;  // the older form of trusting this machine's own proxy
@@ -41,7 +42,8 @@ void addServerOptions(CLI::App& app, ServerOptions& options);
 // table); returns an error text, empty when all is well.
 std::string finishServerOptions(ServerOptions& options);
 
-// Opens the chosen storage; throws StorageError.
-std::unique_ptr<Storage> openStorage(const ServerOptions& options);
+// Opens the chosen storage and writes to it once; throws StorageError, also when the disk of
+// the SQLite database is (nearly) full. `bulk` for seeding.
+std::unique_ptr<Storage> openStorage(const ServerOptions& options, bool bulk = false);
 
 }  // namespace tw::server

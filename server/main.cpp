@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -23,6 +24,15 @@
 using namespace tw::server;
 
 namespace {
+
+// A mapped file whose pages the disk cannot back ends the process with SIGBUS: say so, and end
+// with an exit code, as for any other failure.
+void onBusError(int) {
+    static const char text[] =
+        "twinline-server: bus error: a file could not be written (is the disk full?)\n";
+    [[maybe_unused]] auto n = ::write(2, text, sizeof(text) - 1);
+    ::_exit(74);
+}
 
 int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     GameService service(storage, options.service);
@@ -56,14 +66,24 @@ int serve(ServerOptions& options, Storage& storage, sigset_t& signals) {
     std::fflush(stdout);
 
     std::atomic<bool> stopping = false;
+    std::atomic<bool> ended = false;  // the loops stopped by themselves
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&signals, &sig);
         stopping = true;
-        spdlog::info("signal {}: finishing the requests in flight", sig);
+        if (options.drainSeconds > 0 && !ended) {
+            // The balancer sees /health fail and stops sending; a second signal stops at once.
+            spdlog::info("signal {}: draining for {} s", sig, options.drainSeconds);
+            http.drain();
+            const auto ns = static_cast<long>(options.drainSeconds * 1e9);
+            const timespec wait{ns / 1'000'000'000, ns % 1'000'000'000};
+            if (sigtimedwait(&signals, nullptr, &wait) > 0) spdlog::info("second signal: stopping now");
+        }
+        spdlog::info("finishing the requests in flight");
         http.stop();
     });
     const bool ok = http.run();
+    ended = true;
     if (!stopping) pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     spdlog::info("stopped");
@@ -104,6 +124,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGBUS, onBusError);
     // Every thread started from here on leaves SIGTERM and SIGINT to the waiter of serve().
     sigset_t signals;
     sigemptyset(&signals);
@@ -112,7 +133,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        auto storage = openStorage(options);
+        auto storage = openStorage(options, static_cast<bool>(*seedCmd));
         if (*seedCmd) return seedBots(*storage, bots, seed, options.service.clockOffsetSeconds) ? 0 : 1;
         return serve(options, *storage, signals);
     } catch (const std::exception& e) {

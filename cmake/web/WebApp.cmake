@@ -38,7 +38,7 @@ target_link_options(twinline_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
   # SDL's audio needs these JavaScript helpers; a file keeps the "$" away from make and the shell.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
-  "SHELL:-sEXPORTED_FUNCTIONS=[\"_main\",\"_twinline_drive\",\"_malloc\",\"_free\"]"
+  "SHELL:-sEXPORTED_FUNCTIONS=[\"_main\",\"_twinline_drive\",\"_twinline_field_tap\",\"_twinline_set_hidden\",\"_malloc\",\"_free\"]"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"cwrap\",\"UTF8ToString\"]"
   "SHELL:--pre-js ${prerun}")
 

@@ -24,6 +24,8 @@ constexpr uint64_t kWakeTag = ~uint64_t{0} - 1;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Deadlines are seconds long: a few milliseconds late is fine, and saves wake-ups.
 constexpr auto kTimerSlack = std::chrono::milliseconds(5);
+// A sweep looks at every connection: at most this often, however the deadlines fall.
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // After the last answer the socket is drained for a while, so that unread input (a refused
 // body) does not turn the close into a reset that destroys the answer on its way.
 constexpr auto kLingerFor = std::chrono::seconds(2);
@@ -63,6 +65,7 @@ struct EventLoop::Connection {
     int fd;
     uint64_t id;
     std::string peer;
+    std::chrono::milliseconds idleTimeout{0};
     std::string in;  // received, not yet taken by the parser
     RequestParser parser;
     std::string out;
@@ -193,6 +196,7 @@ void EventLoop::_takeInbox() {
 }
 
 void EventLoop::_arm(Clock::time_point deadline) {
+    deadline = std::max(deadline, _lastSweep + kSweepEvery);
     if (deadline < _nextSweep) _nextSweep = deadline;
 }
 
@@ -273,8 +277,9 @@ void EventLoop::_take(int fd, std::string peer) {
     if (static_cast<std::size_t>(fd) >= _connections.size())
         _connections.resize(static_cast<std::size_t>(fd) + 1);
     auto c = std::make_unique<Connection>(fd, _nextId++, std::move(peer), _limits.parser);
+    c->idleTimeout = _limits.proxyPeer && _limits.proxyPeer(c->peer) ? _limits.proxyIdleTimeout : _limits.idleTimeout;
     c->idleSince = Clock::now();
-    _arm(c->idleSince + _limits.idleTimeout);
+    _arm(c->idleSince + c->idleTimeout);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = static_cast<uint64_t>(fd);
@@ -379,7 +384,7 @@ bool EventLoop::_flush(Connection& c) {
     c.outPos = 0;
     if (!c.parser.started()) {
         c.idleSince = Clock::now();
-        _arm(c.idleSince + _limits.idleTimeout);
+        _arm(c.idleSince + c.idleTimeout);
     }
     return true;
 }
@@ -428,7 +433,7 @@ bool EventLoop::_dispatch(Connection& c) {
 void EventLoop::_setAnswer(Connection& c, const HttpResponse& res) {
     c.busy = false;
     ++c.served;
-    const bool keep = c.keepAlive && !_stopping && c.served < _limits.maxRequestsPerConnection;
+    const bool keep = c.keepAlive && !_stopping && !res.close && c.served < _limits.maxRequestsPerConnection;
     c.out = serializeResponse(res, c.headRequest, !keep, c.http10);
     c.outPos = 0;
     c.writeSince = Clock::now();
@@ -471,6 +476,7 @@ void EventLoop::_close(Connection& c) {
 void EventLoop::_sweep() {
     const auto now = Clock::now();
     _nextSweep = Clock::time_point::max();
+    _lastSweep = now;
     for (auto& slot : _connections) {
         if (!slot || slot->busy) continue;
         Connection& c = *slot;
@@ -493,10 +499,17 @@ void EventLoop::_sweep() {
             } else {
                 _arm(c.requestSince + _limits.requestTimeout);
             }
-        } else if (now - c.idleSince >= _limits.idleTimeout || _stopping) {
-            _close(c);
+        } else if (now - c.idleSince >= c.idleTimeout || _stopping) {
+            // A request that arrived since the last wake-up is served: closing over it would
+            // answer the proxy that sent it with a reset.
+            char byte = 0;
+            if (!_stopping && ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+                _pump(c);
+            } else {
+                _close(c);
+            }
         } else {
-            _arm(c.idleSince + _limits.idleTimeout);
+            _arm(c.idleSince + c.idleTimeout);
         }
     }
 }

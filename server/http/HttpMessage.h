@@ -26,6 +26,7 @@ struct HttpResponse {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
+    bool close = false;  // the connection ends after this answer
 };
 
 // The answer on the wire: status line, headers, body (left out for HEAD). `close` adds

@@ -110,6 +110,10 @@ const std::vector<Route>& routes() {
              return dumpJson(s.logout(a[0], f, c));
          },
          true},
+        {"testclock", 0, "POST",
+         [](GameService& s, const Args&, const Form& f, const Caller&) {
+             return dumpJson(s.advanceTestClock(f));
+         }},
         // Answered by HttpServer::_health.
         {"health", 0, "GET",
          [](GameService&, const Args&, const Form&, const Caller&) { return std::string(); }},
@@ -122,6 +126,14 @@ const std::vector<Route>& routes() {
 bool mayWaitLong(const HttpRequest& req) {
     const std::string_view path = req.path;
     return path.starts_with("/login/") || path.starts_with("/register/");
+}
+
+// The envelope says success. Its keys are written in order, so the last "errorcode" is the
+// envelope's own, whatever "data" holds before it.
+bool succeeded(std::string_view envelope) {
+    constexpr std::string_view key = "\"errorcode\":";
+    const auto at = envelope.rfind(key);
+    return at != std::string_view::npos && envelope.substr(at + key.size(), 1) == "1";
 }
 
 // The first element of the path names one of the game's addresses.
@@ -143,6 +155,18 @@ HttpServer::HttpServer(GameService& service, HttpSettings settings)
 HttpServer::~HttpServer() = default;
 
 HttpResponse HttpServer::handle(HttpRequest& req) {
+    if (!_draining) return _answer(req);
+    HttpResponse res;
+    if (req.path == "/health") {
+        answer(res, 503, nlohmann::json{{"status", "draining"}});
+    } else {
+        res = _answer(req);
+    }
+    res.close = true;
+    return res;
+}
+
+HttpResponse HttpServer::_answer(HttpRequest& req) {
     const auto started = std::chrono::steady_clock::now();
     HttpResponse res;
     Args segs = pathSegments(req.path);
@@ -184,8 +208,13 @@ HttpResponse HttpServer::handle(HttpRequest& req) {
             spdlog::error("{} {}: {}", req.method, route->name, e.what());
             answer(res, 200, serverError);
         }
-        // The service answers a failed storage write with its server error.
-        if (route->writes) _writes.record(res.body != serverError);
+        // The service answers a failed storage write with its server error; a refusal (a wrong
+        // password, a name taken) wrote nothing and counts for neither side.
+        if (route->writes && res.body == serverError) {
+            _writes.record(false);
+        } else if (route->writes && succeeded(res.body)) {
+            _writes.record(true);
+        }
     }
     if (spdlog::should_log(spdlog::level::debug)) {
         const auto us =
@@ -207,8 +236,7 @@ void HttpServer::_health(HttpResponse& res) {
     const auto writes = _writes.recent();
     body["writes"] = {{"failed", writes.failed}, {"total", writes.total}};
     if (problem.empty() && _writes.mostlyFailing()) {
-        problem = fmt::format("{} of {} writes failed in the last {} s", writes.failed, writes.total,
-                              WriteOutcomes::kSeconds);
+        problem = fmt::format("{} of the last {} writes failed", writes.failed, writes.total);
     }
     // A loop that keeps work waiting this long has stopped serving its connections.
     const auto bound = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
@@ -275,6 +303,10 @@ bool HttpServer::bind() {
     ConnectionLimits limits;
     limits.requestTimeout = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
     limits.idleTimeout = std::chrono::seconds(std::max(0, _settings.keepAliveTimeoutSeconds));
+    limits.proxyIdleTimeout = std::chrono::seconds(std::max(0, _settings.proxyKeepAliveTimeoutSeconds));
+    if (!_settings.trustedProxies.empty()) {
+        limits.proxyPeer = [proxies = _settings.trustedProxies](std::string_view peer) { return proxies.trusts(peer); };
+    }
     limits.maxConnections = maxConnections;
     limits.maxRequestsPerConnection = std::max(1, _settings.keepAliveMaxRequests);
     limits.parser.maxBodyBytes = _settings.maxBodyBytes;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,9 @@ struct HttpSettings {
     int blockingThreads = 8;  // workers for requests that may wait long (password hashes)
     std::size_t maxBodyBytes = 1024 * 1024;
     int keepAliveTimeoutSeconds = 2;
+    // For connections from a trusted proxy: longer than proxies keep idle upstream connections
+    // (nginx 60 s, HAProxy a few seconds), so that the proxy always closes them first.
+    int proxyKeepAliveTimeoutSeconds = 75;
     int keepAliveMaxRequests = 1000;
     int requestTimeoutSeconds = 10;  // for a whole request to arrive, and for its answer to leave
     int maxConnections = 10'000;
@@ -47,6 +51,9 @@ public:
     // Serves until stop(); requests in flight are finished first.
     bool run();
     void stop();
+    // Before a stop: /health answers 503 "draining" so that balancers send nothing new, and
+    // every answer closes its connection, so that none is left idle for a balancer to reuse.
+    void drain() { _draining = true; }
 
     // Serves these files at every address outside the API's (the API's names always win).
     void serveFiles(std::shared_ptr<FileSource> files) { _files = std::move(files); }
@@ -55,6 +62,7 @@ public:
     HttpResponse handle(HttpRequest& req);
 
 private:
+    HttpResponse _answer(HttpRequest& req);
     // 200 while storage answers, most writes succeed and no loop or worker queue keeps work
     // waiting past the request timeout; else 503 with the reason.
     void _health(HttpResponse& res);
@@ -69,6 +77,7 @@ private:
     std::string _lastHealthProblem;
     int _port = 0;
     std::string _bindError;
+    std::atomic<bool> _draining{false};
 };
 
 }  // namespace tw::server

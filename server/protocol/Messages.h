@@ -20,6 +20,8 @@ inline constexpr const char* kInvalidBoard = "Invalid board number";
 inline constexpr const char* kNoOpponent = "No opponent found, try again later";
 inline constexpr const char* kUnknownGame = "Unknown game";
 inline constexpr const char* kUnknownBattle = "This battle is unknown to the server";
+inline constexpr const char* kBattlesOverlap = "Another battle of this account was running then";
+inline constexpr const char* kUnknownAddress = "Unknown address";
 inline constexpr const char* kServerError = "Server error, try again later";
 
 }  // namespace tw::server::msg

@@ -73,11 +73,27 @@ bool isAcceptableUserName(std::string_view name) {
 
 namespace {
 
+// ICU makes each instance once; asked for here under a C++ static, so that the first use
+// from many threads at once is ordered where tools can see it.
+const icu::Normalizer2* normalizer(bool compatibility) {
+    static const icu::Normalizer2* const nfc = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+        return U_SUCCESS(status) ? n : nullptr;
+    }();
+    static const icu::Normalizer2* const nfkcFolded = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* n = icu::Normalizer2::getNFKCCasefoldInstance(status);
+        return U_SUCCESS(status) ? n : nullptr;
+    }();
+    return compatibility ? nfkcFolded : nfc;
+}
+
 std::string normalizedAndFolded(std::string_view name, bool compatibility) {
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* form = compatibility ? icu::Normalizer2::getNFKCCasefoldInstance(status)
-                                                 : icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* form = normalizer(compatibility);
+    if (form == nullptr) status = U_INTERNAL_PROGRAM_ERROR;
     if (U_SUCCESS(status)) {
         icu::UnicodeString normalized = form->normalize(text, status);
         if (U_SUCCESS(status)) text = normalized;

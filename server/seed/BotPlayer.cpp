@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/wire/ReplayMoves.h"
 #include "account/wire/ReplayString.h"
+#include "board/rules/BattleDeal.h"
 #include "board/rules/BoardDeal.h"
 #include "board/rules/MatchStep.h"
 #include "board/rules/PicBoardChallenge.h"
@@ -12,27 +14,28 @@ namespace tw::server {
 
 namespace {
 
-// The level a battle board is played as: battle mode, the board number as the level.
+// The level a battle board is played as: battle mode, the board number as the level; its time
+// line at the deal's difficulty.
 struct BattleLevel : LevelInfo {
     int board = 1;
     GameMode getGameMode() const override { return GameMode::battle; }
-    int getGameDifficulty() const override { return 1; }  // normal
+    int getGameDifficulty() const override { return kBattleDealDifficulty; }
     int getCurrentLevel() const override { return board; }
 };
 
 }  // namespace
 
 BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
-                             std::mt19937_64& rng, int endTenths) {
+                             std::mt19937_64& rng, uint64_t dealSeed, int endTenths) {
     BattleLevel level;
     level.board = board;
     PicBoardChallenge challenge(scene.challenge, level);
     const BoardTemplate& layout = scene.layouts[0];
-    const BoardGrid shape = challenge.generatePicInfos(layout._rows, layout._cols);
-    Pcg32 random(rng());
+    const BattleDealSpec deal = battleDealSpec(scene.challenge, board, layout._rows, layout._cols);
+    Pcg32 random(dealSeed);
     BoardGrid grid;
-    dealUntilMove(grid, layout._rows, layout._cols, std::max(1, challenge.getMaxPic()), &shape, random);
-    const int shiftRule = shiftRuleForLevel(board);
+    dealUntilMove(grid, deal.rows, deal.cols, deal.kinds, &deal.shape, random);
+    const int shiftRule = deal.shiftRule;
 
     // The recorder's clock counts tenths of a second.
     int limit = challenge.getNumberOfSeconds() * 10;
@@ -60,6 +63,9 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
         if (!step.matched) break;
         ++out.score;
         out.replay += '|' + wire::replaySample(time, out.score, style.rubies);
+        if (!out.moves.empty()) out.moves += '|';
+        out.moves += wire::replayMove({time, static_cast<int>(pair->first.x), static_cast<int>(pair->first.y),
+                                       static_cast<int>(pair->second.x), static_cast<int>(pair->second.y)});
     }
     const int end = timedOut ? limit : time;
     out.replay += '|' + wire::replayEndMark(end);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account/wire/ReplayString.h"
+#include "board/rules/BattleDeal.h"
 #include "board/rules/BoardSceneData.h"
 #include "data/BoardDataFile.h"
 #include "protocol/UnicodeText.h"
@@ -35,6 +36,7 @@ constexpr const char* kNoPassword = "!bot";
 struct SeededRecord {
     int64_t uid = 0;
     int64_t recordId = 0;
+    uint64_t dealSeed = 0;
     std::string replay;
     int32_t endTenths = 0;
 };
@@ -64,18 +66,21 @@ int seedBattles(Storage& storage, const BoardSceneData& scene, const std::vector
             const SeededRecord& opp = *others[rng() % others.size()];
             // The game's recorder counts a tenth ahead of the replay's timers: a battle that the
             // opponent's record ends closes the bot's record a tenth after the opponent's end mark.
-            BotRecord played = playChallengeBoard(scene, board, bot.style, rng, opp.endTenths + 1);
+            // On the opponent's deal, as a player meets it.
+            BotRecord played = playChallengeBoard(scene, board, bot.style, rng, opp.dealSeed, opp.endTenths + 1);
             auto summary = wire::parseReplay(played.replay);
-            // The game uploads no record without a pair.
             if (!summary || summary->score == 0) continue;
             BattleVerdict verdict = decideBattle(summary->score, summary->endTenths, opp.replay);
-            storage.issueTicket(bot.uid, opp.recordId, board, nowSeconds, nowSeconds);
+            const int64_t offerId = storage.issueOffer(bot.uid, opp.recordId, board,
+                                                       static_cast<int64_t>(opp.dealSeed), nowSeconds);
             NewRecord rec;
             rec.uid = bot.uid;
             rec.board = board;
             rec.score = summary->score;
             rec.replay = played.replay;
+            rec.dealSeed = static_cast<int64_t>(opp.dealSeed);
             rec.battle = BattleUpload{std::move(verdict.result), verdict.cups, opp.recordId, nowSeconds};
+            rec.battle->offerId = offerId;
             rec.digest = crypto::digest64(fmt::format("seed battle\n{}\n{}\n{}", board, opp.recordId, played.replay));
             // One microsecond apart: who reached equal cups first is decided by the seed too.
             if (!storage.saveRecord(rec, ++nowMicros).noTicket) ++battles;
@@ -137,18 +142,20 @@ bool seedBots(Storage& storage, int bots, uint64_t seed, int64_t clockOffsetSeco
         storage.saveUserData(created.uid, style.rubies, exp, std::string("0"), std::nullopt);
         seeded.push_back({created.uid, style});
         for (int board = 1; board <= PicBoardChallenge::kShapeCount; ++board) {
-            BotRecord played = playChallengeBoard(*scene, board, style, rng);
+            const uint64_t dealSeed = rng() & kDealSeedMask;
+            BotRecord played = playChallengeBoard(*scene, board, style, rng, dealSeed);
             if (played.score == 0) continue;
             NewRecord rec;
             rec.uid = created.uid;
             rec.board = board;
             rec.score = played.score;
             rec.replay = played.replay;
+            rec.dealSeed = static_cast<int64_t>(dealSeed);
             rec.digest = crypto::digest64(fmt::format("seed\n{}\n{}", board, played.replay));
             const SavedRecord saved = storage.saveRecord(rec, ++nowMicros);
             auto summary = wire::parseReplay(played.replay);
             byBoard[static_cast<std::size_t>(board)].push_back(
-                {created.uid, saved.recordId, played.replay, summary ? summary->endTenths : 0});
+                {created.uid, saved.recordId, dealSeed, played.replay, summary ? summary->endTenths : 0});
             ++records;
         }
         if ((i + 1) % 100 == 0) spdlog::info("seed: {} of {} bots", i + 1, bots);

@@ -37,6 +37,9 @@ std::optional<BoardLimits> BoardLimits::load(std::string& error) {
             limit.maxPairs = std::max(limit.maxPairs, static_cast<int>(cells.size()) / 2);
         }
         limit.timeLineSeconds = challenge.getNumberOfSeconds();
+        // The layouts share one grid; the first one's is the battle's.
+        const BoardTemplate& first = scene->layouts[0];
+        limit.deal = battleDealSpec(scene->challenge, board, first._rows, first._cols);
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "board/rules/BattleDeal.h"
 #include <array>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@ namespace tw::server {
 struct BoardLimit {
     int maxPairs = 0;         // tiles the board deals, halved
     int timeLineSeconds = 0;  // the easiest difficulty's time line
+    BattleDealSpec deal;      // how a battle on this board is dealt from its seed
 };
 
 class BoardLimits {

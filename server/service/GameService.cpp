@@ -13,6 +13,7 @@
 #include "protocol/Wire.h"
 #include "service/BattleVerdict.h"
 #include "service/Crypto.h"
+#include "service/MoveReplay.h"
 #include "service/ReplayCheck.h"
 
 namespace tw::server {
@@ -112,19 +113,58 @@ GameService::GameService(Storage& storage, ServiceSettings settings)
     : _storage(storage),
       _settings(std::move(settings)),
       _boards(loadBoardLimits()),
-      _pairLimiter(_settings.loginFailuresPerMinute, std::chrono::seconds(60)),
-      _addressLimiter(_settings.loginFailuresPerAddress, std::chrono::seconds(60)),
-      _accountLimiter(_settings.loginFailuresPerAccount, std::chrono::seconds(15 * 60)),
-      _registrations(_settings.registrationsPerAddress, std::chrono::seconds(3600)),
+      _attempts(storage.attemptLedger(LoginLimits{_settings.loginFailuresPerMinute,
+                                                  _settings.loginFailuresPerAddress,
+                                                  _settings.loginFailuresPerAccount, 15 * 60,
+                                                  _settings.registrationsPerAddress})),
       _ranks(storage, _settings.minRankCups, _settings.topCount, _settings.rankRefresh),
-      _hashSlots(std::max(1, _settings.hashConcurrency)) {}
+      _hashSlots(std::max(1, _settings.hashConcurrency)) {
+    SessionWatch watch;
+    watch.ended = [this](const std::string& digest) {
+        ++_sessionEnds;
+        _forgetSession(digest);
+    };
+    watch.listening = [this](bool on) {
+        ++_sessionEnds;
+        _cacheSessions = on;
+        if (!on) {
+            std::lock_guard lock(_sessionMutex);
+            _sessions.clear();
+        }
+    };
+    // Shared storage: nothing is kept until the watch listens.
+    if (_storage.watchEndedSessions(std::move(watch))) _cacheSessions = false;
+}
+
+GameService::~GameService() { _storage.watchEndedSessions({}); }
+
+void GameService::_forgetSession(const std::string& digest) {
+    std::lock_guard lock(_sessionMutex);
+    _sessions.erase(digest);
+}
 
 int64_t GameService::now() const { return _nowMicros() / 1'000'000; }
 
 int64_t GameService::_nowMicros() const {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() +
-           _settings.clockOffsetSeconds * 1'000'000;
+           (_settings.clockOffsetSeconds + _testClockSeconds.load(std::memory_order_relaxed)) * 1'000'000;
+}
+
+json GameService::advanceTestClock(const Form& form) {
+    if (!_settings.testClock) return failEnvelope(msg::kUnknownAddress);
+    int64_t seconds = 0;
+    if (!readInt64(field(form, "seconds"), seconds) || seconds < 0 || seconds > 366LL * 86400)
+        return failEnvelope(msg::kInvalidData);
+    const int64_t total = _testClockSeconds.fetch_add(seconds) + seconds;
+    spdlog::info("test clock moved on by {} s ({} s in all)", seconds, total);
+    return okEnvelope({{"now", now()}});
+}
+
+void GameService::_lapseOffers(int64_t uid) {
+    if (!_settings.verifiedBattles) return;
+    if (int n = _storage.lapseOffers(uid, now() - _settings.ticketSeconds, _nowMicros()); n > 0)
+        spdlog::info("{} battle offer(s) lapsed unplayed", n);
 }
 
 // One generator a thread: requests on many threads draw without waiting on each other.
@@ -183,7 +223,8 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
     const auto checkedNow = std::chrono::steady_clock::now();
     std::optional<SessionRow> session;
     bool fresh = false;  // confirmed by storage (or renewed) now
-    {
+    const uint64_t endsBefore = _sessionEnds.load();
+    if (_cacheSessions) {
         std::shared_lock lock(_sessionMutex);
         auto it = _sessions.find(digest);
         if (it != _sessions.end() && it->second.userId == userId && it->second.expiresAt > t &&
@@ -202,10 +243,12 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
         _storage.extendSession(digest, session->expiresAt);
         fresh = true;
     }
-    if (fresh) {
+    if (fresh && _cacheSessions) {
         std::lock_guard lock(_sessionMutex);
-        if (_sessions.size() >= kSessionCacheSize) _sessions.clear();
-        _sessions[digest] = CachedSession{session->uid, userId, session->expiresAt, checkedNow};
+        if (_sessionEnds.load() == endsBefore) {
+            if (_sessions.size() >= kSessionCacheSize) _sessions.clear();
+            _sessions[digest] = CachedSession{session->uid, userId, session->expiresAt, checkedNow};
+        }
     }
     return session->uid;
 }
@@ -213,8 +256,11 @@ std::optional<int64_t> GameService::_authorize(const std::string& userId, const 
 json GameService::_startSession(const UserRow& user) {
     const std::string token = crypto::newSessionToken();
     const int64_t t = now();
-    _storage.addSession(crypto::tokenDigest(token), user.uid, t + _settings.sessionSeconds, t,
-                        _settings.sessionsPerUser, _nowMicros());
+    for (const std::string& trimmed : _storage.addSession(crypto::tokenDigest(token), user.uid,
+                                                          t + _settings.sessionSeconds, t,
+                                                          _settings.sessionsPerUser, _nowMicros())) {
+        _forgetSession(trimmed);
+    }
     json data = _userAnswer(user);
     data["token"] = token;
     return okEnvelope(std::move(data));
@@ -232,39 +278,39 @@ json GameService::login(const std::string& gameId, const Form& form, const Calle
             pass->size() > kMaxPasswordBytes || !isPlainText(*name)) {
             return failEnvelope(msg::kWrongLogin);
         }
-        // The owner at another address is not locked out by someone guessing elsewhere: the
-        // tight limit is per account and address; the per-address and per-account ones are
-        // far higher (an address may be a proxy of many players).
         const std::string nameKey = userNameKey(*name);
-        const std::string pairKey = nameKey + '\n' + caller.address;
-        if (_pairLimiter.blocked(pairKey) || _addressLimiter.blocked(caller.address) ||
-            _accountLimiter.blocked(nameKey)) {
-            return failEnvelope(msg::kTooManyAttempts);
-        }
         // An account kept under its name's older key (another took the new one) is found by it.
         std::optional<UserRow> user;
         if (const std::string legacy = legacyUserNameKey(*name); legacy != nameKey) {
             user = _storage.userByNameKey(legacy);
         }
         if (!user) user = _storage.userByNameKey(nameKey);
-        if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
+        // A device that holds a session of this account is its owner's: the account-wide limits
+        // (see AttemptLedger) never keep it out.
+        const bool ownersDevice = user && !caller.bearerToken.empty() && _authorize(user->userId, caller);
+        // Counted before the hash, so that parallel guesses cannot slip past the limits.
+        const int64_t attempt = _attempts->admitLogin(nameKey, caller.address, ownersDevice, _nowMicros());
+        if (attempt == 0) return failEnvelope(msg::kTooManyAttempts);
+        if (!_enterHash()) {
+            _attempts->release(attempt, nameKey, caller.address);
+            return failEnvelope(msg::kTooManyAttempts);
+        }
         bool ok = false;
         std::optional<std::string> rehash;
-        if (user) {
-            ok = crypto::verifyPassword(user->passwordHash, *pass);
-            if (ok && crypto::needsRehash(user->passwordHash)) rehash = _hash(*pass);
-        } else {
-            crypto::verifyAgainstDummy(*pass);
+        try {
+            if (user) {
+                ok = crypto::verifyPassword(user->passwordHash, *pass);
+                if (ok && crypto::needsRehash(user->passwordHash)) rehash = _hash(*pass);
+            } else {
+                crypto::verifyAgainstDummy(*pass);
+            }
+        } catch (...) {
+            _leaveHash();
+            throw;
         }
         _leaveHash();
-        if (!ok) {
-            _pairLimiter.recordFailure(pairKey);
-            _addressLimiter.recordFailure(caller.address);
-            _accountLimiter.recordFailure(nameKey);
-            return failEnvelope(msg::kWrongLogin);
-        }
-        _pairLimiter.clear(pairKey);
-        _accountLimiter.clear(nameKey);
+        if (!ok) return failEnvelope(msg::kWrongLogin);
+        _attempts->succeeded(attempt, nameKey, caller.address);
         if (rehash) _storage.setPasswordHash(user->uid, *rehash);
         return _startSession(*user);
     });
@@ -301,8 +347,7 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
         u.platform = (platform && (*platform == "ios" || *platform == "android")) ? *platform : "other";
         u.createdAt = now();
         // Every attempt that would cost a hash counts, so parallel requests cannot slip past.
-        if (_registrations.blocked(caller.address)) return failEnvelope(msg::kTooManyAttempts);
-        _registrations.recordFailure(caller.address);
+        if (!_attempts->admitRegistration(caller.address, _nowMicros())) return failEnvelope(msg::kTooManyAttempts);
         if (!_enterHash()) return failEnvelope(msg::kTooManyAttempts);
         auto hash = _hash(*pass);
         _leaveHash();
@@ -377,6 +422,8 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
         auto me = _storage.userById(userId);
         if (!me) return loginAgain();
 
+        _lapseOffers(*uid);
+
         std::vector<int32_t> boards(static_cast<std::size_t>(*count));
         std::iota(boards.begin(), boards.end(), 1);
         std::shuffle(boards.begin(), boards.end(), _rng());
@@ -385,47 +432,83 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
         const int64_t target =
             std::clamp<int64_t>(me->userExp + _random(-spread, spread), INT32_MIN, INT32_MAX);
         for (int32_t board : boards) {
-            auto candidates = _storage.opponentCandidates(board, *uid, static_cast<int32_t>(target),
-                                                          _random(0, kShuffleRange - 1), 4);
-            if (candidates.empty()) continue;
-            auto distance = [&](const OpponentCandidate& c) {
-                return std::abs(int64_t{c.ownerExp} - target);
-            };
-            std::sort(candidates.begin(), candidates.end(),
-                      [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
-            // A random one of the nearest few, never one much farther than the nearest.
-            std::size_t near = 1;
-            while (near < std::min<std::size_t>(4, candidates.size()) &&
-                   distance(candidates[near]) <= distance(candidates[0]) + spread) {
-                ++near;
-            }
-            const auto pick = static_cast<std::size_t>(_random(0, static_cast<int64_t>(near) - 1));
-            std::rotate(candidates.begin(), candidates.begin() + static_cast<long>(pick),
-                        candidates.begin() + static_cast<long>(near));
-            for (const OpponentCandidate& candidate : candidates) {
-                auto rec = _storage.opponentRecord(candidate.recordId);
-                if (!rec) continue;
-                // Stored before today's checks: a record nobody could have played is never served.
-                const BoardLimit* limit = _boards.of(rec->board);
-                const std::string wrong = limit ? implausibility(*limit, rec->replay) : "no such board";
-                if (!wrong.empty()) {
-                    spdlog::warn("getrecord: record {} hidden from matching: {}", rec->recordId, wrong);
-                    _storage.hideRecord(rec->recordId);
-                    continue;
-                }
-                const int64_t t = now();
-                _storage.issueTicket(*uid, rec->recordId, rec->board, t, t - _settings.ticketSeconds);
-                return okEnvelope({{"record_id", std::to_string(rec->recordId)},
-                                   {"replay_data", rec->replay},
-                                   {"user_id", rec->userId},
-                                   {"chall_index", std::to_string(rec->board)},
-                                   {"username", rec->username},
-                                   {"avatar_url", avatarForAnswer(rec->avatarUrl)},
-                                   {"user_exp", rec->userExp}});
-            }
+            auto rec = _pickOpponent(board, *uid, target, spread);
+            if (!rec) continue;
+            const int64_t t = now();
+            // A record dealt from a seed is met on its own deal; one without gets a fresh deal.
+            const int64_t seed =
+                rec->dealSeed ? *rec->dealSeed : static_cast<int64_t>(_rng()() & kDealSeedMask);
+            const int64_t offerId = _storage.issueOffer(*uid, rec->recordId, rec->board, seed, t);
+            return okEnvelope({{"record_id", std::to_string(rec->recordId)},
+                               {"replay_data", rec->replay},
+                               {"user_id", rec->userId},
+                               {"chall_index", std::to_string(rec->board)},
+                               {"username", rec->username},
+                               {"avatar_url", avatarForAnswer(rec->avatarUrl)},
+                               {"user_exp", rec->userExp},
+                               {"deal_seed", std::to_string(seed)},
+                               {"offer_id", std::to_string(offerId)}});
         }
         return failEnvelope(msg::kNoOpponent);
     });
+}
+
+std::optional<OpponentRecord> GameService::_pickOpponent(int32_t board, int64_t uid, int64_t target,
+                                                        int64_t spread) {
+    // Owners first, then one of the owner's records: one account's many records cannot crowd out
+    // everyone else. The window widens until it holds a few owners (or the whole range).
+    // A random one of the nearest few owners, looked for no farther than some thousands of
+    // experience points away (about what the seeding bots span).
+    constexpr std::size_t kNearestOwners = 8;
+    constexpr int kRecentOpponents = 4;
+    constexpr int kMostOwners = 64;
+    const int64_t widest = std::max<int64_t>(5000, spread);
+    std::vector<OpponentOwner> owners;
+    for (int64_t window = spread;; window = std::min(window * 4, widest)) {
+        const auto lo = static_cast<int32_t>(std::clamp<int64_t>(target - window, INT32_MIN, INT32_MAX));
+        const auto hi = static_cast<int32_t>(std::clamp<int64_t>(target + window, INT32_MIN, INT32_MAX));
+        owners = _storage.opponentOwners(board, uid, lo, hi, kMostOwners);
+        if (owners.size() >= kNearestOwners || window >= widest) break;
+    }
+    // Not the owners of the last few offers, while others are near: a player meets many.
+    const std::vector<int64_t> recent = _storage.recentOpponents(uid, kRecentOpponents);
+    std::vector<OpponentOwner> fresh;
+    for (const OpponentOwner& o : owners)
+        if (std::find(recent.begin(), recent.end(), o.uid) == recent.end()) fresh.push_back(o);
+    if (!fresh.empty()) owners = std::move(fresh);
+    auto distance = [&](const OpponentOwner& o) { return std::abs(int64_t{o.ownerExp} - target); };
+    std::sort(owners.begin(), owners.end(),
+              [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    if (owners.size() > kNearestOwners) owners.resize(kNearestOwners);
+    auto servable = [&](int64_t recordId) -> std::optional<OpponentRecord> {
+        auto rec = _storage.opponentRecord(recordId);
+        if (!rec) return std::nullopt;
+        // Stored before today's checks: a record nobody could have played is never served.
+        const BoardLimit* limit = _boards.of(rec->board);
+        const std::string wrong = limit ? implausibility(*limit, rec->replay) : "no such board";
+        if (!wrong.empty()) {
+            spdlog::warn("getrecord: record {} hidden from matching: {}", rec->recordId, wrong);
+            _storage.hideRecord(rec->recordId);
+            return std::nullopt;
+        }
+        return rec;
+    };
+    for (int tries = 0; !owners.empty() && tries < 16; ++tries) {
+        const auto i = static_cast<std::size_t>(_random(0, static_cast<int64_t>(owners.size()) - 1));
+        auto id = _storage.ownerRecord(board, owners[i].uid, _random(0, kShuffleRange - 1));
+        if (!id) {
+            owners.erase(owners.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (auto rec = servable(*id)) return rec;  // else the owner may have other records
+    }
+    if (!owners.empty()) return std::nullopt;
+    // Nobody that near: the nearest records there are, however far.
+    for (const OpponentCandidate& c :
+         _storage.opponentCandidates(board, uid, static_cast<int32_t>(target), _random(0, kShuffleRange - 1), 4)) {
+        if (auto rec = servable(c.recordId)) return rec;
+    }
+    return std::nullopt;
 }
 
 std::string GameService::getWeeklyCups(const std::string& cups, const std::string& userId, const Form&,
@@ -436,6 +519,7 @@ std::string GameService::getWeeklyCups(const std::string& cups, const std::strin
         if (!uid) return loginAgain();
         // The game sends its own count; the server's own is the one that counts.
         if (!parseInt64(cups)) return failEnvelope(msg::kInvalidData);
+        _lapseOffers(*uid);
         const int64_t week = weekIndexAt(now());
         const Standing mine = _storage.standing(week, *uid);
         auto snap = _ranks.get(week);
@@ -455,7 +539,10 @@ std::string GameService::getWeeklyCups(const std::string& cups, const std::strin
 }
 
 void GameService::_finalizeFinishedWeeks(int64_t currentWeek) {
-    for (int64_t week : _storage.weeksToFinalize(currentWeek)) {
+    auto weeks = _storage.weeksToFinalize(currentWeek);
+    // Offers of the weeks to sum up that lapsed meanwhile count before the ranking is fixed.
+    if (!weeks.empty()) _lapseOffers(0);
+    for (int64_t week : weeks) {
         if (_storage.finalizeWeek(week, _settings.minRankCups, _settings.rewards, _settings.topCount,
                                   now())) {
             spdlog::info("summed up week {}", weekIdText(week));
@@ -469,6 +556,7 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
         auto uid = _authorize(userId, caller);
         if (!uid) return loginAgain();
         if (!isSimpleToken(weekId, 32)) return failEnvelope(msg::kInvalidData);
+        _lapseOffers(*uid);
         const int64_t current = weekIndexAt(now());
         _finalizeFinishedWeeks(current);
         const int64_t last = current - 1;
@@ -530,12 +618,15 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
         const std::string* result = field(form, "battle_result");
         const std::string* cupsText = field(form, "battle_cups");
         const std::string* opponent = field(form, "battle_opponent_record_id");
+        const std::string* offerText = field(form, "battle_offer_id");
+        const std::string* moves = field(form, "replay_moves");
         if (result || cupsText || opponent) {
             int32_t sentCups = 0;
             int64_t opponentId = 0;
+            int64_t offerId = 0;
             if (!result || (*result != "win" && *result != "lose") || !readInt32(cupsText, sentCups) ||
                 std::abs(sentCups) > _settings.maxBattleCups || !readInt64(opponent, opponentId) ||
-                opponentId < 1) {
+                opponentId < 1 || (offerText && (!readInt64(offerText, offerId) || offerId < 1))) {
                 return failEnvelope(msg::kInvalidRecord);
             }
             // The battle belongs to the account in the path and nobody else.
@@ -544,13 +635,48 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             }
             auto opp = _storage.opponentRecord(opponentId);
             if (!opp || opp->board != board) return failEnvelope(msg::kUnknownBattle);
+            _lapseOffers(*uid);
+            const int64_t ticketsFrom = now() - _settings.ticketSeconds;
+            std::optional<BattleOffer> offer =
+                offerId != 0 ? _storage.offer(offerId) : _storage.openOffer(*uid, opponentId, board, ticketsFrom);
+            if (offer && (offer->uid != *uid || offer->recordId != opponentId || offer->board != board)) {
+                return failEnvelope(msg::kUnknownBattle);
+            }
+            BattleUpload battle;
+            if (_settings.verifiedBattles) {
+                if (!moves) {
+                    spdlog::info("saverecord {} board {}: refused, a battle without its moves", userId, board);
+                    return failEnvelope(msg::kInvalidRecord);
+                }
+                if (!offer || offer->state == kOfferLapsed) return failEnvelope(msg::kUnknownBattle);
+                if (std::string wrong = moveMismatch(limit->deal, static_cast<uint64_t>(offer->seed), *replay, *moves);
+                    !wrong.empty()) {
+                    spdlog::info("saverecord {} board {}: refused, {}", userId, board, wrong);
+                    return failEnvelope(msg::kInvalidRecord);
+                }
+                // The countdown, then the play up to its end mark: no battle that earns cups is over
+                // sooner (a loss or a tie uploaded early costs only its player).
+                const int64_t played = _settings.battleCountdownSeconds + summary->endTenths / 10;
+                if (_settings.battlePacing) {
+                    const bool earns = decideBattle(summary->score, summary->endTenths, opp->replay).cups > 0;
+                    if (earns && now() < offer->issuedAt + played - _settings.battlePaceSlackSeconds) {
+                        spdlog::info("saverecord {} board {}: refused, a battle of {} s uploaded {} s after its offer",
+                                     userId, board, played, now() - offer->issuedAt);
+                        return failEnvelope(msg::kInvalidRecord);
+                    }
+                    battle.checkOverlap = true;
+                    battle.spanFrom = offer->issuedAt;
+                    battle.spanTo = offer->issuedAt + played;
+                }
+                rec.dealSeed = offer->seed;
+            }
+            if (offer) battle.offerId = offer->id;
             // Decided here, by the game's own rule, whatever the game sent.
             BattleVerdict verdict = decideBattle(summary->score, summary->endTenths, opp->replay);
-            BattleUpload battle;
             battle.result = std::move(verdict.result);
             battle.cups = verdict.cups;
             battle.opponentRecordId = opponentId;
-            battle.ticketsIssuedFrom = now() - _settings.ticketSeconds;
+            battle.ticketsIssuedFrom = ticketsFrom;
             // The game adds cups of uploads that failed earlier; those are not counted again.
             if (sentCups != battle.cups || *result != battle.result) {
                 spdlog::info("saverecord {}: the game sent {} {}, the server counts {} {}", userId, *result,
@@ -559,11 +685,16 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             rec.battle = std::move(battle);
         }
         // 64 bits tell one owner's uploads apart; an integer key keeps the unique index small.
+        // A battle of an offer is that offer's: two battles alike on two offers are two battles.
+        // (Only when the game named it: one that names none retries by sending the same again.)
+        const int64_t offerKey = rec.battle && offerText ? rec.battle->offerId : 0;
         rec.digest = crypto::digest64(
-            fmt::format("{}\n{}\n{}\n{}\n{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
-                        rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0));
+            fmt::format("{}\n{}\n{}\n{}\n{}{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
+                        rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0,
+                        offerKey != 0 ? fmt::format("\n{}", offerKey) : std::string()));
         SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
         if (saved.noTicket) return failEnvelope(msg::kUnknownBattle);
+        if (saved.overlaps) return failEnvelope(msg::kBattlesOverlap);
         json data = {{"record_id", std::to_string(saved.recordId)}};
         if (rec.battle) {
             data["weekly_cups"] = saved.weeklyCups;
@@ -580,10 +711,7 @@ json GameService::logout(const std::string& userId, const Form&, const Caller& c
         if (!uid) return loginAgain();
         const std::string digest = crypto::tokenDigest(caller.bearerToken);
         _storage.endSession(digest, *uid);
-        {
-            std::lock_guard lock(_sessionMutex);
-            _sessions.erase(digest);
-        }
+        _forgetSession(digest);
         return okEnvelope();
     });
 }

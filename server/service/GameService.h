@@ -16,7 +16,6 @@
 #include "protocol/RewardTable.h"
 #include "protocol/Wire.h"
 #include "service/BoardLimits.h"
-#include "service/LoginLimiter.h"
 #include "service/RankCache.h"
 #include "storage/Storage.h"
 
@@ -49,6 +48,18 @@ struct ServiceSettings {
     int hashQueue = 16;
     // Moves the server's clock; for trying week ends without waiting for them.
     int64_t clockOffsetSeconds = 0;
+    // Testing only: the clock can be moved on while the server runs (testclock/).
+    bool testClock = false;
+    // Battle uploads must carry their moves, which the server plays again on the offer's deal;
+    // a battle cannot end before it could have been played, one account's battles never
+    // overlap, and an offer never played is a loss. Off: the checks of a game built without moves.
+    bool verifiedBattles = true;
+    // With verified battles: uploads paced by the time the play took, and no overlapping battles.
+    // Off only for tests that play battles faster than real time.
+    bool battlePacing = true;
+    // The battle start countdown, and how early an upload may arrive against the time its play took.
+    int64_t battleCountdownSeconds = 3;
+    int64_t battlePaceSlackSeconds = 2;
 };
 
 // What the HTTP layer knows of the caller.
@@ -62,6 +73,9 @@ struct Caller {
 class GameService {
 public:
     GameService(Storage& storage, ServiceSettings settings);
+    ~GameService();
+    GameService(const GameService&) = delete;
+    GameService& operator=(const GameService&) = delete;
 
     nlohmann::json login(const std::string& gameId, const Form& form, const Caller& caller);
     nlohmann::json registerUser(const std::string& gameId, const Form& form, const Caller& caller);
@@ -76,6 +90,8 @@ public:
                                          const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
     nlohmann::json logout(const std::string& userId, const Form& form, const Caller& caller);
+    // Testing only (with ServiceSettings::testClock): moves the clock on by "seconds".
+    nlohmann::json advanceTestClock(const Form& form);
 
     // Throws StorageError with the reason when storage cannot write or read. The real probe runs
     // at most once every few seconds; between runs its last verdict stands.
@@ -94,6 +110,10 @@ private:
     bool _enterHash();
     void _leaveHash();
     void _finalizeFinishedWeeks(int64_t currentWeek);
+    // Offers of this account (0: everyone's) whose day has passed unplayed count as losses.
+    void _lapseOffers(int64_t uid);
+    // A servable record near the experience on the board, its owner picked first; 0 when none.
+    std::optional<OpponentRecord> _pickOpponent(int32_t board, int64_t uid, int64_t target, int64_t spread);
     int64_t _nowMicros() const;
     static std::mt19937_64& _rng();
     int64_t _random(int64_t lo, int64_t hi);
@@ -101,11 +121,9 @@ private:
     Storage& _storage;
     const ServiceSettings _settings;
     BoardLimits _boards;
-    LoginLimiter _pairLimiter;
-    LoginLimiter _addressLimiter;
-    LoginLimiter _accountLimiter;
-    LoginLimiter _registrations;
+    std::unique_ptr<AttemptLedger> _attempts;
     std::atomic<int> _hashesWanted{0};
+    std::atomic<int64_t> _testClockSeconds{0};
     RankCache _ranks;
     std::counting_semaphore<> _hashSlots;
     std::mutex _healthMutex;
@@ -113,8 +131,8 @@ private:
     std::string _healthProblem;  // empty: healthy at the last probe
 
     // Sessions confirmed by storage within the last minute: most requests need no session
-    // query. A logout drops its session here; in other processes it lives on for at most this
-    // long.
+    // query. A logout or a trim drops its session here, and other processes sharing the storage
+    // hear of it at once (while they cannot, they keep nothing).
     struct CachedSession {
         int64_t uid = 0;
         std::string userId;
@@ -125,6 +143,11 @@ private:
     static constexpr std::size_t kSessionCacheSize = 100'000;
     std::shared_mutex _sessionMutex;  // most requests only look up
     std::unordered_map<std::string, CachedSession> _sessions;
+    std::atomic<bool> _cacheSessions{true};
+    // Moves with every session ended elsewhere: a check that saw it move while it asked storage
+    // keeps nothing, since its answer may be older than the end.
+    std::atomic<uint64_t> _sessionEnds{0};
+    void _forgetSession(const std::string& digest);
 };
 
 }  // namespace tw::server

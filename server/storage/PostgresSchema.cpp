@@ -99,6 +99,48 @@ CREATE TABLE progress(
     user_data TEXT NOT NULL
 );
 )sql",
+        // Password attempts and registrations, counted where every process sees them. Unlogged:
+        // counts lost in a crash of the database only let a few more guesses through.
+        R"sql(
+CREATE UNLOGGED TABLE login_attempts(
+    id BIGSERIAL PRIMARY KEY,
+    name_key TEXT NOT NULL,
+    address TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    counts_for_account BOOLEAN NOT NULL DEFAULT TRUE,  -- false once the account logged in since
+    counts_for_pair BOOLEAN NOT NULL DEFAULT TRUE      -- false once it logged in from this address
+);
+CREATE INDEX login_attempts_by_name ON login_attempts(name_key, at);
+CREATE INDEX login_attempts_by_address ON login_attempts(address, at);
+CREATE INDEX login_attempts_by_time ON login_attempts(at);
+CREATE UNLOGGED TABLE registration_attempts(address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX registration_attempts_by_address ON registration_attempts(address, at);
+)sql",
+        // Offers, seeds, moves and spans; see the SQLite schema.
+        R"sql(
+CREATE TABLE battle_offers(
+    id BIGSERIAL PRIMARY KEY,
+    uid BIGINT NOT NULL,
+    record_id BIGINT NOT NULL,
+    board INTEGER NOT NULL,
+    seed BIGINT NOT NULL,
+    issued_at BIGINT NOT NULL,
+    state INTEGER NOT NULL DEFAULT 0,
+    forfeit INTEGER NOT NULL DEFAULT -2
+);
+CREATE INDEX offers_open_of_user ON battle_offers(uid, issued_at) WHERE state = 0;
+CREATE INDEX offers_open ON battle_offers(issued_at) WHERE state = 0;
+INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, forfeit)
+    SELECT uid, record_id, board, floor(random() * 9007199254740992)::bigint, issued_at, 0 FROM battle_tickets;
+DROP TABLE battle_tickets;
+ALTER TABLE records ADD COLUMN deal_seed BIGINT;
+ALTER TABLE records ADD COLUMN offer_id BIGINT;
+ALTER TABLE records ADD COLUMN span_from BIGINT;
+ALTER TABLE records ADD COLUMN span_to BIGINT;
+CREATE UNIQUE INDEX battles_by_offer ON records(offer_id) WHERE offer_id IS NOT NULL;
+CREATE INDEX battle_spans ON records(uid, span_to) WHERE span_to IS NOT NULL;
+CREATE INDEX records_by_owner ON records(board, uid, shuffle) WHERE score > 0 AND NOT hidden;
+)sql",
     };
     return steps;
 }
@@ -133,16 +175,58 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"insert_session",
          "INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES($1,$2,$3,$4)"},
         {"trim_sessions",
-         "DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
+         "WITH d AS (DELETE FROM sessions WHERE uid=$1 AND token_digest NOT IN "
          "(SELECT token_digest FROM sessions WHERE uid=$1 ORDER BY expires_at DESC, created_at DESC, "
-         "token_digest LIMIT $2)"},
-        {"end_session", "DELETE FROM sessions WHERE token_digest=$1 AND uid=$2"},
-        {"issue_ticket",
-         "INSERT INTO battle_tickets(uid, record_id, board, issued_at) VALUES($1,$2,$3,$4) "
-         "ON CONFLICT (uid, record_id) DO UPDATE SET board=EXCLUDED.board, issued_at=EXCLUDED.issued_at"},
-        {"drop_tickets", "DELETE FROM battle_tickets WHERE uid=$1 AND issued_at<$2"},
-        {"redeem_ticket",
-         "DELETE FROM battle_tickets WHERE uid=$1 AND record_id=$2 AND board=$3 AND issued_at>=$4"},
+         "token_digest LIMIT $2) RETURNING token_digest) "
+         "SELECT token_digest, pg_notify('twinline_sessions', token_digest) FROM d"},
+        // One lock per account and one per address (two key spaces), always taken in this order.
+        {"attempt_lock",
+         "SELECT pg_advisory_xact_lock(7265102, hashtext($1)), pg_advisory_xact_lock(7265103, hashtext($2))"},
+        {"attempt_counts",
+         "SELECT count(*) FILTER (WHERE address=$2 AND counts_for_pair AND at>$3), "
+         "count(*) FILTER (WHERE address=$2 AND counts_for_pair), count(*) FILTER (WHERE counts_for_account), "
+         "(SELECT count(*) FROM login_attempts WHERE address=$2 AND at>$3) "
+         "FROM login_attempts WHERE name_key=$1 AND at>$4"},
+        {"attempt_insert", "INSERT INTO login_attempts(name_key, address, at) VALUES($1,$2,$3) RETURNING id"},
+        {"attempt_release", "DELETE FROM login_attempts WHERE id=$1"},
+        {"attempt_settle",
+         "UPDATE login_attempts SET counts_for_account=FALSE, counts_for_pair=(counts_for_pair AND address<>$2) "
+         "WHERE name_key=$1 AND (counts_for_account OR (counts_for_pair AND address=$2))"},
+        {"attempts_expire", "DELETE FROM login_attempts WHERE at<=$1"},
+        {"registration_lock", "SELECT pg_advisory_xact_lock(7265104, hashtext($1))"},
+        {"registration_count", "SELECT count(*) FROM registration_attempts WHERE address=$1 AND at>$2"},
+        {"registration_insert", "INSERT INTO registration_attempts(address, at) VALUES($1,$2)"},
+        {"registrations_expire", "DELETE FROM registration_attempts WHERE at<=$1"},
+        // Every other process hears of an ended session at once (they keep checked ones a while).
+        {"end_session",
+         "WITH d AS (DELETE FROM sessions WHERE token_digest=$1 AND uid=$2 RETURNING token_digest) "
+         "SELECT pg_notify('twinline_sessions', token_digest) FROM d"},
+        {"issue_offer",
+         "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES($1,$2,$3,$4,$5) RETURNING id"},
+        {"offer", "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=$1"},
+        {"open_offer",
+         "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE uid=$1 AND "
+         "record_id=$2 AND board=$3 AND state=0 AND issued_at>=$4 ORDER BY id DESC LIMIT 1"},
+        {"redeem_offer",
+         "UPDATE battle_offers SET state=1 WHERE id=$1 AND uid=$2 AND record_id=$3 AND board=$4 AND state=0 "
+         "AND issued_at>=$5"},
+        {"lapse_offers_of",
+         "UPDATE battle_offers SET state=2 WHERE uid=$1 AND state=0 AND issued_at<$2 "
+         "RETURNING uid, issued_at, forfeit"},
+        {"lapse_offers",
+         "UPDATE battle_offers SET state=2 WHERE state=0 AND issued_at<$1 RETURNING uid, issued_at, forfeit"},
+        {"recent_opponents",
+         "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=$1 "
+         "ORDER BY o.id DESC LIMIT $2"},
+        {"battle_overlap",
+         "SELECT 1 FROM records WHERE uid=$1 AND span_to IS NOT NULL AND span_to>$2 AND span_from<$3 LIMIT 1"},
+        {"opponent_owners",
+         "SELECT uid, MIN(owner_exp) FROM records WHERE board=$1 AND score>0 AND NOT hidden "
+         "AND owner_exp BETWEEN $2 AND $3 AND uid<>$4 GROUP BY uid LIMIT $5"},
+        {"owner_record",
+         "(SELECT id FROM records WHERE board=$1 AND uid=$2 AND score>0 AND NOT hidden AND shuffle>=$3 "
+         "ORDER BY shuffle LIMIT 1) UNION ALL (SELECT id FROM records WHERE board=$1 AND uid=$2 AND score>0 "
+         "AND NOT hidden ORDER BY shuffle LIMIT 1) LIMIT 1"},
         {"hide_record", "UPDATE records SET hidden=TRUE WHERE id=$1"},
         {"probe_write",
          "INSERT INTO health_probe(id, at) VALUES(1,$1) ON CONFLICT (id) DO UPDATE SET at=EXCLUDED.at"},
@@ -158,8 +242,9 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"insert_record",
          "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
          "battle_result, "
-         "battle_cups, opponent_record_id, week) "
-         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10 "
+         "battle_cups, opponent_record_id, week, deal_seed, offer_id, span_from, span_to) "
+         "SELECT uid, $2, $3, user_exp, floor(random() * 1000000000)::bigint, $4, $5, $6, $7, $8, $9, $10, "
+         "$11, $12, $13, $14 "
          "FROM users WHERE uid=$1 ON CONFLICT (uid, digest) WHERE battle_result IS NOT NULL DO NOTHING "
          "RETURNING id"},
         {"open_week", "INSERT INTO weeks(week) VALUES($1) ON CONFLICT DO NOTHING"},
@@ -181,7 +266,7 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "AND (owner_exp, shuffle) < ($2, $3) "
          "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5)"},
         {"opponent_record",
-         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp "
+         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp, r.deal_seed "
          "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},
         {"standing", "SELECT cups, reached_at FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"ranked_standings", "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2"},

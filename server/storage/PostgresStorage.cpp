@@ -3,7 +3,14 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <pqxx/notification>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "protocol/UnicodeText.h"
@@ -103,6 +110,8 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t poolSi
         throw StorageError(fmt::format("postgres: {}", e.what()));
     }
 }
+
+PostgresStorage::~PostgresStorage() { watchEndedSessions({}); }
 
 std::unique_ptr<pqxx::connection> PostgresStorage::_connect() const {
     try {
@@ -212,26 +221,99 @@ std::optional<std::string> PostgresStorage::userProgress(int64_t uid) {
     });
 }
 
-void PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                                 int keepPerUser, int64_t createdMicros) {
-    _run<pqxx::work>([&](pqxx::work& t) {
+std::vector<std::string> PostgresStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,
+                                                    int64_t now, int keepPerUser, int64_t createdMicros) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
         t.exec_prepared("drop_expired_sessions", uid, now);
         t.exec_prepared("insert_session", digest, uid, expiresAt, createdMicros);
-        t.exec_prepared("trim_sessions", uid, keepPerUser);
+        std::vector<std::string> trimmed;
+        for (const auto& r : t.exec_prepared("trim_sessions", uid, keepPerUser)) trimmed.emplace_back(r[0].c_str());
+        return trimmed;
     });
 }
 
 bool PostgresStorage::endSession(const std::string& digest, int64_t uid) {
     return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        return t.exec_prepared("end_session", digest, uid).affected_rows() > 0;
+        return !t.exec_prepared("end_session", digest, uid).empty();
     });
 }
 
-void PostgresStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
-                                  int64_t dropBefore) {
-    _run<pqxx::work>([&](pqxx::work& t) {
-        t.exec_prepared("drop_tickets", uid, dropBefore);
-        t.exec_prepared("issue_ticket", uid, recordId, board, now);
+namespace {
+
+BattleOffer readOffer(const pqxx::row& r) {
+    BattleOffer o;
+    o.id = r[0].as<int64_t>();
+    o.uid = r[1].as<int64_t>();
+    o.recordId = r[2].as<int64_t>();
+    o.board = r[3].as<int32_t>();
+    o.seed = r[4].as<int64_t>();
+    o.issuedAt = r[5].as<int64_t>();
+    o.state = r[6].as<int>();
+    return o;
+}
+
+}  // namespace
+
+int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        return t.exec_prepared("issue_offer", uid, recordId, board, seed, now)[0][0].as<int64_t>();
+    });
+}
+
+std::optional<BattleOffer> PostgresStorage::offer(int64_t offerId) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<BattleOffer> {
+        auto r = t.exec_prepared("offer", offerId);
+        if (r.empty()) return std::nullopt;
+        return readOffer(r[0]);
+    });
+}
+
+std::optional<BattleOffer> PostgresStorage::openOffer(int64_t uid, int64_t recordId, int32_t board,
+                                                      int64_t from) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<BattleOffer> {
+        auto r = t.exec_prepared("open_offer", uid, recordId, board, from);
+        if (r.empty()) return std::nullopt;
+        return readOffer(r[0]);
+    });
+}
+
+int PostgresStorage::lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        // Each offer lapses once, whichever process gets to it: the update claims it.
+        auto rows = uid != 0 ? t.exec_prepared("lapse_offers_of", uid, before) : t.exec_prepared("lapse_offers", before);
+        for (const auto& r : rows) {
+            const int64_t forfeit = r[2].as<int64_t>();
+            if (forfeit == 0) continue;
+            const int64_t week = openWeek(t, r[1].as<int64_t>() * 1'000'000, true);
+            t.exec_prepared("add_cups", week, r[0].as<int64_t>(), forfeit, nowMicros);
+        }
+        return static_cast<int>(rows.size());
+    });
+}
+
+std::vector<OpponentOwner> PostgresStorage::opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo,
+                                                           int32_t expHi, int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<OpponentOwner> out;
+        for (const auto& r : t.exec_prepared("opponent_owners", board, expLo, expHi, excludeUid, limit))
+            out.push_back({r[0].as<int64_t>(), r[1].as<int32_t>()});
+        return out;
+    });
+}
+
+std::vector<int64_t> PostgresStorage::recentOpponents(int64_t uid, int limit) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        std::vector<int64_t> out;
+        for (const auto& r : t.exec_prepared("recent_opponents", uid, limit)) out.push_back(r[0].as<int64_t>());
+        return out;
+    });
+}
+
+std::optional<int64_t> PostgresStorage::ownerRecord(int32_t board, int64_t uid, int64_t shuffle) {
+    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) -> std::optional<int64_t> {
+        auto r = t.exec_prepared("owner_record", board, uid, shuffle);
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<int64_t>();
     });
 }
 
@@ -284,12 +366,30 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
             return true;
         };
         if (b) {
-            // A repeated upload answers as before; a new battle spends its ticket first (a racing
-            // twin waits here for the ticket's row and then finds the record saved).
+            // A repeated upload answers as before (its offer is part of its digest); another
+            // upload on an offer already played gets nothing.
             if (earlier()) return out;
-            if (t.exec_prepared("redeem_ticket", rec.uid, b->opponentRecordId, rec.board,
-                                b->ticketsIssuedFrom)
-                    .affected_rows() != 1) {
+            if (b->offerId != 0) {
+                auto o = t.exec_prepared("offer", b->offerId);
+                if (o.empty() || o[0][6].as<int>() != kOfferOpen) {
+                    out.noTicket = true;
+                    return out;
+                }
+            }
+            if (b->checkOverlap && !t.exec_prepared("battle_overlap", rec.uid, b->spanFrom, b->spanTo).empty()) {
+                out.overlaps = true;
+                return out;
+            }
+            // A new battle spends its offer first (a racing twin waits here for the offer's row and
+            // then finds the record saved).
+            int64_t offerId = b->offerId;
+            if (offerId == 0) {
+                auto open = t.exec_prepared("open_offer", rec.uid, b->opponentRecordId, rec.board, b->ticketsIssuedFrom);
+                if (!open.empty()) offerId = open[0][0].as<int64_t>();
+            }
+            if (offerId == 0 || t.exec_prepared("redeem_offer", offerId, rec.uid, b->opponentRecordId, rec.board,
+                                                b->ticketsIssuedFrom)
+                                        .affected_rows() != 1) {
                 if (earlier()) return out;
                 out.noTicket = true;
                 return out;
@@ -300,9 +400,15 @@ SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros)
         const std::string opponent = b ? std::to_string(b->opponentRecordId) : "";
         const std::string week = std::to_string(out.week);
         auto orNull = [b](const std::string& v) { return b ? v.c_str() : nullptr; };
+        const std::string seed = rec.dealSeed ? std::to_string(*rec.dealSeed) : "";
+        const std::string offerText = b && b->offerId != 0 ? std::to_string(b->offerId) : "";
+        const std::string spanFrom = b && b->checkOverlap ? std::to_string(b->spanFrom) : "";
+        const std::string spanTo = b && b->checkOverlap ? std::to_string(b->spanTo) : "";
+        auto nullIfEmpty = [](const std::string& v) { return v.empty() ? nullptr : v.c_str(); };
         auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
                                  nowMicros / 1'000'000, b ? b->result.c_str() : nullptr, orNull(cups),
-                                 orNull(opponent), orNull(week));
+                                 orNull(opponent), orNull(week), nullIfEmpty(seed), nullIfEmpty(offerText),
+                                 nullIfEmpty(spanFrom), nullIfEmpty(spanTo));
         if (r.empty()) {
             // The same upload was saved before (or by a request racing this one).
             if (!earlier()) throw StorageError("record owner is missing");
@@ -342,6 +448,7 @@ std::optional<OpponentRecord> PostgresStorage::opponentRecord(int64_t recordId) 
         o.username = r[4].c_str();
         o.avatarUrl = r[5].c_str();
         o.userExp = r[6].as<int32_t>();
+        if (!r[7].is_null()) o.dealSeed = r[7].as<int64_t>();
         return o;
     });
 }
@@ -440,6 +547,128 @@ std::vector<LegendRow> PostgresStorage::legends(int limit) {
         }
         return out;
     });
+}
+
+}  // namespace tw::server
+
+namespace tw::server {
+
+// Counts in the shared tables. Each admission holds the account's and the address's advisory
+// locks for its few statements (never during the hash), so parallel attempts on many processes
+// are counted one after the other, exactly as one process counts them.
+class PostgresStorage::Ledger final : public AttemptLedger {
+public:
+    Ledger(PostgresStorage& storage, LoginLimits limits) : _storage(storage), _limits(limits) {}
+
+    int64_t admitLogin(const std::string& nameKey, const std::string& address, bool ownersDevice,
+                       int64_t now) override {
+        _expire(now);
+        return _storage._run<pqxx::work>([&](pqxx::work& t) -> int64_t {
+            t.exec_prepared("attempt_lock", nameKey, address);
+            auto r = t.exec_prepared("attempt_counts", nameKey, address, now - kMinute,
+                                     now - _limits.accountWindowSeconds * 1'000'000)[0];
+            LoginCounts c{r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>(), r[3].as<int64_t>()};
+            if (!admitsLogin(c, _limits, ownersDevice)) return 0;
+            return t.exec_prepared("attempt_insert", nameKey, address, now)[0][0].as<int64_t>();
+        });
+    }
+
+    void release(int64_t attempt, const std::string&, const std::string&) override {
+        _storage._run<pqxx::nontransaction>(
+            [&](pqxx::nontransaction& t) { t.exec_prepared("attempt_release", attempt); });
+    }
+
+    void succeeded(int64_t attempt, const std::string& nameKey, const std::string& address) override {
+        _storage._run<pqxx::work>([&](pqxx::work& t) {
+            t.exec_prepared("attempt_release", attempt);
+            t.exec_prepared("attempt_settle", nameKey, address);
+        });
+    }
+
+    bool admitRegistration(const std::string& address, int64_t now) override {
+        _expire(now);
+        return _storage._run<pqxx::work>([&](pqxx::work& t) {
+            t.exec_prepared("registration_lock", address);
+            if (t.exec_prepared("registration_count", address, now - kHour)[0][0].as<int64_t>() >=
+                _limits.registrationsPerAddress) {
+                return false;
+            }
+            t.exec_prepared("registration_insert", address, now);
+            return true;
+        });
+    }
+
+private:
+    static constexpr int64_t kMinute = 60'000'000;
+    static constexpr int64_t kHour = 60 * kMinute;
+
+    // Rows past every window are dropped about once a minute by each process.
+    void _expire(int64_t now) {
+        int64_t due = _nextExpiry.load();
+        if (now < due || !_nextExpiry.compare_exchange_strong(due, now + kMinute)) return;
+        _storage._run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+            t.exec_prepared("attempts_expire", now - std::max(kMinute, _limits.accountWindowSeconds * 1'000'000));
+            t.exec_prepared("registrations_expire", now - kHour);
+        });
+    }
+
+    PostgresStorage& _storage;
+    const LoginLimits _limits;
+    std::atomic<int64_t> _nextExpiry{0};
+};
+
+std::unique_ptr<AttemptLedger> PostgresStorage::attemptLedger(const LoginLimits& limits) {
+    return std::make_unique<Ledger>(*this, limits);
+}
+
+// A connection of its own that LISTENs for ended sessions and hands each to the watch. When the
+// connection breaks it says so (the watch then trusts nothing it kept) and connects again.
+class PostgresStorage::Listener {
+public:
+    Listener(std::string conninfo, SessionWatch watch)
+        : _conninfo(std::move(conninfo)), _watch(std::move(watch)), _thread([this] { _loop(); }) {}
+    ~Listener() {
+        _stop = true;
+        _thread.join();
+    }
+
+private:
+    struct Receiver final : pqxx::notification_receiver {
+        Receiver(pqxx::connection_base& c, const SessionWatch& w)
+            : pqxx::notification_receiver(c, "twinline_sessions"), watch(w) {}
+        void operator()(const std::string& payload, int) override { watch.ended(payload); }
+        const SessionWatch& watch;
+    };
+
+    void _loop() {
+        bool warned = false;
+        while (!_stop) {
+            try {
+                pqxx::connection conn(_conninfo);
+                Receiver receiver(conn, _watch);
+                conn.get_notifs();
+                _watch.listening(true);
+                warned = false;
+                while (!_stop) conn.await_notification(0, 200'000);
+            } catch (const std::exception& e) {
+                if (!warned) spdlog::warn("postgres: listening for ended sessions: {}", e.what());
+                warned = true;
+            }
+            _watch.listening(false);
+            for (int i = 0; i < 5 && !_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    const std::string _conninfo;
+    const SessionWatch _watch;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+bool PostgresStorage::watchEndedSessions(SessionWatch watch) {
+    _listener.reset();
+    if (watch.ended) _listener = std::make_unique<Listener>(_conninfo, std::move(watch));
+    return true;
 }
 
 }  // namespace tw::server

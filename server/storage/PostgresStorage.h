@@ -15,6 +15,7 @@ class PostgresStorage final : public Storage {
 public:
     // Connects, and brings the schema up to date. Throws StorageError when it cannot.
     PostgresStorage(const std::string& conninfo, std::size_t poolSize);
+    ~PostgresStorage() override;
 
     std::string kind() const override { return "postgres"; }
     void ping() override;
@@ -29,15 +30,24 @@ public:
                       const std::optional<std::string>& userData) override;
     std::optional<std::string> userProgress(int64_t uid) override;
 
-    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
+    std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
     bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                          int64_t now) override;
     void extendSession(const std::string& digest, int64_t expiresAt) override;
+    bool watchEndedSessions(SessionWatch watch) override;
+    std::unique_ptr<AttemptLedger> attemptLedger(const LoginLimits& limits) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
-    void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) override;
+    int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) override;
+    std::optional<BattleOffer> offer(int64_t offerId) override;
+    std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) override;
+    int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) override;
+    std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo, int32_t expHi,
+                                              int limit) override;
+    std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) override;
+    std::vector<int64_t> recentOpponents(int64_t uid, int limit) override;
     void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;
@@ -54,12 +64,15 @@ public:
     std::vector<LegendRow> legends(int limit) override;
 
 private:
+    class Ledger;
+    class Listener;
     std::unique_ptr<pqxx::connection> _connect() const;
     template <typename Txn, typename F>
     auto _run(F&& f);
 
     std::string _conninfo;
     ConnectionPool<pqxx::connection> _pool;
+    std::unique_ptr<Listener> _listener;
 };
 
 }  // namespace tw::server

@@ -145,6 +145,34 @@ CREATE TABLE progress(
     user_data TEXT NOT NULL
 );
 )sql",
+        // Battles dealt from a seed and proven by their moves: each getrecord answer is an offer
+        // of its own (with the seed of its deal), played once or lapsed as a loss; a battle keeps
+        // its offer and the span of time it took. Tickets of the old kind become offers that
+        // cost nothing when they lapse.
+        R"sql(
+CREATE TABLE battle_offers(
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL,
+    record_id INTEGER NOT NULL,
+    board INTEGER NOT NULL,
+    seed INTEGER NOT NULL,
+    issued_at INTEGER NOT NULL,
+    state INTEGER NOT NULL DEFAULT 0,
+    forfeit INTEGER NOT NULL DEFAULT -2
+);
+CREATE INDEX offers_open_of_user ON battle_offers(uid, issued_at) WHERE state = 0;
+CREATE INDEX offers_open ON battle_offers(issued_at) WHERE state = 0;
+INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, forfeit)
+    SELECT uid, record_id, board, abs(random() % 9007199254740992), issued_at, 0 FROM battle_tickets;
+DROP TABLE battle_tickets;
+ALTER TABLE records ADD COLUMN deal_seed INTEGER;
+ALTER TABLE records ADD COLUMN offer_id INTEGER;
+ALTER TABLE records ADD COLUMN span_from INTEGER;
+ALTER TABLE records ADD COLUMN span_to INTEGER;
+CREATE UNIQUE INDEX battles_by_offer ON records(offer_id) WHERE offer_id IS NOT NULL;
+CREATE INDEX battle_spans ON records(uid, span_to) WHERE span_to IS NOT NULL;
+CREATE INDEX records_by_owner ON records(board, uid, shuffle) WHERE score > 0 AND hidden = 0;
+)sql",
     };
     return steps;
 }

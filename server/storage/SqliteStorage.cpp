@@ -135,7 +135,7 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase) {
     return {};
 }
 
-SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
+SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers, bool bulk)
     : _path(path), _readers(std::max<std::size_t>(1, readers), [path] {
           auto db = std::make_unique<SqliteDb>(path);
           db->exec("PRAGMA query_only=1");
@@ -153,10 +153,17 @@ SqliteStorage::SqliteStorage(const std::string& path, std::size_t readers)
         auto q = db->query("SELECT 1 FROM users LIMIT 1");
         if (q.step()) _markHoldsAccounts();
     }
-    db->exec("PRAGMA wal_autocheckpoint=0");
-    // The log file shrinks back to this after it starts over: above the size it starts over at,
-    // so that the writer does not cut the file (milliseconds, while every writer waits) each time.
-    db->exec("PRAGMA journal_size_limit=268435456");
+    if (bulk) {
+        // Each commit past 1000 pages of log copies it (no reader holds it back): about 4 MiB.
+        db->exec("PRAGMA wal_autocheckpoint=1000");
+        db->exec("PRAGMA journal_size_limit=4194304");
+    } else {
+        db->exec("PRAGMA wal_autocheckpoint=0");
+        // The log file shrinks back to this after it starts over: above the size it starts over
+        // at, so that the writer does not cut the file (milliseconds, while every writer waits)
+        // each time.
+        db->exec("PRAGMA journal_size_limit=268435456");
+    }
     _writer = std::make_unique<SqliteWriter>(std::move(db), [this] {
         // Only the first commit after a pass takes the lock: the checkpointer sleeps till then.
         if (!_written.exchange(true)) {
@@ -357,9 +364,11 @@ std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
     return q.text(0);
 }
 
-void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
-                               int keepPerUser, int64_t createdMicros) {
+std::vector<std::string> SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t expiresAt,
+                                                  int64_t now, int keepPerUser, int64_t createdMicros) {
+    std::vector<std::string> trimmed;
     _writer->run([&](SqliteDb& db) {
+        trimmed.clear();
         db.query("DELETE FROM sessions WHERE uid=? AND expires_at<=?").bind(uid).bind(now).run();
         db.query("INSERT INTO sessions(token_digest, uid, expires_at, created_at) VALUES(?,?,?,?)")
             .bind(digest)
@@ -367,15 +376,14 @@ void SqliteStorage::addSession(const std::string& digest, int64_t uid, int64_t e
             .bind(expiresAt)
             .bind(createdMicros)
             .run();
-        db.query(
-              "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
-              "(SELECT token_digest FROM sessions WHERE uid=? "
-              "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?)")
-            .bind(uid)
-            .bind(uid)
-            .bind(int64_t{keepPerUser})
-            .run();
+        auto q = db.query(
+            "DELETE FROM sessions WHERE uid=? AND token_digest NOT IN "
+            "(SELECT token_digest FROM sessions WHERE uid=? "
+            "ORDER BY expires_at DESC, created_at DESC, token_digest LIMIT ?) RETURNING token_digest");
+        q.bind(uid).bind(uid).bind(int64_t{keepPerUser});
+        while (q.step()) trimmed.push_back(q.text(0));
     });
+    return trimmed;
 }
 
 bool SqliteStorage::endSession(const std::string& digest, int64_t uid) {
@@ -412,26 +420,65 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     SavedRecord out;
     _writer->run([&](SqliteDb& db) {
         out = SavedRecord{};
-        if (r.battle) {
+        const BattleUpload* b = r.battle ? &*r.battle : nullptr;
+        if (b) {
             out.week = _openWeek(db, nowMicros);
-            // A retried battle answers as before.
-            auto q =
-                db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
-            q.bind(r.uid).bind(r.digest);
-            if (q.step()) {
-                out.recordId = q.i64(0);
+            auto answerAsBefore = [&](int64_t id) {
+                out.recordId = id;
                 out.duplicate = true;
                 out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
                 out.lifetimeCups = lifetimeCupsOf(db, r.uid);
-                return;
+            };
+            // A retried battle answers as before (its offer is part of its digest).
+            {
+                auto q =
+                    db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
+                q.bind(r.uid).bind(r.digest);
+                if (q.step()) {
+                    answerAsBefore(q.i64(0));
+                    return;
+                }
             }
-            // A new battle spends its ticket, or nothing is stored.
-            db.query("DELETE FROM battle_tickets WHERE uid=? AND record_id=? AND board=? AND issued_at>=?")
-                .bind(r.uid)
-                .bind(r.battle->opponentRecordId)
-                .bind(int64_t{r.board})
-                .bind(r.battle->ticketsIssuedFrom)
-                .run();
+            // Another upload on an offer already played: nothing.
+            if (b->offerId != 0) {
+                auto q = db.query("SELECT 1 FROM battle_offers WHERE id=? AND state=0");
+                q.bind(b->offerId);
+                if (!q.step()) {
+                    out.noTicket = true;
+                    return;
+                }
+            }
+            if (b->checkOverlap) {
+                auto q = db.query(
+                    "SELECT 1 FROM records WHERE uid=? AND span_to IS NOT NULL AND span_to>? AND span_from<? "
+                    "LIMIT 1");
+                q.bind(r.uid).bind(b->spanFrom).bind(b->spanTo);
+                if (q.step()) {
+                    out.overlaps = true;
+                    return;
+                }
+            }
+            // A new battle spends its offer, or nothing is stored.
+            if (b->offerId != 0) {
+                db.query(
+                      "UPDATE battle_offers SET state=1 WHERE id=? AND uid=? AND record_id=? AND board=? AND "
+                      "state=0 AND issued_at>=?")
+                    .bind(b->offerId)
+                    .bind(r.uid)
+                    .bind(b->opponentRecordId)
+                    .bind(int64_t{r.board})
+                    .bind(b->ticketsIssuedFrom)
+                    .run();
+            } else {
+                db.query(
+                      "UPDATE battle_offers SET state=1 WHERE id=(SELECT id FROM battle_offers WHERE uid=? AND "
+                      "record_id=? AND board=? AND state=0 AND issued_at>=? ORDER BY id DESC LIMIT 1)")
+                    .bind(r.uid)
+                    .bind(b->opponentRecordId)
+                    .bind(int64_t{r.board})
+                    .bind(b->ticketsIssuedFrom)
+                    .run();
+            }
             if (db.changes() != 1) {
                 out.noTicket = true;
                 return;
@@ -440,59 +487,182 @@ SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
         {
             auto q = db.query(
                 "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
-                "battle_result, battle_cups, opponent_record_id, week) "
-                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ? FROM counters "
-                "WHERE uid=? RETURNING id");
+                "battle_result, battle_cups, opponent_record_id, week, deal_seed, offer_id, span_from, span_to) "
+                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                "FROM counters WHERE uid=? RETURNING id");
             q.bind(int64_t{r.board})
                 .bind(int64_t{r.score})
                 .bind(r.replay)
                 .bind(r.digest)
                 .bind(nowMicros / 1'000'000);
-            if (r.battle) {
-                q.bind(r.battle->result)
-                    .bind(int64_t{r.battle->cups})
-                    .bind(r.battle->opponentRecordId)
-                    .bind(out.week);
+            if (b) {
+                q.bind(b->result).bind(int64_t{b->cups}).bind(b->opponentRecordId).bind(out.week);
             } else {
                 q.bindNull().bindNull().bindNull().bindNull();
+            }
+            if (r.dealSeed) {
+                q.bind(*r.dealSeed);
+            } else {
+                q.bindNull();
+            }
+            if (b && b->offerId != 0) {
+                q.bind(b->offerId);
+            } else {
+                q.bindNull();
+            }
+            if (b && b->checkOverlap) {
+                q.bind(b->spanFrom).bind(b->spanTo);
+            } else {
+                q.bindNull().bindNull();
             }
             q.bind(r.uid);
             if (!q.step()) throw StorageError("record owner is missing");
             out.recordId = q.i64(0);
         }
-        if (!r.battle) return;
-        {
-            auto q = db.query(
-                "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
-                "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, "
-                "reached_at=excluded.reached_at "
-                "RETURNING cups");
-            q.bind(out.week).bind(r.uid).bind(int64_t{r.battle->cups}).bind(nowMicros);
-            if (q.step()) out.weeklyCups = q.i64(0);
-        }
-        {
-            auto q = db.query(
-                "UPDATE counters SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
-            q.bind(int64_t{r.battle->cups}).bind(r.uid);
-            if (q.step()) out.lifetimeCups = q.i64(0);
-        }
+        if (!b) return;
+        _addCups(db, out.week, r.uid, b->cups, nowMicros, &out.weeklyCups, &out.lifetimeCups);
     });
     return out;
 }
 
-void SqliteStorage::issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
-                                int64_t dropBefore) {
+void SqliteStorage::_addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cups, int64_t nowMicros,
+                             int64_t* weekly, int64_t* lifetime) {
+    {
+        auto q = db.query(
+            "INSERT INTO weekly_cups(week, uid, cups, reached_at) VALUES(?,?,?,?) "
+            "ON CONFLICT(week, uid) DO UPDATE SET cups=cups+excluded.cups, "
+            "reached_at=excluded.reached_at "
+            "RETURNING cups");
+        q.bind(week).bind(uid).bind(cups).bind(nowMicros);
+        if (q.step() && weekly) *weekly = q.i64(0);
+    }
+    {
+        auto q = db.query("UPDATE counters SET lifetime_cups=lifetime_cups+? WHERE uid=? RETURNING lifetime_cups");
+        q.bind(cups).bind(uid);
+        if (q.step() && lifetime) *lifetime = q.i64(0);
+    }
+}
+
+int64_t SqliteStorage::issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) {
+    int64_t id = 0;
     _writer->run([&](SqliteDb& db) {
-        db.query("DELETE FROM battle_tickets WHERE uid=? AND issued_at<?").bind(uid).bind(dropBefore).run();
-        db.query(
-              "INSERT INTO battle_tickets(uid, record_id, board, issued_at) VALUES(?,?,?,?) "
-              "ON CONFLICT(uid, record_id) DO UPDATE SET board=excluded.board, issued_at=excluded.issued_at")
-            .bind(uid)
-            .bind(recordId)
-            .bind(int64_t{board})
-            .bind(now)
-            .run();
+        auto q = db.query(
+            "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES(?,?,?,?,?) RETURNING id");
+        q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now);
+        if (!q.step()) throw StorageError("offer not stored");
+        id = q.i64(0);
     });
+    return id;
+}
+
+namespace {
+
+BattleOffer readOffer(const SqliteQuery& q) {
+    BattleOffer o;
+    o.id = q.i64(0);
+    o.uid = q.i64(1);
+    o.recordId = q.i64(2);
+    o.board = static_cast<int32_t>(q.i64(3));
+    o.seed = q.i64(4);
+    o.issuedAt = q.i64(5);
+    o.state = static_cast<int>(q.i64(6));
+    return o;
+}
+
+}  // namespace
+
+std::optional<BattleOffer> SqliteStorage::offer(int64_t offerId) {
+    auto db = _readers.acquire();
+    auto q = db->query("SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=?");
+    q.bind(offerId);
+    if (!q.step()) return std::nullopt;
+    return readOffer(q);
+}
+
+std::optional<BattleOffer> SqliteStorage::openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) {
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE uid=? AND "
+        "record_id=? AND board=? AND state=0 AND issued_at>=? ORDER BY id DESC LIMIT 1");
+    q.bind(uid).bind(recordId).bind(int64_t{board}).bind(from);
+    if (!q.step()) return std::nullopt;
+    return readOffer(q);
+}
+
+int SqliteStorage::lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) {
+    // Most calls find nothing: a read first, the writer only when something lapses.
+    {
+        auto db = _readers.acquire();
+        auto q = uid != 0 ? db->query("SELECT 1 FROM battle_offers WHERE uid=? AND state=0 AND issued_at<? LIMIT 1")
+                          : db->query("SELECT 1 FROM battle_offers WHERE state=0 AND issued_at<? LIMIT 1");
+        if (uid != 0) q.bind(uid);
+        q.bind(before);
+        if (!q.step()) return 0;
+    }
+    int lapsed = 0;
+    _writer->run([&](SqliteDb& db) {
+        lapsed = 0;
+        struct Lapsed {
+            int64_t uid, issuedAt, forfeit;
+        };
+        std::vector<Lapsed> rows;
+        {
+            auto q = uid != 0 ? db.query(
+                                    "UPDATE battle_offers SET state=2 WHERE uid=? AND state=0 AND issued_at<? "
+                                    "RETURNING uid, issued_at, forfeit")
+                              : db.query(
+                                    "UPDATE battle_offers SET state=2 WHERE state=0 AND issued_at<? "
+                                    "RETURNING uid, issued_at, forfeit");
+            if (uid != 0) q.bind(uid);
+            q.bind(before);
+            while (q.step()) rows.push_back({q.i64(0), q.i64(1), q.i64(2)});
+        }
+        for (const Lapsed& l : rows) {
+            ++lapsed;
+            if (l.forfeit == 0) continue;
+            // The week it was offered in, unless that one is summed up already.
+            const int64_t week = _openWeek(db, std::max(l.issuedAt * 1'000'000, int64_t{0}));
+            _addCups(db, week, l.uid, l.forfeit, nowMicros, nullptr, nullptr);
+        }
+    });
+    return lapsed;
+}
+
+std::vector<OpponentOwner> SqliteStorage::opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo,
+                                                         int32_t expHi, int limit) {
+    std::vector<OpponentOwner> out;
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT uid, MIN(owner_exp) FROM records WHERE board=? AND score>0 AND hidden=0 "
+        "AND owner_exp BETWEEN ? AND ? AND uid<>? GROUP BY uid LIMIT ?");
+    q.bind(int64_t{board}).bind(int64_t{expLo}).bind(int64_t{expHi}).bind(excludeUid).bind(int64_t{limit});
+    while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
+    return out;
+}
+
+std::vector<int64_t> SqliteStorage::recentOpponents(int64_t uid, int limit) {
+    std::vector<int64_t> out;
+    auto db = _readers.acquire();
+    auto q = db->query(
+        "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=? "
+        "ORDER BY o.id DESC LIMIT ?");
+    q.bind(uid).bind(int64_t{limit});
+    while (q.step()) out.push_back(q.i64(0));
+    return out;
+}
+
+std::optional<int64_t> SqliteStorage::ownerRecord(int32_t board, int64_t uid, int64_t shuffle) {
+    auto db = _readers.acquire();
+    for (const char* sql : {"SELECT id FROM records WHERE board=? AND uid=? AND score>0 AND hidden=0 AND shuffle>=? "
+                            "ORDER BY shuffle LIMIT 1",
+                            "SELECT id FROM records WHERE board=? AND uid=? AND score>0 AND hidden=0 AND shuffle>=? "
+                            "ORDER BY shuffle LIMIT 1"}) {
+        auto q = db->query(sql);
+        q.bind(int64_t{board}).bind(uid).bind(shuffle);
+        if (q.step()) return q.i64(0);
+        shuffle = 0;  // wrap around
+    }
+    return std::nullopt;
 }
 
 void SqliteStorage::hideRecord(int64_t recordId) {
@@ -544,7 +714,7 @@ std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, 
 std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp "
+        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp, r.deal_seed "
         "FROM records r JOIN users u ON u.uid=r.uid JOIN counters c ON c.uid=r.uid WHERE r.id=?");
     q.bind(recordId);
     if (!q.step()) return std::nullopt;
@@ -556,6 +726,7 @@ std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     o.username = q.text(4);
     o.avatarUrl = q.text(5);
     o.userExp = static_cast<int32_t>(q.i64(6));
+    if (!q.isNull(7)) o.dealSeed = q.i64(7);
     return o;
 }
 

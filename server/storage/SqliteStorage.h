@@ -25,7 +25,9 @@ std::string sqliteStartProblem(const std::string& dbPath, bool freshDatabase);
 class SqliteStorage final : public Storage {
 public:
     // Opens (or creates) the file and brings its schema up to date.
-    SqliteStorage(const std::string& path, std::size_t readers);
+    // `bulk`: one writer filling the database as fast as it can (seeding), whose log is copied
+    // into the database as it goes instead of growing until the end.
+    SqliteStorage(const std::string& path, std::size_t readers, bool bulk = false);
     ~SqliteStorage() override;
 
     std::string kind() const override { return "sqlite"; }
@@ -41,7 +43,7 @@ public:
                       const std::optional<std::string>& userData) override;
     std::optional<std::string> userProgress(int64_t uid) override;
 
-    void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
+    std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now, int keepPerUser,
                     int64_t createdMicros) override;
     bool endSession(const std::string& digest, int64_t uid) override;
     std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
@@ -49,7 +51,14 @@ public:
     void extendSession(const std::string& digest, int64_t expiresAt) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
-    void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now, int64_t dropBefore) override;
+    int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) override;
+    std::optional<BattleOffer> offer(int64_t offerId) override;
+    std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) override;
+    int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) override;
+    std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo, int32_t expHi,
+                                              int limit) override;
+    std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) override;
+    std::vector<int64_t> recentOpponents(int64_t uid, int limit) override;
     void hideRecord(int64_t recordId) override;
     std::vector<OpponentCandidate> opponentCandidates(int32_t board, int64_t excludeUid, int32_t exp,
                                                       int64_t tieStart, int perSide) override;
@@ -68,6 +77,9 @@ public:
 private:
     std::optional<UserRow> _userWhere(const char* sql, const std::string& key);
     int64_t _openWeek(SqliteDb& db, int64_t nowMicros);
+    // Cups to the week and the lifetime count; the new totals where asked.
+    void _addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cups, int64_t nowMicros, int64_t* weekly,
+                  int64_t* lifetime);
     void _checkpointLoop();
     void _markHoldsAccounts();
 

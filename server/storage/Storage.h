@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "protocol/RewardTable.h"
+#include "storage/AttemptLedger.h"
 
 // Everything the server keeps, behind one interface with one implementation per database.
 // Every method is safe to call from many threads at once; a write method returns only after
@@ -56,6 +59,13 @@ struct BattleUpload {
     // Only a ticket for this opponent record and the record's board, issued at or after this
     // time (seconds), opens the battle.
     int64_t ticketsIssuedFrom = 0;
+    // The offer played; 0 for a game that names none: then its newest open offer of that record.
+    int64_t offerId = 0;
+    // The time the battle took, from its offer to its end (seconds); with checkOverlap a battle
+    // whose span meets one already counted for the account is refused.
+    int64_t spanFrom = 0;
+    int64_t spanTo = 0;
+    bool checkOverlap = false;
 };
 
 struct NewRecord {
@@ -64,6 +74,7 @@ struct NewRecord {
     int32_t score = 0;
     std::string replay;
     int64_t digest = 0;  // same digest from the same owner = the same upload
+    std::optional<int64_t> dealSeed;  // the seed its board was dealt from, when known
     std::optional<BattleUpload> battle;
 };
 
@@ -71,6 +82,7 @@ struct SavedRecord {
     int64_t recordId = 0;
     bool duplicate = false;
     bool noTicket = false;  // a battle nobody asked the server for: nothing was stored
+    bool overlaps = false;  // the account was in another battle then: nothing was stored
     int64_t week = 0;       // the week the battle's cups went to
     int64_t weeklyCups = 0;
     int64_t lifetimeCups = 0;
@@ -81,10 +93,33 @@ struct OpponentCandidate {
     int32_t ownerExp = 0;
 };
 
+// An owner of records near an experience, for matching owners first.
+struct OpponentOwner {
+    int64_t uid = 0;
+    int32_t ownerExp = 0;
+};
+
+// One getrecord answer: this player may upload one battle against this record within a day.
+struct BattleOffer {
+    int64_t id = 0;
+    int64_t uid = 0;
+    int64_t recordId = 0;
+    int32_t board = 0;
+    int64_t seed = 0;
+    int64_t issuedAt = 0;  // seconds
+    int state = 0;         // kOfferOpen, kOfferPlayed, kOfferLapsed
+};
+inline constexpr int kOfferOpen = 0;
+inline constexpr int kOfferPlayed = 1;
+inline constexpr int kOfferLapsed = 2;
+// An offer whose battle never arrived costs what a lost battle costs.
+inline constexpr int32_t kLapsedOfferCups = -2;
+
 struct OpponentRecord {
     int64_t recordId = 0;
     int32_t board = 0;
     std::string replay;
+    std::optional<int64_t> dealSeed;
     std::string userId;
     std::string username;
     std::string avatarUrl;
@@ -126,6 +161,13 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What another process sharing the storage did to sessions, as this process hears of it.
+struct SessionWatch {
+    std::function<void(const std::string& digest)> ended;  // that session was ended or trimmed
+    // false: sessions may end unheard (the watch is lost) until it is called with true again.
+    std::function<void(bool)> listening;
+};
+
 // Rank order: cups falling, then who reached them first, then uid.
 void sortByRank(std::vector<Standing>& standings);
 
@@ -153,8 +195,9 @@ public:
     virtual std::optional<std::string> userProgress(int64_t uid) = 0;
 
     // Sessions, by the digest of their token. addSession also drops the user's expired sessions
-    // and all but the newest keepPerUser (by expiry, then by creation, in microseconds).
-    virtual void addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
+    // and all but the newest keepPerUser (by expiry, then by creation, in microseconds); it
+    // returns the digests of the live sessions it trimmed.
+    virtual std::vector<std::string> addSession(const std::string& digest, int64_t uid, int64_t expiresAt, int64_t now,
                             int keepPerUser, int64_t createdMicros) = 0;
     // Ends the session of that digest when it belongs to uid; false when there was none.
     virtual bool endSession(const std::string& digest, int64_t uid) = 0;
@@ -162,16 +205,41 @@ public:
     virtual std::optional<SessionRow> sessionFor(const std::string& digest, const std::string& userId,
                                                  int64_t now) = 0;
     virtual void extendSession(const std::string& digest, int64_t expiresAt) = 0;
+    // Calls watch.ended for every session another process ends, soon after. False when no other
+    // process can share this storage (nothing is ever called). An empty watch ends the calls:
+    // none runs once this returns.
+    virtual bool watchEndedSessions(SessionWatch watch) {
+        (void)watch;
+        return false;
+    }
+
+    // Where password attempts and registrations are counted: in this process, unless the storage
+    // is shared by many.
+    virtual std::unique_ptr<AttemptLedger> attemptLedger(const LoginLimits& limits) {
+        return std::make_unique<MemoryAttemptLedger>(limits);
+    }
 
     // Records. A battle's cups go to the week of nowMicros (or the next one not yet summed up)
     // and to the lifetime cups, once per digest. A new battle first redeems its ticket (one
     // battle per ticket); without one, nothing is stored and noTicket is set.
     virtual SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) = 0;
-    // The one-time ticket of a battle: uid may upload one battle against recordId on board.
-    // A ticket of the same player and record issued before replaces it; the player's tickets
-    // issued before dropBefore are dropped.
-    virtual void issueTicket(int64_t uid, int64_t recordId, int32_t board, int64_t now,
-                             int64_t dropBefore) = 0;
+    // A new offer (its own ticket, with the seed of its deal); earlier offers stay as they are.
+    virtual int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) = 0;
+    virtual std::optional<BattleOffer> offer(int64_t offerId) = 0;
+    // The newest open offer of uid for recordId on board issued at or after `from`.
+    virtual std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) = 0;
+    // Open offers issued before `before` (of uid, or of everyone when uid is 0) lapse, each once:
+    // a loss of kLapsedOfferCups in the week it was offered (or the next open one) and for life.
+    // Returns how many lapsed.
+    virtual int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) = 0;
+    // Owners other than excludeUid of servable records of the board whose owner experience lies
+    // in [expLo, expHi], at most limit of them, each once.
+    virtual std::vector<OpponentOwner> opponentOwners(int32_t board, int64_t excludeUid, int32_t expLo,
+                                                      int32_t expHi, int limit) = 0;
+    // Owners of the records offered to uid last (newest first, at most limit offers).
+    virtual std::vector<int64_t> recentOpponents(int64_t uid, int limit) = 0;
+    // A servable record of that owner on the board: the first at or after shuffle (wrapping).
+    virtual std::optional<int64_t> ownerRecord(int32_t board, int64_t uid, int64_t shuffle) = 0;
     // Never served as an opponent again (a stored record that fails today's checks).
     virtual void hideRecord(int64_t recordId) = 0;
     // Records of the board by owners other than excludeUid, perSide at or after (exp, tieStart)

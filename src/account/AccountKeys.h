@@ -25,5 +25,7 @@ inline constexpr const char* accountSavedDigest = "account_saved_digest";
 inline constexpr const char* accountReloginName = "account_relogin_name";
 // A login found progress on the server and the player has not yet said which copy to keep.
 inline constexpr const char* accountChoicePending = "account_choice_pending";
+// Battle uploads the server has not answered yet (BattleUploads).
+inline constexpr const char* battleUploads = "battle_uploads";
 
 }  // namespace tw::keys

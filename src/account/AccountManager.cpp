@@ -8,6 +8,7 @@
 
 #include "account/AccountDriverState.h"
 #include "account/AccountKeys.h"
+#include "account/BattleUploads.h"
 #include "account/JsonFields.h"
 #include "account/UserProgress.h"
 #include "account/wire/Envelope.h"
@@ -223,6 +224,8 @@ void AccountManager::restoreUserData() {
 
 bool AccountManager::hasUnsavedProgress() const {
     if (!isLogined()) return false;
+    // An avatar chosen while another request ran still has to go.
+    if (Config::needUpdateAvatar()) return true;
     return progress::digest(progress::collect(), Config::exp()) != savedDigest();
 }
 
@@ -287,6 +290,8 @@ void AccountManager::_onSessionEnded() {
 }
 
 void AccountManager::autoUpdateToServer() {
+    // Battles whose upload was not answered go again while the network is there.
+    BattleUploads::sendAll(apiURL);
     if (choicePending()) return;  // the device's copy must not replace the server's yet
     if (Config::isShouldUpdate() && isLogined() && Config::isConnectedInternet()) {
         saveDataToServer(true);

@@ -35,6 +35,8 @@ OpponentInfo OpponentInfo::fromJson(const nlohmann::json& d) {
     o.chall_index = jsonText(d, "chall_index");
     o.username = jsonText(d, "username");
     o.avatar_url = jsonText(d, "avatar_url");
+    o.deal_seed = jsonText(d, "deal_seed");
+    o.offer_id = jsonText(d, "offer_id");
     o.user_exp = jsonInt(d, "user_exp");
     return o;
 }

@@ -28,6 +28,10 @@ struct OpponentInfo {
     std::string username;
     std::string avatar_url;
     int32_t user_exp = 0;
+    // Beside the text's fields: the seed the battle's board is dealt from, and the offer's id
+    // (both "" from a server that sends none).
+    std::string deal_seed;
+    std::string offer_id;
 
     static OpponentInfo fromJson(const nlohmann::json& data);
 };

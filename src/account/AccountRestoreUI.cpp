@@ -62,8 +62,10 @@ void AccountRestoreUI::awake() {
             AccountManager* am = AccountManager::instance;
             if (!am || !AccountManager::isLogined() || !AccountManager::choicePending()) return;
             registerChoiceView();
+            // The box lies on the account panel: that opens first.
+            if (AccountGUI::instance && !AccountGUI::instance->node().activeSelf() && TitleCanvasHandler::instance)
+                TitleCanvasHandler::instance->ClickShowAccountPanel();
             showSides({{"user_data", am->_user.user_data}, {"user_exp", am->_user.user_exp}});
-            menuSound::touch();
             if (AccountGUI::instance)
                 AccountGUI::instance->showOptionBox();
             else if (instance)

@@ -65,6 +65,8 @@ std::optional<int> parseAppOptions(int argc, char** argv, AppOptions& o) {
     app.add_option("--write-icon", o.writeIcon, "Write the app icon as a PNG to this file and exit");
     app.add_option("--icon-size", o.iconSize, "Side of that icon in pixels (default 256)")
         ->check(CLI::Range(16, 1024));
+    app.add_flag("--icon-full-bleed", o.iconFullBleed,
+                 "Write the square icon, its picture inside the middle 80 % (maskable and touch icons)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -27,6 +27,7 @@ struct AppOptions {
     std::string notificationData;
     std::string writeIcon;  // write the app icon as a PNG and exit
     int iconSize = 256;
+    bool iconFullBleed = false;  // the square icon that launchers cut to their own shape
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help, --version,

@@ -67,7 +67,7 @@ int runShowNotification(const AppOptions& o) {
 int runWriteIcon(const AppOptions& o) {
     ResourceLibrary library(assetDir());
     std::string error;
-    if (!writeAppIconPng(library, o.writeIcon, o.iconSize, error)) {
+    if (!writeAppIconPng(library, o.writeIcon, o.iconSize, error, o.iconFullBleed)) {
         std::cerr << "twinline: " << error << "\n";
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "account/AccountManager.h"
 #include "app/WebDriver.h"
 #include "engine/Engine.h"
+#include "engine/Node.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Persistent.h"
 #include "engine/Random.h"
@@ -29,6 +30,7 @@
 #include "platform/web/PlayedClips.h"
 #include "platform/web/WebPaths.h"
 #include "platform/web/WebStore.h"
+#include "platform/web/WebTextField.h"
 #include "platform/web/WebTextPattern.h"
 #include "state/Config.h"
 #include "state/Settings.h"
@@ -78,6 +80,9 @@ EM_JS(void, tw_watch_back, (), {
         history.pushState({twinline: 1}, "");
     });
 });
+// A level was played: the browser is asked to keep the save (prerun.js).
+EM_JS(void, tw_ask_persistence, (), { Module.twinlinePersist.ask(); });
+
 EM_JS(int, tw_take_back, (), {
     var n = Module.twinlineBackPressed | 0;
     Module.twinlineBackPressed = 0;
@@ -101,8 +106,11 @@ struct WebRun {
     std::unique_ptr<WebImageDecoder> images;
     std::unique_ptr<WebTextPattern> patterns;
     std::unique_ptr<WebNotifications> notifications;
+    WebTextField field;
     double lastMs = 0;
     bool drawn = false;
+    NodeId sceneMark = 0;  // the first object of the last frame's scene: ids are never reused
+    bool inLevel = false;
 };
 
 WebRun* g_run = nullptr;
@@ -130,6 +138,15 @@ void frame() {
     for (int n = tw_take_back(); n > 0; --n) engine.input().back();
     r.window->syncTextInput(engine);
     engine.step(dt);
+    r.field.sync(engine);
+    // A level scene replaced (next level, back to the title): a level was played.
+    const auto& roots = engine.scene().roots();
+    const NodeId mark = roots.empty() ? 0 : roots.front()->id();
+    if (mark != r.sceneMark) {
+        if (r.inLevel) tw_ask_persistence();
+        r.sceneMark = mark;
+        r.inLevel = engine.currentSceneName() == "Main";
+    }
     const bool drew = engine.render(r.window->takeNeedsRedraw());
     const double done = emscripten_get_now();
     tw_report_frame(done - now, drew);
@@ -210,9 +227,21 @@ int main() {
         return 1;
     }
     tw_watch_back();
+    run->field.install();
     run->lastMs = emscripten_get_now();
     emscripten_set_main_loop(tw::frame, 0, 0);
     return 0;
+}
+
+// The page's pointer-up handler, inside the tap: a tap on a game input focuses its HTML input.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinline_field_tap(float x, float y) {
+    if (tw::g_run && tw::g_run->engine) tw::g_run->field.tap(*tw::g_run->engine, tw::Vec2{x, y});
+}
+
+// The page was hidden (another app, another tab, the phone locked) or shown again, told at
+// once: no frame runs while the page is hidden.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinline_set_hidden(int hidden) {
+    if (tw::g_run && tw::g_run->engine) tw::g_run->engine->setHidden(hidden != 0);
 }
 
 // The browser tests' hook: one driver command in, its JSON answer out (docs/automation.md).

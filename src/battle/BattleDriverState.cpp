@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/BattleUploads.h"
 #include "battle/BattleUI.h"
 #include "battle/GameRecorder.h"
 #include "engine/Driver.h"
@@ -18,9 +19,13 @@ void registerBattleDriverState() {
         GameRecorder* r = GameRecorder::instance;
         if (!r) return nullptr;
         return {{"data", r->_data},
+                {"moves", r->_moves},
                 {"recording", r->isRecording()},
                 {"closed", r->isClosed()},
-                {"uploads", r->uploadsStarted()}};
+                {"uploads", r->uploadsStarted()},
+                {"keptUploads", BattleUploads::kept().size()},
+                {"uploadsInFlight", BattleUploads::inFlight()},
+                {"pendingCups", BattleUploads::pendingCups()}};
     });
     Driver::addStateProvider("battle", []() -> nlohmann::json {
         GameRecorder* r = GameRecorder::instance;
@@ -30,11 +35,15 @@ void registerBattleDriverState() {
                           {{"userId", r->_opponent.user_id},
                            {"username", r->getOpponentUsername()},
                            {"recordId", r->_opponent.record_id},
+                           {"offerId", r->_opponent.offer_id},
+                           {"dealSeed", r->_opponent.deal_seed},
                            {"avatarUrl", r->getOpponentAvatarURL()}}},
                          {"myScore", GameRecorder::levelScore()},
                          {"opponentScore", r->getLastDollar()},
                          {"opponentRecordEnded", r->isEndBattle()},
                          {"ended", ended},
+                         {"starting", GameManager::instance && GameManager::instance->isBattleStarting()},
+                         {"endReason", r->endReason()},
                          {"verdict", nullptr}};
         if (ended) b["verdict"] = GameRecorder::levelScore() >= r->getLastDollar() ? "win" : "lose";
         if (ended) b["cups"] = r->getCups();

@@ -62,6 +62,9 @@ void BattleEndGUI::awake() {
     cupsObject = findEndPanelObject(p, s, "cupsObject", "battleEndCupsLine");
     moreCupsTxt = findEndPanelObject(p, s, "moreCupsTxt", "battleEndCupsTxt");
     replayButton = findEndPanelObject(p, s, "replayButton", "battleEndReplayBtn");
+    titleTxt = findEndPanelObject(p, s, "titleTxt", "battleEndTitle");
+    verdictTxt = findEndPanelObject(p, s, "verdictTxt", "battleEndVerdictTxt");
+    reasonTxt = findEndPanelObject(p, s, "reasonTxt", "battleEndReasonTxt");
     _matching.find(*this, "battleEndMatchingPanel", "battleEndMatchingInfoTxt", "battleEndMatchingCloseBtn");
     s.bindHandler("BattleEndGUI.ClickReplay", [this](const ClickEvent&) { ClickReplay(); });
     s.bindHandler("BattleEndGUI.ClickBack", [this](const ClickEvent&) { ClickBack(); });
@@ -82,11 +85,22 @@ void BattleEndGUI::_prepare() {
     if (avatarImgs[0]) avatarImgs[0]->setAvatarURL(am ? am->getAvatarURL() : "0", true);
     if (avatarImgs[1]) avatarImgs[1]->setAvatarURL(opponentBuiltInAvatar(o.avatar_url), false);
     for (Node* w : winners) showNode(w, false);
-    for (Node* n : {_matching.closeButton, moreRubyObject, expObject, replayButton, cupsObject}) showNode(n, false);
+    for (Node* n : {_matching.closeButton, moreRubyObject, expObject, replayButton, cupsObject, verdictTxt, reasonTxt})
+        showNode(n, false);
 }
 
 void BattleEndGUI::showResult() {
     _prepare();
+    // A battle that stopped before its time ran out says why.
+    const std::string why = GameRecorder::instance ? GameRecorder::instance->endReason() : "";
+    const char* key = why == "opponent" ? "battle_stopped_opponent"
+                      : why == "left"   ? "battle_stopped_left"
+                      : why == "board"  ? "battle_stopped_board"
+                                        : nullptr;
+    if (key && reasonTxt) {
+        reasonTxt->setText(Lang::text(key));
+        showNode(reasonTxt, true);
+    }
     _myDollar = GameManager::instance ? GameManager::instance->getScore() : 0;
     invoke(kMyDollarDelay, [this] { _showMyDollar(); });
     if (_opponentStep) cancelInvoke(_opponentStep);
@@ -124,6 +138,11 @@ void BattleEndGUI::_showWin() {
     // The recorder's count: the margin of a win, -2 for any loss.
     const int diff = _myDollar - _opponentDollar;
     const int cups = rec ? rec->getCups() : (diff < 0 ? -2 : diff);
+    if (verdictTxt) {
+        verdictTxt->setText(Lang::text(_myDollar < _opponentDollar ? "you_lost" : "you_won"));
+        showNode(titleTxt, false);
+        showNode(verdictTxt, true);
+    }
     if (_myDollar < _opponentDollar) {
         _isWinBattle = false;
         showNode(winners[1], true);

@@ -38,6 +38,11 @@ public:
     Node* cupsObject = nullptr;
     Node* moreCupsTxt = nullptr;
     Node* replayButton = nullptr;
+    // Beside the text's panel: the verdict in words (over the title) and why the battle stopped
+    // before its time ran out (hidden when it did not).
+    Node* titleTxt = nullptr;
+    Node* verdictTxt = nullptr;
+    Node* reasonTxt = nullptr;
 
     int _myDollar = 0;
     int _opponentDollar = 0;

@@ -33,6 +33,13 @@ void BattleStartUI::awake() {
         findPair(p, scene(), "avatarImgs", "battleStartMyAvatar", "battleStartOpponentAvatar");
     for (size_t i = 0; i < 2; ++i) avatarImgs[i] = avatars[i] ? avatars[i]->controller<AvatarLoader>() : nullptr;
     countdownTxt = scene().find(p.value("countdownTxt", std::string("battleCountdownTxt")));
+    provide<LevelObserver>(this);
+}
+
+void BattleStartUI::stopCountdown() {
+    if (_timer) cancelInvoke(_timer);
+    _timer = 0;
+    node().setActive(false);
 }
 
 void BattleStartUI::start() {

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
+#include "play/LevelObserver.h"
 
 namespace tw {
 
@@ -14,7 +15,7 @@ class AvatarLoader;
 // the level controller's initBattle() starts the clock, the record and the opponent's replay.
 //
 // Props: "avatarImgs", "usernameTxts" (two object names each: player, opponent), "countdownTxt".
-class BattleStartUI : public SingleInstance<BattleStartUI> {
+class BattleStartUI : public SingleInstance<BattleStartUI>, public LevelObserver {
 public:
     std::array<AvatarLoader*, 2> avatarImgs{};
     std::array<Node*, 2> usernameTxts{};
@@ -24,6 +25,8 @@ public:
 
     void awake() override;
     void start() override;
+    // LevelObserver: the player left during the countdown.
+    void stopCountdown() override;
 
 private:
     void _countDown();

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "account/AccountManager.h"
+#include "account/BattleUploads.h"
 #include "account/JsonFields.h"
 #include "account/wire/Envelope.h"
 #include "account/wire/FormBody.h"
+#include "account/wire/ReplayMoves.h"
 #include "account/wire/ReplayString.h"
 #include "battle/BattleDriverState.h"
 #include "battle/BattleList.h"
@@ -27,6 +29,8 @@ void GameRecorder::awake() {
 }
 
 void GameRecorder::start() {
+    // Battles whose upload was not answered go again, silently.
+    BattleUploads::sendAll(_serverBase());
     if (!Config::isBattleMode()) return;
     if (AccountManager* am = AccountManager::instance) _opponent = am->_opponent;
     _replayString = _opponent.replay_data;
@@ -41,6 +45,7 @@ void GameRecorder::startRecord(int /*cIndex*/) {
     _timeTenths = 0;
     _data.clear();
     _sign.clear();
+    _moves.clear();
     _recordStarted = true;
     _closed = false;
     addVal(0, Config::getRuby());
@@ -57,6 +62,23 @@ void GameRecorder::addVal(int coinNum, int rubyNum) {
     _sign = "|";
 }
 
+void GameRecorder::addMove(int x1, int y1, int x2, int y2) {
+    if (_closed) return;
+    if (!_moves.empty()) _moves += '|';
+    _moves += wire::replayMove({_timeTenths, x1, y1, x2, y2});
+}
+
+std::optional<uint64_t> GameRecorder::dealSeed() const {
+    if (!Config::isBattleMode()) return std::nullopt;
+    const std::string& text = AccountManager::instance ? AccountManager::instance->_opponent.deal_seed
+                                                       : _opponent.deal_seed;
+    if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return std::nullopt;
+    return std::stoull(text);
+}
+
 void GameRecorder::endRecord() {
     // A level or battle closes its record once: one end mark, one upload.
     if (_closed) return;
@@ -66,12 +88,24 @@ void GameRecorder::endRecord() {
     // A record never started (a challenge level past the last recorded board) has no first
     // sample and no clock: the server would only refuse it.
     if (!_recordStarted) return;
+    // A battle is uploaded whatever its score (a battle left or lost with nothing is a loss); it
+    // is kept and sent again when the network is not there now.
+    if (Config::isBattleMode()) {
+        if (AccountManager::isLogined()) _upload();
+        return;
+    }
     if (AccountManager::isLogined() && levelScore() >= 1 && Config::isConnectedInternet()) _upload();
 }
 
 void GameRecorder::processEndBattle() {
     if (_battleEnded) return;
     _battleEnded = true;
+    if (GameManager* gm = GameManager::instance) {
+        if (gm->hasLeftBattle()) setEndReason("left");
+        if (gm->isBoardCleared()) setEndReason("board");
+        if (gm->timeLineCurrent <= 0) setEndReason("time");
+    }
+    if (_isEnd) setEndReason("opponent");
     // The replay stops here, so the verdict shown and the verdict sent are the same.
     for (TimerId id : _replayTimers) cancelInvoke(id);
     _replayTimers.clear();
@@ -175,14 +209,25 @@ void GameRecorder::_upload() {
     if (battle) {
         _saveCurrentBattle();
         const int c = getCups();
-        const int cups = c + Config::weeklyTmpCupsToSubmit();
+        const int cups = c + BattleUploads::pendingCups();
         fields.push_back({"battle_user_id", am->getUserID()});
         fields.push_back({"battle_username", am->getUsername()});
         fields.push_back({"battle_opponent_record_id", am->_opponent.record_id});
         fields.push_back({"battle_opponent_username", am->_opponent.username});
         fields.push_back({"battle_result", levelScore() < _lastDollar ? "lose" : "win"});
         fields.push_back({"battle_cups", std::to_string(cups)});
-        Config::weeklyTmpCupsToSubmit(cups);
+        // Beside the text's fields: the moves the server replays, and the offer played.
+        fields.push_back({"replay_moves", _moves});
+        if (!am->_opponent.offer_id.empty()) fields.push_back({"battle_offer_id", am->_opponent.offer_id});
+        ++_uploads;
+        BattleUploads::Entry entry;
+        entry.key = !am->_opponent.offer_id.empty() ? "offer-" + am->_opponent.offer_id
+                                                    : "record-" + am->_opponent.record_id + "-" + _data;
+        entry.userId = am->getUserID();
+        entry.cups = c;
+        entry.fields = std::move(fields);
+        BattleUploads::add(std::move(entry), base);
+        return;
     }
     HttpRequest r;
     r.method = HttpMethod::Post;
@@ -196,29 +241,12 @@ void GameRecorder::_upload() {
         return;
     }
     ++_uploads;
-    // Owner 0: the answer carries the player's cups and must land even after the scene changed.
     Services::http->send(
-        std::move(r), [battle](const HttpResponse& resp) { _onUploadAnswer(battle, resp); }, 0);
-}
-
-void GameRecorder::_onUploadAnswer(bool battle, const HttpResponse& resp) {
-    if (resp.failed()) {
-        spdlog::info("recorder: upload failed: {}", resp.errorText());
-        return;
-    }
-    auto a = wire::readEnvelope(resp.body);
-    if (!a || !a->ok) {
-        spdlog::info("recorder: the server refused the record: {}", a ? a->message : "not JSON");
-        return;
-    }
-    if (!battle) return;
-    // A total that is back at 0 (a win of 2, then a loss) is a total too; only a missing one is not.
-    if (a->data.is_object() && a->data.contains("lifetime_cups"))
-        Config::lifetimeCups(jsonInt(a->data, "lifetime_cups"));
-    if (a->data.contains("weekly_cups")) {
-        Config::weeklyCups(jsonInt(a->data, "weekly_cups"));
-        Config::weeklyTmpCupsToSubmit(0);
-    }
+        std::move(r),
+        [](const HttpResponse& resp) {
+            if (resp.failed()) spdlog::info("recorder: upload failed: {}", resp.errorText());
+        },
+        0);
 }
 
 TW_REGISTER_CONTROLLER(GameRecorder);

@@ -26,6 +26,8 @@ public:
     std::string apiURL;
     std::string _data;
     std::string _sign;
+    // The pairs removed, as the server replays them ("time,x1,y1,x2,y2" joined by "|").
+    std::string _moves;
     // The clock in tenths of a second: float steps of 0.1 would drift from the written digits.
     int32_t _timeTenths = 0;
     std::string _replayString = kSampleRecord;
@@ -43,6 +45,8 @@ public:
     // LevelObserver
     void startRecord(int cIndex) override;
     void addVal(int coinNum, int rubyNum) override;
+    void addMove(int x1, int y1, int x2, int y2) override;
+    std::optional<uint64_t> dealSeed() const override;
     void endRecord() override;
     void processEndBattle() override;
 
@@ -61,6 +65,11 @@ public:
     static int levelScore();
     // Uploads started by this recorder (at most one).
     int uploadsStarted() const { return _uploads; }
+    // Why the battle ended: "time", "board", "opponent" (its record ran out) or "left"; "" before.
+    const std::string& endReason() const { return _endReason; }
+    void setEndReason(const std::string& why) {
+        if (_endReason.empty()) _endReason = why;
+    }
 
     void awake() override;
     void start() override;
@@ -70,7 +79,6 @@ private:
     void _processTimeUpdate();
     void _saveCurrentBattle();
     void _upload();
-    static void _onUploadAnswer(bool battle, const HttpResponse& resp);
     std::string _serverBase() const;
 
     TimerId _clock = 0;
@@ -81,6 +89,7 @@ private:
     // The record ends with its end mark; one cut short by a fault does not end the battle.
     bool _replayWellFormed = false;
     int _uploads = 0;
+    std::string _endReason;
 };
 
 }  // namespace tw

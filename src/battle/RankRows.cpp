@@ -1,5 +1,7 @@
 #include "battle/RankRows.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "account/AccountManager.h"
@@ -40,14 +42,15 @@ void fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& 
     }
 }
 
-void fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero) {
+int fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero) {
     const std::string text = AccountManager::lastWeeklyCupsInfo();
-    if (text.empty()) return;
+    if (text.empty()) return 0;
     const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) return;
+    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) return 0;
     const nlohmann::json& data = answer["data"];
-    if (!data.contains(key)) return;
+    if (!data.contains(key)) return 0;
     fillRankRows(rows, data[key], rows.size(), rankZero);
+    return data[key].is_array() ? static_cast<int>(std::min(data[key].size(), rows.size())) : 0;
 }
 
 }  // namespace tw

@@ -19,7 +19,7 @@ void fillRankRows(const std::vector<RankRecordUI*>& rows, const nlohmann::json& 
                   bool rankZero);
 
 // Fills rows from the list `key` of the weekly result answer the account client stored last;
-// nothing when there is none, or it lacks the list.
-void fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero);
+// nothing when there is none, or it lacks the list. Returns the rows filled.
+int fillFromStoredWeeklyResult(const std::vector<RankRecordUI*>& rows, const char* key, bool rankZero);
 
 }  // namespace tw

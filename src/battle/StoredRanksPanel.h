@@ -12,6 +12,8 @@ class RankRecordUI;
 class StoredRanksPanel : public LobbyListPanel {
 public:
     std::vector<RankRecordUI*> rankRecords;
+    // Shown when there is no list (props "emptyNotice", optional): no week was summed up yet.
+    Node* emptyNotice = nullptr;
 
     void awake() override;
 

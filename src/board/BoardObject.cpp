@@ -53,7 +53,7 @@ void BoardObject::start() {
         spdlog::error("board: no random source is wired; dealing with seed 0");
         _ownRandom = std::make_unique<Random>(0);
     }
-    Random& random = Services::random ? *Services::random : *_ownRandom;
+    Random& random = _ownRandom ? *_ownRandom : *Services::random;
     _board = std::make_unique<PicBoard>(*_layout, *this, random);
     _board->setView(_wantedView());
     _board->start();

@@ -34,6 +34,8 @@ public:
 
     // Layout to use instead of the props' one; call before the first frame.
     void setLayout(const BoardTemplate& layout) { _layout = layout; }
+    // Deal, reshuffle and mix from a stream of this seed instead of the app's; before the first frame.
+    void useDealSeed(uint64_t seed) { _ownRandom = std::make_unique<Random>(seed); }
     PicBoard* board() const { return _board.get(); }
     // The world position of a cell's visible tile, if one stands there.
     std::optional<Vec2> tilePosition(int row, int col) const;

@@ -133,6 +133,10 @@ private:
     Random& _random;
     BoardView _view;
     MatchResult _step;             // the last match step, kept so its buffers are reused
+public:
+    // The last pair removed (its cells stay valid until the next match).
+    const MatchResult& lastMatch() const { return _step; }
+private:
     std::vector<Slide> _shuffled;  // the last reshuffle outside a match step
     std::vector<std::unique_ptr<PicItem>> _ownedPics;
     std::vector<PicItem*> _pics;

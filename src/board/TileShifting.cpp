@@ -6,7 +6,9 @@ namespace tw {
 
 namespace {
 
-constexpr float kSlideSeconds = 0.15f;
+// Long enough to be seen as a slide, short enough not to hold the player up: taps are taken on
+// the new cells at once.
+constexpr float kSlideSeconds = 0.2f;
 
 }  // namespace
 

@@ -29,7 +29,8 @@ void TileSlide::update(float dt) {
     if (!_moving) return;
     _elapsed += dt;
     const float t = std::min(1.0f, _elapsed / _duration);
-    const float left = (1 - t) * (1 - t);  // eases out
+    // Eased in and out, so the eye sees the tiles leave their cells and settle on the new ones.
+    const float left = 1 - t * t * (3 - 2 * t);
     _place(_from * left);
     if (t >= 1) _moving = false;
 }

@@ -9,7 +9,7 @@ namespace tw {
 
 // A named look an object can be put in ("PicSelected", "PicIdle"), described in scene data:
 //   "states": { "PicSelected": { "tint": "#FFE08AFF", "scale": 1.1,
-//                                "pulse": { "amount": 0.06, "period": 0.8 },
+//                                "pulse": { "amount": 0.06, "period": 0.8, "cycles": 3 },
 //                                "colors": { "face": "#FFD54FFF" } },
 //               "Burst": { "from": { "scale": 0.4, "alpha": 1 }, "scale": 1.6, "alpha": 0,
 //                          "duration": 0.4 } }
@@ -26,6 +26,7 @@ struct AnimationState {
     float pulsePeriod = 0;  // ... with this period in seconds (0: no pulse)
     std::string next;       // the state played once `duration` has run (empty: none)
     float pulseRate = 0;    // steps per second (0: every frame); an ambient pulse redraws less
+    float pulseCycles = 0;  // periods before the pulse rests (0: for ever): an idle screen then costs nothing
     std::map<std::string, Color> colors;
 };
 

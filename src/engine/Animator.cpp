@@ -22,7 +22,8 @@ unsigned g_live = 0;
     float t = st.duration > 0 ? std::min(1.0f, rt.stateTime / st.duration) : 1.0f;
     float scale = rt.startScale + (target - rt.startScale) * t;
     float alpha = rt.startAlpha + (targetA - rt.startAlpha) * t;
-    bool pulsing = st.pulsePeriod > 0 && st.pulseAmount != 0;
+    bool pulsing = st.pulsePeriod > 0 && st.pulseAmount != 0 &&
+                   (st.pulseCycles <= 0 || rt.stateTime < st.pulseCycles * st.pulsePeriod);
     if (pulsing) {
         const float at = st.pulseRate > 0 ? std::floor(rt.stateTime * st.pulseRate) / st.pulseRate : rt.stateTime;
         scale *= 1.0f + st.pulseAmount * std::sin(at * 6.2831853f / st.pulsePeriod);

@@ -12,8 +12,9 @@ public:
     virtual void onReturnToForeground() = 0;
 };
 
-// Told when the game goes to the background (minimised, hidden, about to be suspended): the
-// last moment a phone may give it to send what it must not lose.
+// Told when the game goes to the background (minimised, hidden, unfocused, about to be
+// suspended; a browser page hidden): the last moment a phone may give it to send what it must
+// not lose, and a running level pauses. On the main thread, through Engine::setHidden.
 class BackgroundListener {
 public:
     virtual ~BackgroundListener() = default;

@@ -18,6 +18,9 @@ public:
     virtual void prepare(const std::string& clip) { (void)clip; }
     // Called once per frame on the main thread.
     virtual void update(float realDt) { (void)realDt; }
+    // The whole output falls silent while the game is out of sight, and sounds again after;
+    // what was playing keeps its place.
+    virtual void suspend(bool on) { (void)on; }
 };
 
 // Plays nothing and records which clips were asked for (the driver's "sounds").

@@ -24,6 +24,11 @@ public:
     };
     virtual LocalTime localNow() = 0;
     virtual void quit() = 0;
+    // The address of the page the game runs in when it runs in a browser; empty elsewhere.
+    // A browser has no store to rate in and shares its own address.
+    virtual std::string pageAddress() { return {}; }
+    // Offers a link through the system's share sheet where there is one, else opens it.
+    virtual void shareLink(const std::string& url) { openUrl(url); }
 };
 
 }  // namespace tw

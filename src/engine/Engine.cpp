@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "engine/AppForeground.h"
 #include "engine/Controller.h"
 #include "engine/EngineParts.h"
 #include "engine/NodeRuntime.h"
@@ -302,7 +303,10 @@ void Engine::_dispatchInput() {
             }
             case Input::EventType::Enter: {
                 Node* f = _input.focusedInput();
-                if (f && !f->onSubmitName().empty())
+                Node* next = f && !f->nextInput().empty() ? f->scene().find(f->nextInput()) : nullptr;
+                if (next && next->kind() == NodeKind::Input && next->isVisible() && next->interactable()) {
+                    _input.focus(next);
+                } else if (f && !f->onSubmitName().empty())
                     f->scene().callHandler(f->onSubmitName(), f, nlohmann::json::array());
                 break;
             }
@@ -311,6 +315,13 @@ void Engine::_dispatchInput() {
     }
     // No blanket redraw: focus changes and typed text mark the screen themselves, and a mouse
     // moving over an idle screen must not cost a frame.
+}
+
+void Engine::setHidden(bool hidden) {
+    if (hidden == _hidden) return;
+    _hidden = hidden;
+    _audio->suspend(hidden);
+    if (hidden) reportGoingToBackground();
 }
 
 void Engine::requestDestroy(Node* node) {

@@ -86,6 +86,10 @@ public:
     }
     Camera& camera() { return _scene->camera(); }
     void setScreenSize(int w, int h);
+    // The platform says the game went out of sight or came back: the sound is suspended
+    // meanwhile, and going out of sight is told to the BackgroundListeners (a level pauses).
+    void setHidden(bool hidden);
+    bool hidden() const { return _hidden; }
     int screenWidth() const { return _w; }
     int screenHeight() const { return _h; }
     float aspect() const { return float(_w) / float(_h); }  // width ÷ height
@@ -120,7 +124,7 @@ private:
     TaskQueue _tasks;
     Input _input;
     int _w, _h;
-    bool _dirty = true, _quit = false;
+    bool _dirty = true, _quit = false, _hidden = false;
     // What the last walk found still playing (kStatesLive, kTweensLive); frames skip the walk
     // while it is nothing, or only states in paused time, until noteAnimation().
     unsigned _animationsLive = ~0u;

@@ -145,6 +145,13 @@ public:
     void setPlaceholder(std::string text);
     int maxLength() const { return _maxLength; }  // in code points; 0 = unlimited
     void setMaxLength(int n) { _maxLength = n; }
+    // What the field holds, for a platform's password manager and keyboard ("username",
+    // "current-password", "new-password", "email"; empty: nothing said).
+    const std::string& autocomplete() const { return _autocomplete; }
+    void setAutocomplete(std::string what) { _autocomplete = std::move(what); }
+    // The input that Enter moves to (a form's next field); empty: Enter submits.
+    const std::string& nextInput() const { return _nextInput; }
+    void setNextInput(std::string name) { _nextInput = std::move(name); }
     // Panels (or any UI node) that are modal swallow pointer input beneath them while visible.
     bool modal() const { return _modal; }
     void setModal(bool on) { _modal = on; }
@@ -238,6 +245,7 @@ private:
     bool _interactable = true, _isOn = false, _password = false, _modal = false;
     std::string _placeholder;
     int _maxLength = 0;
+    std::string _autocomplete, _nextInput;
     std::string _onClick, _onSubmit;
     nlohmann::json _onClickArgs, _props;
     std::function<void(Node&)> _onClickFn;

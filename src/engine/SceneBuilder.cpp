@@ -143,6 +143,7 @@ AnimationState parseState(const json& st) {
         s.pulseAmount = st["pulse"].value("amount", 0.0f);
         s.pulsePeriod = st["pulse"].value("period", 0.0f);
         s.pulseRate = st["pulse"].value("rate", 0.0f);
+        s.pulseCycles = st["pulse"].value("cycles", 0.0f);
     }
     if (st.contains("colors"))
         for (auto& [k, v] : st["colors"].items()) s.colors[k] = color(v);
@@ -253,6 +254,8 @@ void SceneBuilder::apply(Node& n, const json& d) {
     if (d.contains("placeholder")) n.setPlaceholder(d["placeholder"]);
     if (d.contains("password")) n.setPassword(d["password"]);
     if (d.contains("maxLength")) n.setMaxLength(d["maxLength"]);
+    if (d.contains("autocomplete")) n.setAutocomplete(d["autocomplete"]);
+    if (d.contains("nextInput")) n.setNextInput(d["nextInput"]);
     if (d.contains("modal")) n.setModal(d["modal"]);
 
     if (k == NodeKind::Line) {

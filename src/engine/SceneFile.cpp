@@ -83,6 +83,8 @@ const std::map<std::string, T>& fieldTypes() {
         {"placeholder", T::Str},
         {"password", T::Bool},
         {"maxLength", T::Num},
+        {"autocomplete", T::Str},
+        {"nextInput", T::Str},
         {"modal", T::Bool},
         {"points", T::Points},
         {"width", T::Num},
@@ -189,8 +191,9 @@ bool checkStates(const json& states, const std::string& where, std::string& erro
                     return bad("next must name another state of the object");
             } else if (k == "pulse") {
                 if (!v.is_object() || !v.value("amount", json(0)).is_number() ||
-                    !v.value("period", json(0)).is_number() || !v.value("rate", json(0)).is_number())
-                    return bad("pulse must be {\"amount\": a, \"period\": p, \"rate\": r}");
+                    !v.value("period", json(0)).is_number() || !v.value("rate", json(0)).is_number() ||
+                    !v.value("cycles", json(0)).is_number())
+                    return bad("pulse must be {\"amount\": a, \"period\": p, \"rate\": r, \"cycles\": n}");
             } else if (k == "colors") {
                 if (!v.is_object()) return bad("colors must map object names to colours");
                 for (auto& [ck, cv] : v.items())

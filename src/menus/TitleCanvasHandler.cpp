@@ -308,7 +308,9 @@ void TitleCanvasHandler::hideGiftButton() {
     if (giftBoxButton) giftBoxButton->setActive(false);
 }
 
-void TitleCanvasHandler::ClickShareFacebook() { openLink(Config::facebookShareURL()); }
+void TitleCanvasHandler::ClickShareFacebook() {
+    if (Services::device) Services::device->shareLink(Config::facebookShareURL());
+}
 
 void TitleCanvasHandler::ClickRateUs() { openLink(Config::rateURL()); }
 

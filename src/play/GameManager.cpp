@@ -8,6 +8,7 @@
 #include "board/BoardObject.h"
 #include "board/BoardSceneDataCache.h"
 #include "board/PicBoard.h"
+#include "board/rules/BattleDeal.h"
 #include "engine/Engine.h"
 #include "lang/Lang.h"
 #include "menus/PlaySound.h"
@@ -140,6 +141,11 @@ void GameManager::start() {
         ChallengeTables tables = _sceneData ? _sceneData->challenge : ChallengeTables{};
         _boarChallenge = std::make_unique<PicBoardChallenge>(tables, kConfigLevel);
         _maxPic = _boarChallenge->getMaxPic();
+        // Both players of a battle meet one deal: its kinds never follow the player's difficulty.
+        if (Config::isBattleMode()) {
+            const BoardTemplate& first = _sceneData ? _sceneData->layouts[0] : BoardTemplate{};
+            _maxPic = battleDealSpec(tables, Config::getCurrentLevel(), first._rows, first._cols).kinds;
+        }
         timeLineMax = _boarChallenge->getNumberOfSeconds();
     }
     // 4.
@@ -171,6 +177,15 @@ void GameManager::_initGame() {
     if (Node* n = scene().instantiate(name, {0, 0})) {
         _board = n->controller<BoardObject>();
         if (_board && _sceneData) _board->setLayout(_sceneData->layouts[static_cast<size_t>(layout - 1)]);
+        // A battle's deal, reshuffles and mixes come from the seed of its record (effects and
+        // sounds draw elsewhere), so the other player and the server meet the same board.
+        if (_board && Config::isBattleMode()) {
+            std::optional<uint64_t> seed;
+            _tellObservers([&seed](LevelObserver& o) {
+                if (!seed) seed = o.dealSeed();
+            });
+            if (seed) _board->useDealSeed(*seed);
+        }
     }
     if (!_board) spdlog::error("GameManager: board template '{}' gave no board", name);
 
@@ -253,6 +268,12 @@ void GameManager::updateUITimeLine() {
 void GameManager::scoreUp() {
     ++_scoreCount;
     const int score = _scoreCount;
+    if ((Config::isChallengeMode() || Config::isBattleMode()) && board()) {
+        const MatchResult& m = board()->lastMatch();
+        const int x1 = static_cast<int>(m.first.x), y1 = static_cast<int>(m.first.y);
+        const int x2 = static_cast<int>(m.second.x), y2 = static_cast<int>(m.second.y);
+        _tellObservers([=](LevelObserver& o) { o.addMove(x1, y1, x2, y2); });
+    }
     if (Config::isChallengeMode() || Config::isBattleMode())
         _tellObservers([score](LevelObserver& o) { o.addVal(score, Config::getRuby()); });
     if (Config::isBattleMode()) _tellObservers([score](LevelObserver& o) { o.setMyDollar(score); });
@@ -343,6 +364,21 @@ void GameManager::_tellObservers(const std::function<void(LevelObserver&)>& fn) 
     for (LevelObserver* o : provided.all<LevelObserver>())
         if (provided.has(o)) fn(*o);
 }
+
+bool GameManager::isBoardCleared() const { return _scoreCount > 0 && board() && !board()->_isRemainPics(); }
+
+void GameManager::leaveBattle() {
+    if (_battleEnded) return;
+    _leftBattle = true;
+    // Left during the start countdown: the battle starts and ends at once.
+    if (!_battleStarted) {
+        _tellObservers([](LevelObserver& o) { o.stopCountdown(); });
+        initBattle();
+    }
+    processEndBattle();
+}
+
+bool GameManager::isBattleStarting() const { return Config::isBattleMode() && !_battleStarted; }
 
 void GameManager::initBattle() {
     if (_battleStarted) return;

@@ -42,6 +42,8 @@ public:
     // ---- called by the board
     int getMaxPic() const { return _maxPic; }
     bool isPausing() const { return isPausingGame; }
+    // Battle play before the start countdown has ended.
+    bool isBattleStarting() const;
     // The challenge shape of the current level on a rows x cols board.
     BoardGrid generateChallengePicInfos(int rows, int cols);
     void scoreUp();
@@ -74,6 +76,12 @@ public:
 
     // ---- battle start countdown
     void initBattle();
+    // The player leaves the battle (the close button): it ends now, as if its time had run out.
+    void leaveBattle();
+    bool hasLeftBattle() const { return _leftBattle; }
+    bool isBattleEnded() const { return _battleEnded; }
+    // Pairs were removed and no tile is left.
+    bool isBoardCleared() const;
 
     // ---- internal, public for the play screen, the driver and tests
     void startCountingTime();
@@ -109,6 +117,7 @@ public:
     bool _isWin = false;
     bool _isSaved = false;
     bool _battleStarted = false;
+    bool _leftBattle = false;
     bool _battleEnded = false;  // the countdown, the last pair and the opponent's record may each end it
     int _saveMeForeverIndex = 0;
     int buyMoreFromMode = 0;

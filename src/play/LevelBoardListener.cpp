@@ -9,7 +9,8 @@ namespace tw {
 GameMode LevelBoardListener::gameMode() const { return Config::gameMode; }
 int LevelBoardListener::gameDifficulty() const { return Config::gameDifficulty; }
 int LevelBoardListener::currentLevel() const { return Config::getCurrentLevel(); }
-bool LevelBoardListener::isPausing() { return _game.isPausing(); }
+// The battle's start countdown takes no pairs: the record starts when it ends.
+bool LevelBoardListener::isPausing() { return _game.isPausing() || _game.isBattleStarting(); }
 int LevelBoardListener::maxPic() { return _game.getMaxPic(); }
 BoardGrid LevelBoardListener::challengeShape(int rows, int cols) {
     return _game.generateChallengePicInfos(rows, cols);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 
 namespace tw {
 
@@ -12,9 +14,16 @@ public:
     virtual void startRecord(int cIndex) { (void)cIndex; }
     virtual void addVal(int coinNum, int rubyNum) { (void)coinNum, (void)rubyNum; }
     virtual void endRecord() {}
+    // Recorder: the cells of the pair just removed (the one chosen first first), told before its
+    // sample.
+    virtual void addMove(int x1, int y1, int x2, int y2) { (void)x1, (void)y1, (void)x2, (void)y2; }
+    // Battle: the seed the board is dealt from, when the battle has one.
+    virtual std::optional<uint64_t> dealSeed() const { return std::nullopt; }
     // Battle display: the player's score and rubies.
     virtual void setMyDollar(int dollar) { (void)dollar; }
     virtual void setMyRuby(int ruby) { (void)ruby; }
+    // Battle start panel: the battle starts without the rest of its countdown.
+    virtual void stopCountdown() {}
     // Battle end (decides the battle, uploads the record, shows the result).
     virtual void processEndBattle() {}
 };

@@ -65,7 +65,9 @@ void PausedHandler::ClickToggleMusic(Node& g) {
         ps->turnOffMusic();
 }
 
-void PausedHandler::ClickShareFacebook() { openLink(Config::facebookShareURL()); }
+void PausedHandler::ClickShareFacebook() {
+    if (Services::device) Services::device->shareLink(Config::facebookShareURL());
+}
 
 void PausedHandler::ClickRateUs() { openLink(Config::rateURL()); }
 

@@ -34,6 +34,7 @@ void PlayCanvasHandler::awake() {
     _findObjects();
     _bindHandlers();
     provide<RewardSink>(this);
+    provide<BackgroundListener>(this);
 }
 
 void PlayCanvasHandler::_findObjects() {
@@ -357,6 +358,12 @@ void PlayCanvasHandler::ClickTryAgainWithRuby() {
 
 void PlayCanvasHandler::ClickBack() {
     if (sound()) sound()->playTouch();
+    // Leaving a battle ends it as if its time had run out: it is recorded and uploaded as a loss
+    // or a win like any other, and the result panel leads on.
+    if (GameManager* gm = game(); gm && Config::isBattleMode() && !gm->isBattleEnded()) {
+        gm->leaveBattle();
+        return;
+    }
     engine().setTimeScale(1);
     Config::loadScene(Config::isBattleMode() ? "Battle" : "Title");
 }
@@ -411,6 +418,14 @@ void PlayCanvasHandler::_onBackKey() {
     // continuing there would restart the countdown under the panel.
     if (_levelEndShowing()) return;
     ClickPause();
+}
+
+void PlayCanvasHandler::onGoToBackground() {
+    // As the back key pauses a running level, without the touch sound nobody would hear; a
+    // level already held (a panel, an offer, its end) stays as it is.
+    GameManager* gm = game();
+    if (!gm || gm->isPausingGame || _levelEndShowing()) return;
+    gm->pauseGame();
 }
 
 }  // namespace tw

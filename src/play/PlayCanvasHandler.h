@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/rules/LevelEndRules.h"
+#include "engine/AppForeground.h"
 #include "engine/Node.h"
 #include "engine/SingleInstance.h"
 #include "engine/Timers.h"
@@ -19,7 +20,7 @@ class GameManager;
 // skipped. Props: "collectionBtns" (button names; default "collectionBtn0", "collectionBtn1", …
 // while they exist), "collectionStrings" (the collection names in the order of the buttons;
 // default: each button's "ClickSetCollection" argument).
-class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler>, public RewardSink {
+class PlayCanvasHandler : public SingleInstance<PlayCanvasHandler>, public RewardSink, public BackgroundListener {
 public:
     // Prices and gains.
     static constexpr int kHintPrice = levelEnd::kHintPrice;
@@ -86,6 +87,8 @@ public:
 
     // The back key: the topmost panel of a fixed order, or the pause panel.
     void _onBackKey();
+    // The game went out of sight: a running level pauses.
+    void onGoToBackground() override;
 
     // ---- scene objects (nullptr when the scene lacks them)
     Node* collectionPanel = nullptr;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "engine/MemoryStore.h"
@@ -46,11 +47,29 @@ void Config::resetInMemoryState() {
 std::string Config::rateiOSURL() { return Settings::getString("rateiOSURL"); }
 std::string Config::rateAndroidURL() { return Settings::getString("rateAndroidURL"); }
 std::string Config::rateWebURL() { return Settings::getString("rateWebURL"); }
-std::string Config::facebookShareURL() { return Settings::getString("facebookShareURL"); }
+std::string Config::facebookShareURL() {
+    // In a browser the player shares the page they play on, not the store's address.
+    const std::string page = Services::device ? Services::device->pageAddress() : std::string();
+    if (page.empty()) return Settings::getString("facebookShareURL");
+    std::string encoded;
+    for (unsigned char c : page) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return "https://www.facebook.com/sharer/sharer.php?u=" + encoded;
+}
 std::string Config::facebookPageURL() { return Settings::getString("facebookPageURL"); }
 std::string Config::googlePlusShareURL() { return Settings::getString("googlePlusShareURL"); }
 
 std::string Config::rateURL() {
+    // A browser on a phone has no store scheme to follow: the web page, whatever the phone.
+    if (Services::device && !Services::device->pageAddress().empty()) return rateWebURL();
     if (isIOS()) return rateiOSURL();
     if (isAndroid()) return rateAndroidURL();
     return rateWebURL();

@@ -49,10 +49,10 @@ public:
     static std::string rateiOSURL();
     static std::string rateAndroidURL();
     static std::string rateWebURL();
-    static std::string facebookShareURL();
+    static std::string facebookShareURL();  // in a browser: the sharer of the page's own address
     static std::string facebookPageURL();
     static std::string googlePlusShareURL();
-    // rateiOSURL on iOS, rateAndroidURL on Android, rateWebURL elsewhere.
+    // rateiOSURL on iOS, rateAndroidURL on Android, rateWebURL elsewhere (a browser included).
     static std::string rateURL();
 
     // ---- rubies ("ruby_total", default 30) ---------------------------------------

@@ -97,9 +97,12 @@ TEST_F(AccountSessionTest, ALoginWithServerProgressAsksAndEachChoiceKeepsItsRubi
         EXPECT_EQ(serverCopy(uid, token)["user_data"]["total_ruby"], 120) << "nothing sent before the choice";
 
         if (useServer) {
+            Config::setCurrentLevel(8);
             am().restoreUserData();
             EXPECT_EQ(Config::getRuby(), 120);
             EXPECT_EQ(Config::getExp(), 900);
+            // A copy of the rubies alone (what a server built for them keeps) takes only those.
+            EXPECT_EQ(Config::getCurrentLevel(), 8);
         } else {
             am().saveDataToServer(false);
             ASSERT_TRUE(waitFor([&] { return reports.count("save") == 1; }));
@@ -173,6 +176,15 @@ TEST_F(AccountSessionTest, ProgressIsSavedWithinHalfAMinuteOnceAChoiceIsMadeAndW
     advance(30);
     ASSERT_TRUE(settle());
     EXPECT_EQ(serverRubies(), 92);
+    EXPECT_FALSE(am().hasUnsavedProgress());
+
+    // An avatar whose own save could not start (another request ran) goes with the next one.
+    am()._user.avatar_url = "7";
+    Config::needUpdateAvatar(true);
+    EXPECT_TRUE(am().hasUnsavedProgress());
+    advance(30);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(serverCopy(uid, AccountManager::accountToken())["avatar_url"], "7");
     EXPECT_FALSE(am().hasUnsavedProgress());
 }
 

@@ -2,6 +2,10 @@
 // with its fields in order, the account's credential and the pending cups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "account/BattleUploads.h"
+
 #include <chrono>
 #include <clocale>
 #include <locale>
@@ -143,48 +147,68 @@ TEST_F(RecordingTest, WhichRecordsAreSent) {
     }
 }
 
-TEST_F(RecordingTest, BattleUploadCarriesTheResultAndThePendingCups) {
-    // The first answer has no weekly cups (the cups stay pending), the second has them.
+TEST_F(RecordingTest, BattleUploadCarriesTheResultTheMovesAndThePendingCups) {
+    // Every answered battle leaves the store; one the server never answered stays, its cups pending.
     CaptureServer noCups(R"({"errorcode":1,"data":{"record_id":"5"}})");
     CaptureServer withCups(R"({"errorcode":1,"data":{"record_id":"6","weekly_cups":41,"lifetime_cups":90}})");
+    const std::string down = "http://127.0.0.1:1/";  // nobody listens: no answer
     struct Case {
         const char* name;
         const char* record;  // the opponent's
         int pairs;
-        CaptureServer* server;
+        CaptureServer* server;  // null: the server is down
         const char* result;
         int rewardCups, sentCups, pendingAfter;
     };
     const Case cases[] = {
-        {"won by 3", "0.0,0,7|40.0,END,END", 3, &noCups, "win", 3, 3, 3},
-        {"lost by 1, 3 pending", "0.0,0,7|0.5,1,7|1.0,2,7|40.0,END,END", 1, &noCups, "lose", -2, 1, 1},
-        {"tie, 1 pending, cups answered", "0.0,0,7|0.5,1,7|40.0,END,END", 1, &withCups, "win", 0, 1, 0},
+        {"won by 3, unanswered", "0.0,0,7|40.0,END,END", 3, nullptr, "win", 3, 3, 3},
+        {"lost by 1, 3 pending", "0.0,0,7|0.5,1,7|1.0,2,7|40.0,END,END", 1, &noCups, "lose", -2, 1, 3},
+        {"tie, cups answered", "0.0,0,7|0.5,1,7|40.0,END,END", 1, &withCups, "win", 0, 0, 0},
     };
     startBattle("", 3, {{"online", true}});
     int wins = 0, losses = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadBattle(c.record, 3);
-        logIn(c.server->url(), "42");
-        const size_t before = c.server->requests().size();
+        logIn(c.server ? c.server->url() : down, "42");
+        const size_t before = c.server ? c.server->requests().size() : 0;
         gm().initBattle();
         advanceSeconds(1.05);
         play(c.pairs);
-        auto got = waitRequests(*c.server, before + 1);
-        ASSERT_EQ(got.size(), before + 1);
-        const std::string& body = got.back().body;
-        EXPECT_EQ(names(body),
-                  (std::vector<std::string>{"replay_data", "chall_index", "battle_user_id", "battle_username",
-                                            "battle_opponent_record_id", "battle_opponent_username",
-                                            "battle_result", "battle_cups"}));
-        EXPECT_EQ(field(body, "battle_result"), c.result);
-        EXPECT_EQ(field(body, "battle_cups"), std::to_string(c.sentCups));
-        EXPECT_EQ(field(body, "battle_user_id"), "42");
-        EXPECT_EQ(field(body, "battle_username"), "me");
-        EXPECT_EQ(field(body, "battle_opponent_record_id"), "77");
-        EXPECT_EQ(field(body, "battle_opponent_username"), "rival");
-        EXPECT_EQ(field(body, "chall_index"), "3");
-        EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), c.pendingAfter);
+        if (c.server) {
+            // The kept battle goes again first (as this one's recorder started), then this one.
+            auto got = waitRequests(*c.server, before + 1);
+            ASSERT_GE(got.size(), before + 1);
+            const std::string& body = got.back().body;
+            EXPECT_EQ(names(body),
+                      (std::vector<std::string>{"replay_data", "chall_index", "battle_user_id", "battle_username",
+                                                "battle_opponent_record_id", "battle_opponent_username",
+                                                "battle_result", "battle_cups", "replay_moves"}));
+            EXPECT_EQ(field(body, "battle_result"), c.result);
+            EXPECT_EQ(field(body, "battle_cups"), std::to_string(c.sentCups));
+            EXPECT_EQ(field(body, "battle_user_id"), "42");
+            EXPECT_EQ(field(body, "battle_username"), "me");
+            EXPECT_EQ(field(body, "battle_opponent_record_id"), "77");
+            EXPECT_EQ(field(body, "battle_opponent_username"), "rival");
+            EXPECT_EQ(field(body, "chall_index"), "3");
+            EXPECT_EQ(field(body, "replay_moves"), rec()._moves);
+            ASSERT_TRUE(waitUntil([] { return BattleUploads::inFlight() == 0; }, 15, false, 10));
+        } else {
+            ASSERT_TRUE(waitUntil([] { return BattleUploads::inFlight() == 0; }, 15, false, 10));
+        }
+        if (c.server == &noCups) {
+            // The kept battle goes again (as it would at the next start or tick) and is answered.
+            BattleUploads::sendAll(noCups.url());
+            ASSERT_TRUE(waitUntil([] { return BattleUploads::inFlight() == 0; }, 15, false, 10));
+            EXPECT_EQ(BattleUploads::kept().size(), 0u);
+            EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 0);
+        }
+        // One move per pair, at its sample's time.
+        EXPECT_EQ(std::count(rec()._moves.begin(), rec()._moves.end(), '|') + 1, c.pairs) << rec()._moves;
+        if (c.server != &noCups) {
+            EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), c.pendingAfter);
+            EXPECT_EQ(BattleUploads::kept().size(), c.pendingAfter != 0 ? 1u : 0u);
+        }
         auto item = BattleList::getBattle(0);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->rewardCups, c.rewardCups);
@@ -192,6 +216,10 @@ TEST_F(RecordingTest, BattleUploadCarriesTheResultAndThePendingCups) {
         EXPECT_EQ(item->user_id, "u77");
         (item->isWin ? wins : losses) += 1;
     }
+    // The unanswered battle reached the second server later, as it was first sent.
+    ASSERT_EQ(noCups.requests().size(), 2u);
+    EXPECT_EQ(field(noCups.requests()[1].body, "battle_cups"), "3");
+    EXPECT_EQ(field(noCups.requests()[1].body, "battle_result"), "win");
     EXPECT_EQ(Config::numOfWin(), wins);
     EXPECT_EQ(Config::numOfLose(), losses);
     EXPECT_EQ(Config::weeklyCups(), 41);

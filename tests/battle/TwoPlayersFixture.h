@@ -38,7 +38,8 @@ struct TwoPlayersFixture : BattleFixture {
         c.dataDir = serverDir.string();
         c.seedBots = 0;  // the only opponent is the other player
         c.startSeconds = 120;
-        c.serverArgs = {"--min-rank-cups", "1"};
+        // Battles in game time, faster than real time: the moves are checked, the pace is not.
+        c.serverArgs = {"--min-rank-cups", "1", "--no-battle-pacing"};
         c.serverArgs.insert(c.serverArgs.end(), extra.begin(), extra.end());
         std::promise<std::string> ready;
         server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
@@ -136,6 +137,9 @@ struct TwoPlayersFixture : BattleFixture {
     nlohmann::json playBattle(int pairs) {
         advanceSeconds(3.1);
         EXPECT_EQ(state()["recorder"]["recording"], true) << "the countdown starts the battle";
+        // The board as dealt (no pair is taken during the countdown) and the seed it came from.
+        const nlohmann::json deal = state()["board"]["picInfos"];
+        const nlohmann::json seed = battle()["opponent"]["dealSeed"];
         for (int i = 0; i < pairs; ++i) {
             advanceSeconds(1.2);
             EXPECT_TRUE(tapAvailablePair()) << "pair " << i;
@@ -145,6 +149,9 @@ struct TwoPlayersFixture : BattleFixture {
         EXPECT_EQ(b["ended"], true);
         advanceSeconds(3.0);  // the result's reveal: scores, verdict, then the three reward lines
         b["end"] = state()["battleEnd"];
+        b["deal"] = deal;
+        b["dealSeed"] = seed;
+        b["record"] = state()["recorder"]["data"];
         EXPECT_EQ(b["end"]["shown"], true) << b;
         EXPECT_EQ(b["end"]["replayButton"], true) << b;
         return b;

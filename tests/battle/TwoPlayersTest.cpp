@@ -5,6 +5,7 @@
 // and lists the legend and the previous week's top list.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -37,6 +38,8 @@ struct TwoPlayersTest : TwoPlayersFixture {
         const int rubies = Config::getRuby();
         const int battles = Config::numOfBattle();
         nlohmann::json b = playBattle(pairs);
+        dealOf[b.value("record", "")] = b["deal"];
+        EXPECT_FALSE(b.value("dealSeed", "").empty()) << "every offer comes with the seed of its deal";
         EXPECT_EQ(b["verdict"], verdict) << b;
         EXPECT_EQ(b["cups"], cups) << b;
         EXPECT_EQ(b["opponentScore"], kAPairs) << "A's record as replayed to its end";
@@ -60,6 +63,8 @@ struct TwoPlayersTest : TwoPlayersFixture {
     }
 
     int serverCups = 0;
+    // B's battle records and the boards they were played on.
+    std::map<std::string, nlohmann::json> dealOf;
 };
 
 TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidOnce) {
@@ -93,15 +98,17 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     EXPECT_EQ(list["data"]["me"]["weekly_cups"], serverCups);
     EXPECT_EQ(list["data"]["me"]["rank"], 0) << "no cups, no rank";
 
-    // ---- The server is down while B's next battle ends: its cups stay pending.
+    // ---- The server is down while B's next battle ends: the battle is kept, its cups pending.
     ASSERT_TRUE(matchFromResult());
     stopServer();
     nlohmann::json lost = playBattle(kAPairs + 3);
+    dealOf[lost.value("record", "")] = lost["deal"];
     EXPECT_EQ(lost["verdict"], "win");
     EXPECT_EQ(lost["cups"], 3);
     EXPECT_EQ(lost["end"]["cups"]["text"], "+3") << "the panel shows the battle's cups all the same";
     ASSERT_TRUE(waitForAnswers());
-    EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 3) << "pending until an answer carries the weekly cups";
+    EXPECT_EQ(Config::weeklyTmpCupsToSubmit(), 3) << "pending until the server answers that battle";
+    EXPECT_EQ(state()["recorder"]["keptUploads"], 1) << "kept in the store to be sent again";
     EXPECT_EQ(Config::weeklyCups(), serverCups);
     EXPECT_EQ(Config::numOfWin(), 3) << "counted on the device before the upload";
 
@@ -111,11 +118,15 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     ASSERT_EQ(scene(), "Battle");
     EXPECT_EQ(state()["lobby"]["rows"][0]["cups"]["text"], "+3");
 
-    // Back up on the same data, matched from the lobby's battle button: the next battle sends
-    // its cups with the pending ones; the server counts only the battle it was told of.
+    // Back up on the same data, matched from the lobby's battle button: the kept battle goes
+    // again as the next one starts and counts once; then the next one counts.
     ASSERT_NO_FATAL_FAILURE(startServer());
     click("btnBattle");
     ASSERT_TRUE(waitFor([this] { return freshBattle(); })) << state()["matching"];
+    ASSERT_TRUE(waitFor([this] { return state()["recorder"].value("keptUploads", 1) == 0; }))
+        << "the kept battle was answered";
+    serverCups += 3;
+    EXPECT_EQ(Config::weeklyCups(), serverCups) << "the kept battle counted";
     ASSERT_NO_FATAL_FAILURE(battleAgainstA(kAPairs + 1, "win", 1, aId));
     EXPECT_EQ(Config::lifetimeCups(), serverCups);
 
@@ -167,16 +178,19 @@ TEST_F(TwoPlayersTest, BattlesBetweenTwoPlayersCountOnTheServerAndTheWeekIsPaidO
     const int bCups = serverCups;
     EXPECT_FALSE(state()["lobby"].value("awardsPaid", 1)) << "no week has ended yet";
 
-    // ---- A, back in the game, meets one of B's battle records and beats it by 2 or more:
-    // A tops the week.
+    // ---- A, back in the game, meets one of B's battle records (at most 7 pairs) and beats it
+    // by 5 or more: A tops the week, above B's 4.
     ASSERT_NO_FATAL_FAILURE(startRun("a"));
     ASSERT_TRUE(AccountManager::isLogined()) << "the account stays on the device";
     ASSERT_TRUE(matchFromTitle()) << state()["matching"];
     EXPECT_EQ(am()._opponent.user_id, bId);
-    nlohmann::json aWin = playBattle(kAPairs + 4);
+    nlohmann::json aWin = playBattle(kAPairs + 8);
     EXPECT_EQ(aWin["verdict"], "win");
+    // The same deal for both players: A's board is the one B's battle was played on, cell for cell.
+    ASSERT_TRUE(dealOf.count(am()._opponent.replay_data)) << "A meets one of B's battle records";
+    EXPECT_EQ(aWin["deal"], dealOf[am()._opponent.replay_data]);
     const int aCups = aWin.value("cups", 0);
-    EXPECT_GE(aCups, 2) << aWin;
+    EXPECT_GT(aCups, bCups) << aWin;
     ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(Config::weeklyCups(), aCups);
     EXPECT_EQ(weeklyList()["data"]["me"]["rank"], 1);

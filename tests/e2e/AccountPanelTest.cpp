@@ -369,5 +369,38 @@ TEST_F(AccountPanel, PasswordInputsShowDots) {
     EXPECT_FALSE(node("registerEmailInput")->password());
 }
 
+// Enter goes from field to field as a phone keyboard's "next" key does, and the last one sends;
+// each field tells the platform what it holds, for the password manager.
+TEST_F(AccountPanel, EnterMovesThroughTheFormAndTheLastFieldSends) {
+    startTitle();
+    openPanel();
+    const struct {
+        const char* box;
+        std::vector<std::pair<const char*, const char*>> fields;  // input, its autocomplete
+    } forms[] = {
+        {"loginBox", {{"loginUsernameInput", "username"}, {"loginPasswordInput", "current-password"}}},
+        {"registerBox",
+         {{"registerUsernameInput", "username"}, {"registerPasswordInput", "new-password"},
+          {"registerEmailInput", "email"}}},
+    };
+    Input& in = session->host().engine().input();
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.box);
+        if (!visible(form.box)) click(form.box == std::string("loginBox") ? "showLoginBtn" : "showRegisterBtn");
+        type(form.fields[0].first, "abc");
+        for (size_t i = 0; i < form.fields.size(); ++i) {
+            Node* field = node(form.fields[i].first);
+            EXPECT_EQ(field->autocomplete(), form.fields[i].second);
+            ASSERT_EQ(in.focusedInput(), field);
+            EXPECT_EQ(text("statusTxt"), "");
+            in.enter();
+            advance(1);
+        }
+        // Past the last field: sent, and refused by the game's own check (a name of three).
+        EXPECT_EQ(text("statusTxt"), langText("username_must_5"));
+        AccountGUI::instance->statusTxt->setText("");
+    }
+}
+
 }  // namespace
 }  // namespace tw

@@ -115,6 +115,36 @@ TEST_F(PlayControls, BackKeyClosesTheTopmostPanelThenPausesAndContinues) {
     EXPECT_EQ(st["level"]["isPausingGame"], false);
 }
 
+// Out of sight (the page hidden, the window minimised or unfocused) a running level pauses as
+// the back key pauses it, and back in sight it waits for the player; a level already held by a
+// panel keeps that panel.
+TEST_F(PlayControls, HiddenTheLevelPausesAndStaysPausedWhenShown) {
+    startPlay({.rubies = 4});
+    advance(3);
+    Engine& engine = Engine::get();
+    const int left = state()["level"]["timeLineCurrent"];
+    engine.setHidden(true);
+    json st = state();
+    EXPECT_TRUE(visible(st, "pausedPanel"));
+    EXPECT_EQ(st["timeScale"], 0.0);
+    advance(5);
+    engine.setHidden(false);
+    advance(5);
+    st = state();
+    EXPECT_TRUE(visible(st, "pausedPanel"));
+    EXPECT_EQ(st["level"]["isPausingGame"], true);
+    EXPECT_EQ(st["level"]["timeLineCurrent"], left);
+    click("pausedContinueBtn");
+    EXPECT_EQ(state()["level"]["isPausingGame"], false);
+
+    click("searchBtn");  // too few rubies: play waits behind the rubies panel
+    engine.setHidden(true);
+    engine.setHidden(false);
+    st = state();
+    EXPECT_TRUE(visible(st, "buyMoreRubyPanel"));
+    EXPECT_FALSE(visible(st, "pausedPanel"));
+}
+
 TEST_F(PlayControls, PlusFifteenSecondsOnceAfterThirtySecondsOfTimedPlay) {
     startPlay({});
     advance(29);
@@ -150,8 +180,17 @@ TEST_F(PlayControls, PlusFifteenSecondsNeverInComfortableOrBattlePlay) {
     send({{"cmd", "back"}});
     EXPECT_TRUE(visible(state(), "pausedPanel"));
     send({{"cmd", "back"}});
-    // The close button returns to the battle lobby.
+    // The close button leaves the battle: it ends as if its time had run out, the result panel
+    // says why, and its own button returns to the battle lobby.
     click("closeBtn");
+    advance(0);
+    st = state();
+    EXPECT_EQ(st["scene"], "Main");
+    EXPECT_EQ(st["battle"]["ended"], true);
+    EXPECT_EQ(st["battle"]["endReason"], "left");
+    EXPECT_TRUE(visible(st, "BattleEndUI"));
+    EXPECT_TRUE(visible(st, "battleEndReasonTxt"));
+    click("battleEndBackBtn");
     advance(0);
     st = state();
     EXPECT_EQ(st["scene"], "Battle");

@@ -213,6 +213,49 @@ TEST_F(ProgressKept, QuittingSendsWhatChangedSinceTheLastSave) {
     EXPECT_EQ(copy["data"]["user_data"]["store"]["mode_1_2_current_level"], 5) << copy;
 }
 
+// The choice left open when the game ended is asked again; until then the server's copy stays.
+TEST_F(ProgressKept, AChoiceLeftOpenIsAskedAgainAfterARestart) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("chooser", "secret1", "chooser@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    click("logoutBtn");
+    ASSERT_TRUE(waitFor([&] { return visible("loginBox"); }));
+    storeSet("mode_0_2_current_level", 8);
+    loginThroughPanel("chooser", "secret1");
+    ASSERT_TRUE(waitFor([&] { return visible("optionBox") && clientIdle(); }));
+    session.reset();  // quit without choosing
+    session = std::make_unique<DriverSession>(AppOptions{});
+    startTitle();
+    EXPECT_EQ(storeInt("account_choice_pending"), 1);
+    EXPECT_EQ(storeInt("account_logined"), 1);
+    ASSERT_TRUE(waitFor([&] { return visible("optionBox"); }));
+    play(30);
+    nlohmann::json copy = serverCopy();
+    EXPECT_FALSE(copy["user_data"]["store"].contains("mode_0_2_current_level")) << "nothing sent before the choice";
+    click("useLocalBtn");
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+    EXPECT_EQ(serverCopy()["user_data"]["store"]["mode_0_2_current_level"], 8);
+}
+
+// A logout whose save is refused because the session ended asks for the password, wipes nothing.
+TEST_F(ProgressKept, ALogoutAfterTheSessionEndedAsksForThePasswordFirst) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("leaver", "secret1", "leaver@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    monthLater();
+    storeSet("mode_0_4_current_level", 3);
+    click("logoutBtn");
+    ASSERT_TRUE(waitFor([&] { return visible("loginBox") && clientIdle(); }));
+    EXPECT_FALSE(visible("logoutWarnBox"));
+    EXPECT_EQ(text("loginUsernameInput"), "leaver");
+    EXPECT_EQ(text("statusTxt"), langText("session_ended"));
+    EXPECT_EQ(storeInt("mode_0_4_current_level"), 3) << "nothing wiped";
+}
+
 // Ended while the lobby is open: the lobby shows the server's word, the title asks again.
 TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     startServer();
@@ -224,7 +267,11 @@ TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
     advance(1);
     click("btnBattle");
-    ASSERT_TRUE(waitFor([&] { return clientIdle() && text("lobbyMatchingInfoTxt") != langText("auto_matching"); }));
+    // The matching's answer replaces its waiting text.
+    ASSERT_TRUE(waitFor([&] {
+        const std::string t = text("lobbyMatchingInfoTxt");
+        return clientIdle() && !t.empty() && t != langText("auto_matching");
+    }));
     EXPECT_EQ(text("lobbyMatchingInfoTxt"), "Please log in again");
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Title"}})["ok"], true);
     ASSERT_TRUE(waitFor([&] { return visible("accountPanel") && visible("loginBox"); }));

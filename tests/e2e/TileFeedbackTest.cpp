@@ -1,5 +1,6 @@
 // What the player sees of a tile: a miss flashes both tiles, a hint has its own look, and the
 // tiles that slide after a match are drawn moving from their old cells.
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -103,7 +104,19 @@ TEST_F(TileFeedback, SlidingTilesAreDrawnFromTheirOldCellsThenRestOnTheNewOnes) 
             EXPECT_NEAR(pic->position().y * tile->scale().y, from.y - to.y, 1e-3) << tx << "," << ty;
             pics.push_back(pic);
         }
-        // A short glide: still on its way after 0.1 s, at rest by 0.22 s.
+        // A glide the eye can follow: near its old cell after 0.05 s (a snap would be there
+        // already), still on its way after 0.15 s, at rest by 0.25 s.
+        std::vector<Vec2> start;
+        for (const Node* pic : pics) start.push_back(pic->position());
+        advanceSeconds(0.05);
+        for (size_t i = 0; i < pics.size(); ++i) {
+            EXPECT_GT(std::abs(pics[i]->position().x) + std::abs(pics[i]->position().y),
+                      0.75f * (std::abs(start[i].x) + std::abs(start[i].y)));
+        }
+        // The tile is taken on its new cell at once, in the middle of its slide.
+        const auto [sx, sy] = drawn.begin()->first;
+        tapCell(sx, sy);
+        EXPECT_EQ(tileNode(sx, sy)->currentState(), "PicSelected");
         advanceSeconds(0.1);
         EXPECT_EQ(movingSlides().size(), drawn.size());
         advanceSeconds(0.1);

@@ -1,5 +1,6 @@
 #include "TitleFixture.h"
 #include "engine/Engine.h"
+#include "engine/NodeRuntime.h"
 #include "menus/TitleCanvasHandler.h"
 
 namespace tw {
@@ -26,6 +27,26 @@ TEST_F(TitleFixture, VideoButtonShowsOncePerVisitAndPaysTwoRubies) {
     send({{"cmd", "load"}, {"scene", "Title"}});
     advance(150);
     EXPECT_TRUE(visible("rewardedVideoButton"));
+}
+
+TEST_F(TitleFixture, IdleTitlePulsesItsVideoButtonForAFewSecondsThenDrawsNothing) {
+    startTitle();
+    advance(150);
+    ASSERT_TRUE(visible("rewardedVideoButton"));
+    Engine& engine = session->host().engine();
+    engine.render();
+    auto drawsOver = [&](int frames) {
+        int drawn = 0;
+        for (int i = 0; i < frames; ++i) {
+            advance(1);
+            if (engine.render()) ++drawn;
+        }
+        return drawn;
+    };
+    EXPECT_GT(drawsOver(60), 5) << "the button draws the eye while it is new";
+    drawsOver(60 * 4);
+    EXPECT_EQ(drawsOver(60 * 5), 0) << "an idle title redraws nothing once the pulse rests";
+    EXPECT_EQ(node("rewardedVideoButton")->runtime().animScale, 1.0f) << "at rest at its own size";
 }
 
 TEST_F(TitleFixture, TitleLeftPausedStillRunsItsTimers) {

@@ -140,6 +140,10 @@ const std::map<std::string, std::string> kEnglish = {
     {"lobby_rewards", "Weekly Rewards"},
     // The battle result panel.
     {"battle_lobby", "LOBBY"},
+    {"battle_stopped_opponent", "Your opponent's play ended"},
+    {"battle_stopped_left", "You left the battle"},
+    {"battle_stopped_board", "You cleared the board"},
+    {"previous_week_none", "No list yet: the first ranked week is not over"},
 };
 
 struct Row {

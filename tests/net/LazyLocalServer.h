@@ -32,6 +32,9 @@ public:
             c.executable = std::string(TWINLINE_BIN_DIR) + "/server/twinline-server";
             c.dataDir = _dir.string();
             c.seedBots = _seedBots;
+            // Battles here are played in game time, faster than real time: the moves are checked,
+            // the pace is not (the server's own tests check it with its test clock).
+            c.serverArgs = {"--no-battle-pacing"};
             std::promise<std::string> ready;
             _server.start(c, [&ready](const std::string& u) { ready.set_value(u); });
             _url = ready.get_future().get();

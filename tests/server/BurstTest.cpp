@@ -138,6 +138,8 @@ TEST(Burst, EveryRequestOnANewConnectionIsAnsweredAndTheServerStillAnswersAfter)
     for (auto& p : probes) p.join();
     EXPECT_EQ(healthUnanswered.load(), 0) << "of 100 new /health connections";
     EXPECT_EQ(server.process().stop(), 0) << server.process().stderrText();
+    EXPECT_EQ(server.process().stderrText().find("Sanitizer"), std::string::npos)
+        << server.process().stderrText();
     std::filesystem::remove_all(web);
 }
 

@@ -79,6 +79,11 @@ std::string LiveServer::start(const std::vector<std::string>& extraArgs) {
     if (std::find(extraArgs.begin(), extraArgs.end(), "--register-limit") == extraArgs.end()) {
         args.insert(args.end(), {"--register-limit", "100000"});
     }
+    // Battles of made-up replays (no moves, faster than real time) test the other checks; the tests
+    // of verified battles ask for them.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--verified-battles") == extraArgs.end()) {
+        args.push_back("--no-verified-battles");
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     if (!_process.start(args)) return "the server did not start:\n" + _process.stderrText();
     return {};

@@ -50,6 +50,12 @@ public:
     int seed(int bots, uint64_t randomSeed);
     const std::string& skipReason() const { return _skip; }
     ServerProcess& process() { return _process; }
+    // A server (or a balancer in front of servers) that something else runs, on this port.
+    static std::unique_ptr<LiveServer> attached(int port) {
+        auto s = std::make_unique<LiveServer>("postgres");
+        s->_process.attach(port);
+        return s;
+    }
     const std::string& dataDir() const { return _dataDir; }
     std::string storage() const { return _storage; }
     std::string pgConninfo() const { return _pg ? _pg->conninfo() : std::string(); }

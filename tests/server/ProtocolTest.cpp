@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <map>
 #include <thread>
 
@@ -233,20 +235,31 @@ TEST_P(Protocol, OpponentIsAnotherPlayersRecordOfTheAskedBoards) {
     EXPECT_TRUE(record(a, 3, "0.0,0,15|1.0,2,15|2.0,END,END").refused("Invalid record"));
 }
 
-TEST_P(Protocol, OpponentHasSimilarExperience) {
-    Account expert = server->registerUser("expert_1");
-    Account novice = server->registerUser("novice_1");
+TEST_P(Protocol, OpponentsAreTheNearestFewOwners) {
+    // Eight owners near the asker's experience, one far below it.
     Account asker = server->registerUser("asker_1");
-    ASSERT_TRUE(save(expert, 10, 1000).ok());
-    ASSERT_TRUE(save(asker, 10, 990).ok());
-    ASSERT_TRUE(record(expert, 1, replayOf(4)).ok());
+    ASSERT_TRUE(save(asker, 10, 1000).ok());
+    std::set<std::string> near;
+    for (int i = 0; i < 8; ++i) {
+        Account a = server->registerUser("expert_" + std::to_string(i));
+        ASSERT_TRUE(save(a, 10, 990 + i).ok());
+        ASSERT_TRUE(record(a, 1, replayOf(4)).ok());
+        ASSERT_TRUE(record(a, 1, replayOf(5)).ok());
+        near.insert(a.userId);
+    }
+    Account novice = server->registerUser("novice_1");
     ASSERT_TRUE(record(novice, 1, replayOf(2)).ok());
-    for (int i = 0; i < 10; ++i) {
+    std::set<std::string> met;
+    for (int i = 0; i < 40; ++i) {
         Answer got = opponent(asker);
         ASSERT_TRUE(got.ok());
-        EXPECT_EQ(got.data()["user_id"], expert.userId);
+        EXPECT_TRUE(near.count(got.data()["user_id"])) << "a far owner while eight were near";
+        met.insert(got.data()["user_id"]);
     }
-    ASSERT_TRUE(save(asker, 10, 0).ok());
+    // Owners first, then their records: all eight are met, none crowds out the others.
+    EXPECT_GE(met.size(), 6u);
+    // Nobody near: the nearest there is.
+    ASSERT_TRUE(save(asker, 10, -100000).ok());
     Answer got = opponent(asker);
     ASSERT_TRUE(got.ok());
     EXPECT_EQ(got.data()["user_id"], novice.userId);

@@ -10,6 +10,7 @@
 #include "server/DirectSql.h"
 #include "server/ServerFixture.h"
 #include "service/BoardLimits.h"
+#include "service/MoveReplay.h"
 #include "service/ReplayCheck.h"
 
 namespace tw::test {
@@ -55,8 +56,11 @@ TEST(ReplayChecks, BotsPlayLikePeopleAndPass) {
         server::BotStyle style;
         style.secondsPerPair = 1.6 + 0.06 * bot;
         for (int board = 1; board <= 22; ++board) {
-            auto played = server::playChallengeBoard(*scene, board, style, rng);
+            const uint64_t seed = rng() & kDealSeedMask;
+            auto played = server::playChallengeBoard(*scene, board, style, rng, seed);
             EXPECT_EQ(server::implausibility(*limits->of(board), played.replay), "") << "board " << board;
+            EXPECT_EQ(server::moveMismatch(limits->of(board)->deal, seed, played.replay, played.moves), "")
+                << "board " << board;
         }
     }
 }

@@ -136,9 +136,13 @@ int ServerProcess::stop() {
 
 void ServerProcess::kill9() {
     if (_pid <= 0) return;
-    kill(_pid, SIGKILL);
     int status = 0;
-    waitpid(_pid, &status, 0);
+    // One that ended by itself keeps its own status.
+    if (waitpid(_pid, &status, WNOHANG) != _pid) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, &status, 0);
+    }
+    _lastExit = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     _pid = -1;
 }
 

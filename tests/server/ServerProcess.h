@@ -24,16 +24,22 @@ public:
     // "listening" line. False when it exits or stays silent; stderrText() then says why.
     bool start(const std::vector<std::string>& args);
     int port() const { return _port; }
+    // Talks to a server that something else started, on this port; nothing to stop.
+    void attach(int port) { _port = port; }
     bool running() const { return _pid > 0; }
     // SIGTERM, then waits; returns the exit status (-1 when it had to be killed).
     int stop();
     // SIGKILL, no chance to finish anything.
     void kill9();
+    // How the last process ended that kill9() reaped (a start that failed included): its exit
+    // code, or minus the signal that ended it.
+    int lastExit() const { return _lastExit; }
     std::string stderrText() const;
 
 private:
     pid_t _pid = -1;
     int _port = 0;
+    int _lastExit = 0;
     std::string _logFile;
 };
 

@@ -37,6 +37,21 @@ TEST_F(ConfigTest, PlatformQueriesGoThroughTheDevice) {
     }
 }
 
+// In a browser (a page address) a phone has no store to follow: the web page is rated and the
+// page itself is shared.
+TEST_F(ConfigTest, InABrowserRateAndShareUseWebAddresses) {
+    const std::string storeShare = Config::facebookShareURL();
+    device.page = "https://play.example.org/twinline/";
+    for (PlatformKind kind : {PlatformKind::Android, PlatformKind::IOS, PlatformKind::Desktop}) {
+        device.kind = kind;
+        EXPECT_EQ(Config::rateURL(), Config::rateWebURL());
+        EXPECT_EQ(Config::facebookShareURL(),
+                  "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fplay.example.org%2Ftwinline%2F");
+    }
+    device.page.clear();
+    EXPECT_EQ(Config::facebookShareURL(), storeShare);
+}
+
 TEST_F(ConfigTest, WithoutWiredServicesNothingCrashes) {
     Services::device = nullptr;
     Services::scenes = nullptr;

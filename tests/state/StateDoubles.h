@@ -14,6 +14,7 @@ public:
     PlatformKind kind = PlatformKind::Desktop;
     int64_t now = 1'700'000'000;
     std::vector<std::string> opened;
+    std::string page;  // the browser page's address; empty: not in a browser
 
     void openUrl(const std::string& url) override { opened.push_back(url); }
     bool isConnectedInternet() override { return online; }
@@ -23,6 +24,7 @@ public:
     int64_t utcNowSeconds() override { return now; }
     LocalTime localNow() override { return {2026, 12, 23, 10, 30, 0}; }
     void quit() override {}
+    std::string pageAddress() override { return page; }
 };
 
 // Records scene loads instead of building scenes.

@@ -21,8 +21,19 @@ test('the manifest names the game, its start page and icons the server serves', 
     assert.equal(r.status, 200, icon.src);
     assert.equal(r.headers.get('content-type'), 'image/png');
   }
+  assert.ok(manifest.icons.some((i) => i.purpose.split(' ').includes('maskable')), 'a launcher can cut its own shape');
   const index = await (await fetch(env.server.url)).text();
   assert.match(index, /<link[^>]+rel=["']manifest["'][^>]*>/);
+  // iOS's home screen takes its own link, not the manifest.
+  const touch = index.match(/<link[^>]+rel=["']apple-touch-icon["'][^>]+href=["']([^"']+)["']/);
+  assert.ok(touch, 'an apple-touch-icon link');
+  const png = await fetch(new URL(touch[1], env.server.url));
+  assert.equal(png.status, 200);
+  assert.equal(png.headers.get('content-type'), 'image/png');
+  // One colour for the browser's bar, the splash and the page behind the loading game.
+  const theme = index.match(/<meta[^>]+name=["']theme-color["'][^>]+content=["']([^"']+)["']/)[1].toUpperCase();
+  assert.equal(manifest.theme_color.toUpperCase(), theme);
+  assert.equal(manifest.background_color.toUpperCase(), theme);
 });
 
 test('Chromium finds the game installable as an app', async () => {

@@ -14,8 +14,8 @@ std::filesystem::path notificationIconPath() {
 }
 
 bool writeAppIconPng(ResourceLibrary& library, const std::filesystem::path& path, int side,
-                     std::string& error) {
-    auto image = library.image("app_icon", side, side);
+                     std::string& error, bool fullBleed) {
+    auto image = library.image(fullBleed ? "app_icon_full" : "app_icon", side, side);
     if (!image || image->width <= 0 || image->height <= 0) {
         error = "the app icon cannot be drawn";
         return false;

@@ -18,6 +18,6 @@ Image drawAvatar(Rgb disc, const Image* picture, int side);
 Image drawNoAvatar(int side);
 
 // Two tiles joined by a bent line on a rounded square.
-Image drawAppIcon(int side, const Image* picture);
+Image drawAppIcon(int side, const Image* picture, bool fullBleed = false);
 
 }  // namespace tw

@@ -29,4 +29,8 @@ struct TextRun {
 // Spaces and punctuation stay with the run they follow.
 std::vector<TextRun> splitRuns(std::string_view utf8, bool bold = false);
 
+// The characters of a run that its font cannot draw (each once): a font cut too far, or a
+// character no font here has.
+std::vector<char32_t> missingGlyphs(const TextRun& run);
+
 }  // namespace tw

@@ -82,8 +82,9 @@ std::optional<int> decimal(std::string_view s) {
 Parsed parse(const AssetCatalog& cat, const std::string& path) {
     Parsed out;
     std::string_view p(path);
-    if (p == "app_icon") {
+    if (p == "app_icon" || p == "app_icon_full") {
         out.kind = Kind::Icon;
+        out.number = p == "app_icon_full";  // the square one, for launchers that cut their own shape
     } else if (p.substr(0, 5) == "bg/bg") {
         auto n = decimal(p.substr(5));
         if (n && *n < kBackgroundCount) out = {Kind::Background, {}, *n};
@@ -224,7 +225,7 @@ struct ResourceLibrary::Impl {
             case Kind::Icon: {
                 ensureGlyph(kAvatarSet, kIconEmoji);
                 auto g = glyph(kIconEmoji);
-                return onCanvas(drawAppIcon(side, g ? &*g : nullptr));
+                return onCanvas(drawAppIcon(side, g ? &*g : nullptr, p.number == 1));
             }
             case Kind::None:
                 break;

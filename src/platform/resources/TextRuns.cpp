@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -156,6 +157,18 @@ std::vector<TextRun> splitRuns(std::string_view utf8, bool bold) {
     }
     if (!pending.empty()) append(latin, pending);
     return runs;
+}
+
+std::vector<char32_t> missingGlyphs(const TextRun& run) {
+    std::vector<char32_t> out;
+    for (const CodePoint& cp : decode(run.text)) {
+        const char32_t c = cp.c;
+        // Joiners and selectors shape the emoji they follow; they need no glyph of their own.
+        if (c < 0x20 || c == 0xFE0E || c == 0xFE0F || c == 0x200D || c == 0x20E3 || isSkinTone(c) || isTag(c))
+            continue;
+        if (!fontHasChar(run.font, c) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace tw

@@ -149,4 +149,8 @@ void SdlAudio::update(float realDt) {
     }
 }
 
+void SdlAudio::suspend(bool on) {
+    if (_open) SDL_PauseAudio(on ? 1 : 0);
+}
+
 }  // namespace tw

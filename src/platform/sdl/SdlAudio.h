@@ -33,6 +33,7 @@ public:
     void stopAll() override;
     void prepare(const std::string& clip) override;
     void update(float realDt) override;
+    void suspend(bool on) override;
 
 private:
     struct Clip {

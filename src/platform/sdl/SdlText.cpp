@@ -88,6 +88,14 @@ TTF_Font* SdlText::_font(FontKind kind, int px, bool bold) {
     return f;
 }
 
+void SdlText::_reportMissing(const TextRun& run) {
+    // Once per character: the browser tests read these lines to find characters cut out of
+    // the page's fonts.
+    for (char32_t c : missingGlyphs(run))
+        if (_missing.insert(c).second)
+            spdlog::warn("no glyph for U+{:04X} in the font of its run ({})", uint32_t(c), int(run.font));
+}
+
 int SdlText::_measure(FontKind kind, int px, const std::string& text, bool bold) {
     TTF_Font* f = _font(kind, px, bold);
     if (!f || text.empty()) return 0;
@@ -106,6 +114,7 @@ std::vector<SdlText::Line> SdlText::_layout(const DrawCmd& cmd, int px, int& wid
     for (auto& span : cmd.spans) {
         SDL_Color col{span.color.r, span.color.g, span.color.b, 255};
         for (auto& run : splitRuns(span.text, cmd.bold)) {
+            _reportMissing(run);
             std::string cur;
             auto flush = [&](bool nl) {
                 if (!cur.empty()) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/DrawList.h"
@@ -52,6 +53,7 @@ private:
 
     TTF_Font* _font(FontKind kind, int px, bool bold = false);
     int _measure(FontKind kind, int px, const std::string& text, bool bold = false);
+    void _reportMissing(const TextRun& run);
     std::vector<Line> _layout(const DrawCmd& cmd, int px, int& width, int& height);
     SDL_Surface* _renderToken(const Token& t, int px);
     Entry _make(const DrawCmd& cmd);
@@ -63,6 +65,7 @@ private:
     bool _ttfInit = false;
     // (kind, px) → font; emoji at one size; an emboldened Korean face under its own kind number.
     std::map<std::pair<int, int>, TTF_Font*> _fonts;
+    std::unordered_set<char32_t> _missing;  // characters already reported without a glyph
     std::unordered_map<std::string, Entry> _cache;
     uint64_t _frame = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/AppForeground.h"
 #include "engine/Engine.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -81,12 +80,29 @@ void SdlWindow::_handle(const SDL_Event& e, Engine& engine) {
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                        e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 _needsRedraw = true;
-            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                reportGoingToBackground();
+            }
+            // Out of sight or out of the player's hands: what must not be lost is sent, a level
+            // pauses and the sound stops until the window is back (the level stays paused).
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    engine.setHidden(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    engine.setHidden(false);
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            reportGoingToBackground();
+            engine.setHidden(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            engine.setHidden(false);
             break;
         case SDL_KEYDOWN:
             // The Android back key, whatever key code the platform maps it to.

@@ -22,6 +22,7 @@ public:
     void open() {
         if (_audio) return;
         _audio = std::make_unique<SdlAudio>(_library);
+        if (_suspended) _audio->suspend(true);
         for (auto& clip : _prepared) _audio->prepare(clip);
         for (auto& [source, loop] : _loops) _audio->play(source, loop.clip, loop.volume, true);
         _prepared.clear();
@@ -46,6 +47,10 @@ public:
         if (_audio) return _audio->prepare(clip);
         _prepared.insert(clip);
     }
+    void suspend(bool on) override {
+        _suspended = on;
+        if (_audio) _audio->suspend(on);
+    }
     void update(float realDt) override {
         if (_audio) _audio->update(realDt);
     }
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<SdlAudio> _audio;
     std::map<uint64_t, Loop> _loops;
     std::set<std::string> _prepared;
+    bool _suspended = false;
 };
 
 }  // namespace tw

@@ -22,6 +22,7 @@ public:
     void stopAll() override { _out.stopAll(); }
     void prepare(const std::string& clip) override { _out.prepare(clip); }
     void update(float realDt) override { _out.update(realDt); }
+    void suspend(bool on) override { _out.suspend(on); }
 
     std::vector<std::string> take() {
         std::vector<std::string> out(_played.begin(), _played.end());

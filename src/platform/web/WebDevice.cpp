@@ -27,6 +27,28 @@ EM_JS(void, tw_leave_page, (), {
 
 EM_JS(int, tw_online, (), { return navigator.onLine ? 1 : 0; });
 
+// The page's own address, without the query and the fragment.
+EM_JS(char*, tw_page_address, (), {
+    var s = location.protocol === "file:" ? "" : location.origin + location.pathname;
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+// The phone's own share sheet with the page's address, where the browser has one (inside the
+// tap's activation); else, or when the browser refuses it, the link in a new tab. A player who
+// closes the sheet has chosen: nothing else opens.
+EM_JS(void, tw_share, (const char* url), {
+    var link = UTF8ToString(url);
+    var open = function() { window.open(link, "_blank", "noopener,noreferrer"); };
+    var page = location.origin + location.pathname;
+    var data = {title: document.title, url: page};
+    if (!navigator.share || (navigator.canShare && !navigator.canShare(data))) return open();
+    Module.twinlineShared = (Module.twinlineShared | 0) + 1;
+    navigator.share(data).catch(function(e) { if (e && e.name !== "AbortError") open(); });
+});
+
 EM_JS(char*, tw_browser_text, (int which), {
     var s = which == 0 ? (navigator.language || "en") : (navigator.userAgent || "");
     var n = lengthBytesUTF8(s) + 1;
@@ -89,6 +111,21 @@ Device::LocalTime WebDevice::localNow() {
     std::tm tm{};
     localtime_r(&now, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string WebDevice::pageAddress() {
+    char* p = tw_page_address();
+    std::string s(p ? p : "");
+    std::free(p);
+    return s;
+}
+
+void WebDevice::shareLink(const std::string& url) {
+    if (!isOpenableLink(url)) {
+        spdlog::warn("link refused: {}", url.substr(0, 80));
+        return;
+    }
+    tw_share(url.c_str());
 }
 
 void WebDevice::quit() {

@@ -21,6 +21,8 @@ public:
     int64_t utcNowSeconds() override;
     LocalTime localNow() override;
     void quit() override;
+    std::string pageAddress() override;
+    void shareLink(const std::string& url) override;
 
     static constexpr const char* kDeviceIdKey = "device_id";
 

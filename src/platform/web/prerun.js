@@ -32,6 +32,28 @@ Module.twinlineSave = (function () {
   };
 })();
 
+// Storage the browser may evict under pressure unless asked to keep it: asked once the player
+// has played a level (the game calls this when a level scene is left) or once the game is
+// installed. Refused, nothing changes: the save stays best-effort (docs/server.md).
+Module.twinlinePersist = (function () {
+  var state = { asked: false, granted: null };
+  state.ask = function () {
+    if (state.asked || !navigator.storage || !navigator.storage.persist) return;
+    state.asked = true;
+    navigator.storage.persisted().then(function (kept) {
+      return kept ? true : navigator.storage.persist();
+    }).then(function (granted) {
+      state.granted = granted;
+      if (!granted) console.info('twinline: the browser may clear the saved game under storage pressure');
+    }).catch(function () { state.granted = false; });
+  };
+  var installed = (window.matchMedia && (matchMedia('(display-mode: standalone)').matches ||
+                   matchMedia('(display-mode: fullscreen)').matches)) || navigator.standalone === true;
+  if (installed) state.ask();
+  addEventListener('appinstalled', state.ask);
+  return state;
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/save');
@@ -62,10 +84,29 @@ Module.preRun.push(function () {
 });
 
 // A page that is hidden may be closed without another event: start any copy still owed.
+// Hidden, the game is told at once (a level pauses) and its sound context is suspended, since
+// the sound runs whether frames do or not; shown again, the sound comes back if it played
+// before, and a paused level waits for the player.
 (function () {
   function flush() { if (Module.twinlineSave.pending()) Module.twinlineSave.sync(); }
-  addEventListener('pagehide', flush);
+  var hidden = false, resumeSound = false;
+  function sound() { return Module.SDL2 && Module.SDL2.audioContext; }
+  function setHidden(h) {
+    if (h === hidden) return;
+    hidden = h;
+    var ctx = sound();
+    if (h) {
+      resumeSound = Boolean(ctx && ctx.state === 'running');
+      if (resumeSound) ctx.suspend();
+    } else if (ctx && resumeSound) {
+      ctx.resume();
+    }
+    if (Module._twinline_set_hidden && Module.calledRun) Module._twinline_set_hidden(h ? 1 : 0);
+  }
+  addEventListener('pagehide', function () { flush(); setHidden(true); });
+  addEventListener('pageshow', function () { if (document.visibilityState === 'visible') setHidden(false); });
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') flush();
+    setHidden(document.visibilityState === 'hidden');
   });
 })();
