@@ -149,3 +149,39 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// Headless Chromium opens no keyboard; one is played by a visual viewport that leaves the top
+// 300 CSS pixels visible, as a phone's keyboard does over the rest.
+test('a keyboard over the field lifts the game just enough to keep the field in view, and taps still land', async () => {
+  const { context, page, problems } = await openGame(env.browser, env.server.url);
+  await waitForScene(page, 'Title');
+  await openAccount(page, 'registerBox');
+  await touchControl(page, 'registerEmailInput');
+  const fieldBottom = () => page.evaluate(() => document.activeElement.getBoundingClientRect().bottom);
+  // An own property over Window.prototype's; deleting it gives the real viewport back.
+  const lift = (height) => page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(window, 'visualViewport', { configurable: true,
+        get: () => ({ offsetTop: 0, height: h, scale: 1 }) });
+    } else {
+      delete window.visualViewport;
+    }
+    Module.twinlineField.lift();
+    return Module.canvas.style.transform;
+  }, height);
+  assert.ok(await fieldBottom() > 300, 'the e-mail field lies where the keyboard would be');
+  const transform = await lift(300);
+  assert.match(transform, /^translateY\(-\d+(\.\d+)?px\)$/);
+  const bottom = await fieldBottom();
+  assert.ok(bottom <= 300 && bottom > 250, `the field's bottom just above the keyboard (${bottom})`);
+  await pageStill(page);
+  // The game moved with its inputs: a tap on the name field, now higher up, takes it.
+  await touchControl(page, 'registerUsernameInput');
+  assert.equal((await focused(page)).name, 'registerUsernameInput');
+  await page.keyboard.insertText('lifted');
+  await waitForState(page, (s) => textOf('registerUsernameInput')(s) === 'lifted', { what: 'the name typed while lifted' });
+  // The keyboard closes: the game comes back down.
+  assert.equal(await lift(0), '');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
