@@ -3,12 +3,15 @@
 # scripts/cluster.sh: once through HAProxy to its three processes, once straight to one of them, on
 # the same PostgreSQL. Every process of the cluster is pinned after the start:
 #   CORES_SERVER=0,1    the servers, HAProxy and PostgreSQL together (the first comparison), or
-#   CORES_EACH="0,1 2,3 4,5" CORES_DB=6,7   a core pair per server, PostgreSQL and HAProxy apart
+#   CORES_EACH="0,1 2,3 4,5" CORES_DB=6,7   a core pair per server, PostgreSQL (and HAProxy, unless
+#                       CORES_HAPROXY names others) apart
 #   CORES_WRK=8-11      wrk
 #   bench/cluster_load.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
+# Servers without a drain (older builds, to compare with) get none.
+"$build/server/twinline-server" --help | grep -q -- --drain-seconds || export TWINLINE_DRAIN_SECONDS=0
 seconds=${2:-10}
 players=1000
 cores_wrk=${CORES_WRK:-8-11}
@@ -39,8 +42,9 @@ postgres_pids() {
 if [ -n "${CORES_EACH:-}" ]; then
   read -r -a each <<<"$CORES_EACH"
   for n in 1 2 3; do pin "${each[$((n - 1))]}" "$(cat "$work/server$n.pid")"; done
-  pin "${CORES_DB:?CORES_DB with CORES_EACH}" $(postgres_pids) "$(cat "$work/haproxy.pid")"
-  echo "servers on ${CORES_EACH}, PostgreSQL and HAProxy on $CORES_DB, wrk on $cores_wrk"
+  pin "${CORES_DB:?CORES_DB with CORES_EACH}" $(postgres_pids)
+  pin "${CORES_HAPROXY:-$CORES_DB}" "$(cat "$work/haproxy.pid")"
+  echo "servers on ${CORES_EACH}, PostgreSQL on $CORES_DB, HAProxy on ${CORES_HAPROXY:-$CORES_DB}, wrk on $cores_wrk"
 else
   cores=${CORES_SERVER:-0,1}
   pin "$cores" $(postgres_pids) "$(cat "$work/haproxy.pid")" $(cat "$work"/server?.pid)

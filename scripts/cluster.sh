@@ -7,7 +7,8 @@
 #   scripts/cluster.sh down DIR   stop everything that `up` started
 #
 # The server is $TWINLINE_SERVER, else the newest build (build/release, then build/default);
-# TWINLINE_SERVER_ARGS adds flags; TWINLINE_DRAIN_SECONDS (3) is the servers' --drain-seconds.
+# TWINLINE_SERVER_ARGS adds flags; TWINLINE_DRAIN_SECONDS (3) and TWINLINE_PG_POOL (8) are the
+# servers' --drain-seconds and --pg-pool.
 # As root, PostgreSQL runs as the postgres user (it refuses root): DIR must be reachable for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,7 +88,7 @@ start_server() {
   # Not a child of this script's shell session: it outlives `up`.
   setsid "$(cat "$dir/server.bin")" --storage postgres \
     --pg "host=127.0.0.1 port=$(cat "$dir/pg.port") user=twinline dbname=twinline" \
-    --listen "127.0.0.1:$port" --trusted-proxy 127.0.0.1 --keep-alive 75 --pg-pool 8 \
+    --listen "127.0.0.1:$port" $(cat "$dir/server.proxy") --pg-pool "${TWINLINE_PG_POOL:-8}" \
     $([ "${TWINLINE_DRAIN_SECONDS:-3}" = 0 ] || echo --drain-seconds "${TWINLINE_DRAIN_SECONDS:-3}") \
     $(cat "$dir/server.args" 2>/dev/null || true) \
     >>"$dir/server$n.out" 2>>"$dir/server$n.log" </dev/null &
@@ -124,6 +125,12 @@ up() {
   dir=$(cd "$dir" && pwd)
   [ ! -f "$dir/haproxy.pid" ] || ! alive "$dir/haproxy.pid" || die "$dir already runs a cluster"
   server_binary >"$dir/server.bin"
+  # An older server (to compare with) knows only the bare form of trusting this machine's proxy.
+  if "$(cat "$dir/server.bin")" --help | grep -q -- --trusted-proxy; then
+    echo "--trusted-proxy 127.0.0.1" >"$dir/server.proxy"
+  else
+    echo "--forwarded-for" >"$dir/server.proxy"
+  fi
   printf '%s ' "${TWINLINE_SERVER_ARGS:-}" >"$dir/server.args"
 
   # PostgreSQL: its own data folder and a free port, tuned for a test machine.
@@ -149,9 +156,13 @@ up() {
     start_server "$n"
   done
 
-  # HAProxy: the configuration an operator copies, with these ports put in.
+  # HAProxy: the configuration an operator copies, with these ports put in, and its connection cap
+  # within the open files this machine allows (two descriptors a connection).
   free_port >"$dir/haproxy.port"
-  sed -e "s/bind 127.0.0.1:8080/bind 127.0.0.1:$(cat "$dir/haproxy.port")/" \
+  local files maxconn=4096
+  files=$(ulimit -Hn)
+  if [ "$files" != unlimited ] && [ "$files" -lt $((2 * maxconn + 200)) ]; then maxconn=$(((files - 200) / 2)); fi
+  sed -e "s/^    maxconn 4096/    maxconn $maxconn/" -e "s/bind 127.0.0.1:8080/bind 127.0.0.1:$(cat "$dir/haproxy.port")/" \
     -e "s/127.0.0.1:8081/127.0.0.1:$(cat "$dir/server1.port")/" \
     -e "s/127.0.0.1:8082/127.0.0.1:$(cat "$dir/server2.port")/" \
     -e "s/127.0.0.1:8083/127.0.0.1:$(cat "$dir/server3.port")/" \

@@ -92,6 +92,10 @@ void addServerOptions(CLI::App& app, ServerOptions& o) {
     app.add_option("--max-body", o.http.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
     app.add_option("--keep-alive", o.http.keepAliveTimeoutSeconds, "Seconds an idle connection stays open")
         ->capture_default_str();
+    app.add_option("--proxy-keep-alive", o.http.proxyKeepAliveTimeoutSeconds,
+                   "Seconds an idle connection from a trusted proxy stays open (more than the proxy keeps it)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 86400));
     app.add_option("--drain-seconds", o.drainSeconds,
                    "After SIGTERM, answer /health 503 \"draining\" this long before stopping")
         ->capture_default_str()

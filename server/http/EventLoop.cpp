@@ -65,6 +65,7 @@ struct EventLoop::Connection {
     int fd;
     uint64_t id;
     std::string peer;
+    std::chrono::milliseconds idleTimeout{0};
     std::string in;  // received, not yet taken by the parser
     RequestParser parser;
     std::string out;
@@ -276,8 +277,9 @@ void EventLoop::_take(int fd, std::string peer) {
     if (static_cast<std::size_t>(fd) >= _connections.size())
         _connections.resize(static_cast<std::size_t>(fd) + 1);
     auto c = std::make_unique<Connection>(fd, _nextId++, std::move(peer), _limits.parser);
+    c->idleTimeout = _limits.proxyPeer && _limits.proxyPeer(c->peer) ? _limits.proxyIdleTimeout : _limits.idleTimeout;
     c->idleSince = Clock::now();
-    _arm(c->idleSince + _limits.idleTimeout);
+    _arm(c->idleSince + c->idleTimeout);
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = static_cast<uint64_t>(fd);
@@ -382,7 +384,7 @@ bool EventLoop::_flush(Connection& c) {
     c.outPos = 0;
     if (!c.parser.started()) {
         c.idleSince = Clock::now();
-        _arm(c.idleSince + _limits.idleTimeout);
+        _arm(c.idleSince + c.idleTimeout);
     }
     return true;
 }
@@ -497,7 +499,7 @@ void EventLoop::_sweep() {
             } else {
                 _arm(c.requestSince + _limits.requestTimeout);
             }
-        } else if (now - c.idleSince >= _limits.idleTimeout || _stopping) {
+        } else if (now - c.idleSince >= c.idleTimeout || _stopping) {
             // A request that arrived since the last wake-up is served: closing over it would
             // answer the proxy that sent it with a reset.
             char byte = 0;
@@ -507,7 +509,7 @@ void EventLoop::_sweep() {
                 _close(c);
             }
         } else {
-            _arm(c.idleSince + _limits.idleTimeout);
+            _arm(c.idleSince + c.idleTimeout);
         }
     }
 }

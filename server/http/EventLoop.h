@@ -17,6 +17,10 @@ namespace tw::server {
 struct ConnectionLimits {
     std::chrono::milliseconds requestTimeout{10'000};  // a whole request, head and body; also a write
     std::chrono::milliseconds idleTimeout{2'000};      // between requests on a kept connection
+    // The same for a connection from a proxy (proxyPeer says which): longer than the proxy keeps
+    // its idle upstream connections, so that the proxy, never the server, closes them.
+    std::chrono::milliseconds proxyIdleTimeout{75'000};
+    std::function<bool(std::string_view peer)> proxyPeer;
     std::size_t maxConnections = 10'000;               // more are answered 503 and closed at once
     int maxRequestsPerConnection = 1000;
     ParserLimits parser;

@@ -128,6 +128,14 @@ bool mayWaitLong(const HttpRequest& req) {
     return path.starts_with("/login/") || path.starts_with("/register/");
 }
 
+// The envelope says success. Its keys are written in order, so the last "errorcode" is the
+// envelope's own, whatever "data" holds before it.
+bool succeeded(std::string_view envelope) {
+    constexpr std::string_view key = "\"errorcode\":";
+    const auto at = envelope.rfind(key);
+    return at != std::string_view::npos && envelope.substr(at + key.size(), 1) == "1";
+}
+
 // The first element of the path names one of the game's addresses.
 bool isApiPath(std::string_view path) {
     if (!path.starts_with('/')) return false;
@@ -200,8 +208,13 @@ HttpResponse HttpServer::_answer(HttpRequest& req) {
             spdlog::error("{} {}: {}", req.method, route->name, e.what());
             answer(res, 200, serverError);
         }
-        // The service answers a failed storage write with its server error.
-        if (route->writes) _writes.record(res.body != serverError);
+        // The service answers a failed storage write with its server error; a refusal (a wrong
+        // password, a name taken) wrote nothing and counts for neither side.
+        if (route->writes && res.body == serverError) {
+            _writes.record(false);
+        } else if (route->writes && succeeded(res.body)) {
+            _writes.record(true);
+        }
     }
     if (spdlog::should_log(spdlog::level::debug)) {
         const auto us =
@@ -290,6 +303,10 @@ bool HttpServer::bind() {
     ConnectionLimits limits;
     limits.requestTimeout = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
     limits.idleTimeout = std::chrono::seconds(std::max(0, _settings.keepAliveTimeoutSeconds));
+    limits.proxyIdleTimeout = std::chrono::seconds(std::max(0, _settings.proxyKeepAliveTimeoutSeconds));
+    if (!_settings.trustedProxies.empty()) {
+        limits.proxyPeer = [proxies = _settings.trustedProxies](std::string_view peer) { return proxies.trusts(peer); };
+    }
     limits.maxConnections = maxConnections;
     limits.maxRequestsPerConnection = std::max(1, _settings.keepAliveMaxRequests);
     limits.parser.maxBodyBytes = _settings.maxBodyBytes;

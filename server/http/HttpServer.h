@@ -23,6 +23,9 @@ struct HttpSettings {
     int blockingThreads = 8;  // workers for requests that may wait long (password hashes)
     std::size_t maxBodyBytes = 1024 * 1024;
     int keepAliveTimeoutSeconds = 2;
+    // For connections from a trusted proxy: longer than proxies keep idle upstream connections
+    // (nginx 60 s, HAProxy a few seconds), so that the proxy always closes them first.
+    int proxyKeepAliveTimeoutSeconds = 75;
     int keepAliveMaxRequests = 1000;
     int requestTimeoutSeconds = 10;  // for a whole request to arrive, and for its answer to leave
     int maxConnections = 10'000;

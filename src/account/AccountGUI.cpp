@@ -198,6 +198,9 @@ void AccountGUI::showSessionEnded() {
     }
     showNode(optionBox, false);
     showNode(avatarOptionPanel, false);
+    // A logout whose save the server refused for this reason: logging in again comes first.
+    showNode(logoutWarnBox, false);
+    _loggingOut = false;
     showLoginBox();
     if (loginUsernameInput && !name.empty()) loginUsernameInput->setPlainText(name);
     if (loginPasswordInput) loginPasswordInput->setPlainText("");

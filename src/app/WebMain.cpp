@@ -12,6 +12,7 @@
 #include "account/AccountManager.h"
 #include "app/WebDriver.h"
 #include "engine/Engine.h"
+#include "engine/Node.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Persistent.h"
 #include "engine/Random.h"
@@ -108,7 +109,7 @@ struct WebRun {
     WebTextField field;
     double lastMs = 0;
     bool drawn = false;
-    const Scene* scene = nullptr;  // the scene of the last frame, to see a level left
+    NodeId sceneMark = 0;  // the first object of the last frame's scene: ids are never reused
     bool inLevel = false;
 };
 
@@ -138,9 +139,12 @@ void frame() {
     r.window->syncTextInput(engine);
     engine.step(dt);
     r.field.sync(engine);
-    if (&engine.scene() != r.scene) {
+    // A level scene replaced (next level, back to the title): a level was played.
+    const auto& roots = engine.scene().roots();
+    const NodeId mark = roots.empty() ? 0 : roots.front()->id();
+    if (mark != r.sceneMark) {
         if (r.inLevel) tw_ask_persistence();
-        r.scene = &engine.scene();
+        r.sceneMark = mark;
         r.inLevel = engine.currentSceneName() == "Main";
     }
     const bool drew = engine.render(r.window->takeNeedsRedraw());

@@ -239,6 +239,23 @@ TEST_F(ProgressKept, AChoiceLeftOpenIsAskedAgainAfterARestart) {
     EXPECT_EQ(serverCopy()["user_data"]["store"]["mode_0_2_current_level"], 8);
 }
 
+// A logout whose save is refused because the session ended asks for the password, wipes nothing.
+TEST_F(ProgressKept, ALogoutAfterTheSessionEndedAsksForThePasswordFirst) {
+    startServer();
+    startTitle();
+    openPanel();
+    registerThroughPanel("leaver", "secret1", "leaver@mail.com");
+    ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
+    monthLater();
+    storeSet("mode_0_4_current_level", 3);
+    click("logoutBtn");
+    ASSERT_TRUE(waitFor([&] { return visible("loginBox") && clientIdle(); }));
+    EXPECT_FALSE(visible("logoutWarnBox"));
+    EXPECT_EQ(text("loginUsernameInput"), "leaver");
+    EXPECT_EQ(text("statusTxt"), langText("session_ended"));
+    EXPECT_EQ(storeInt("mode_0_4_current_level"), 3) << "nothing wiped";
+}
+
 // Ended while the lobby is open: the lobby shows the server's word, the title asks again.
 TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     startServer();
@@ -250,7 +267,11 @@ TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
     advance(1);
     click("btnBattle");
-    ASSERT_TRUE(waitFor([&] { return clientIdle() && text("lobbyMatchingInfoTxt") != langText("auto_matching"); }));
+    // The matching's answer replaces its waiting text.
+    ASSERT_TRUE(waitFor([&] {
+        const std::string t = text("lobbyMatchingInfoTxt");
+        return clientIdle() && !t.empty() && t != langText("auto_matching");
+    }));
     EXPECT_EQ(text("lobbyMatchingInfoTxt"), "Please log in again");
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Title"}})["ok"], true);
     ASSERT_TRUE(waitFor([&] { return visible("accountPanel") && visible("loginBox"); }));

@@ -108,6 +108,29 @@ TEST_P(LoginLimits, AParallelWaveIsHashedNoMoreThanTheLimitAndTheOwnerGetsIn) {
     EXPECT_EQ(loginFrom("waved_at", owner.password, "198.51.100.4"), "");
 }
 
+TEST_P(LoginLimits, PastTheAccountsCeilingOnlyADeviceWithItsSessionGetsIn) {
+    ASSERT_EQ(server->restart({"--forwarded-for", "--login-limit", "2", "--login-limit-account", "6"}), "");
+    Account owner = server->registerUser("crowded_out");
+    Account other = server->registerUser("someone_else");
+    for (int a = 0; a < 3; ++a) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(loginFrom("crowded_out", "wrong-pass", "203.0.113." + std::to_string(a)),
+                      "Wrong user name or password");
+        }
+    }
+    EXPECT_EQ(loginFrom("crowded_out", owner.password, "198.51.100.9"), kTooMany);
+    // The token of another account, or none, opens nothing; the owner's own session does.
+    auto withToken = [&](const std::string& token) {
+        httplib::Client cli("127.0.0.1", server->process().port());
+        auto res = cli.Post("/login/1", {{"X-Forwarded-For", "198.51.100.9"}, {"Authorization", "Bearer " + token}},
+                            httplib::Params{{"username", "crowded_out"}, {"user_pass", owner.password}});
+        return res ? nlohmann::json::parse(res->body, nullptr, false).value("message", "?") : "no answer";
+    };
+    EXPECT_EQ(withToken(other.token), kTooMany);
+    EXPECT_EQ(withToken("made-up"), kTooMany);
+    EXPECT_EQ(withToken(owner.token), "");
+}
+
 TW_BOTH_STORAGES(LoginLimits);
 
 }  // namespace

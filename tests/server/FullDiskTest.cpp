@@ -2,6 +2,7 @@
 // recovers once they succeed, a start on a full disk is refused with a reason, and seeding keeps
 // its log small enough to fit.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
@@ -76,19 +77,39 @@ TEST_F(FullDisk, HealthSaysSoWhileMostWritesFailAndRecoversWhenTheySucceed) {
     const Account a = server.registerUser("disk_owner");
     ASSERT_FALSE(a.token.empty());
     ASSERT_EQ(server.request("GET", "/health").status, 200);
+    // A reader in the middle of a read, as a busy server always has: the log cannot start over
+    // in the space it already takes, so writes must make it longer.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open((server.dataDir() + "/twinline.db").c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM users;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     disk->fill();
+    int n = 0;
+    // A record is a new row: the database must grow, which the full disk refuses.
+    auto save = [&] {
+        ++n;
+        return server
+            .post("/saverecord/" + a.userId,
+                  {{"replay_data", replayOf(3 + n % 20)}, {"chall_index", std::to_string(1 + n % 22)}},
+                  a.token)
+            .ok();
+    };
+    // The log's free pages take writes until they run out.
+    for (int inARow = 0; inARow < 10 && n < 2000;) inARow = save() ? 0 : inARow + 1;
     int failed = 0;
-    for (int i = 0; i < 40; ++i) {
-        Answer saved =
-            server.post("/savedata/" + a.userId,
-                        {{"total_ruby", std::to_string(100 + i)}, {"user_exp", std::to_string(i)}}, a.token);
-        if (!saved.ok()) ++failed;
+    for (int i = 0; i < 20; ++i) {
+        // Refusals write nothing: a flood of them does not make the failures look few.
+        for (int k = 0; k < 2; ++k)
+            server.post("/login/1", {{"username", "disk_owner"}, {"user_pass", "wrong-pass"}});
+        if (!save()) ++failed;
     }
-    EXPECT_GT(failed, 20);
+    EXPECT_GT(failed, 15) << "after " << n << " writes";
     Answer down = server.request("GET", "/health");
     EXPECT_EQ(down.status, 503) << down.text;
     EXPECT_EQ(down.body.value("status", ""), "unavailable");
 
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
     disk->empty();
     Answer up;
     for (int round = 0; round < 40 && up.status != 200; ++round) {

@@ -130,8 +130,15 @@ public:
             ::execv(args[0], args.data());
             ::_exit(127);
         }
-        for (int i = 0; i < 200 && !accepts(port); ++i)
+        // Up to 10 s on a loaded machine; at once when it ended (its log says why).
+        int status = 0;
+        for (int i = 0; i < 1000 && !accepts(port); ++i) {
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ~Proxy() {
         if (_pid > 0) {

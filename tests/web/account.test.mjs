@@ -68,3 +68,39 @@ test('a player registers, logs out and logs in again from the browser', async ()
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('a page that is hidden sends the progress the server has not got', async () => {
+  const { context, page, problems } = await openGame(env.browser, env.server.url);
+  await waitForScene(page, 'Title');
+  await touchControl(page, 'accountButton');
+  let st = await waitForState(page, (s) => visible(s, 'accountPanel'), { what: 'the account panel' });
+  if (!visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
+  await typeInto(page, 'registerUsernameInput', 'webhider');
+  await typeInto(page, 'registerPasswordInput', 'secret-web');
+  await typeInto(page, 'registerEmailInput', 'webhider@example.com');
+  await touchControl(page, 'registerBtn');
+  await waitForState(page, (s) => visible(s, 'accountInfoBox') && !s.account?.isSendingData,
+    { what: 'the registered account, saved' });
+
+  // The account's first automatic save is past: only the hiding may send what follows.
+  for (let i = 0; i < 100; ++i) {
+    if ((await drive(page, { cmd: 'storeGet', key: 'is_should_update' })).value === 0) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  await drive(page, { cmd: 'storeSet', key: 'mode_2_3_current_level', value: 11 });
+  // Headless Chromium keeps pages "visible": hiding is played as the page would see it.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  let level;
+  for (let i = 0; i < 50 && level !== 11; ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    level = (await serverLogin('webhider', 'secret-web')).data?.user_data?.store?.mode_2_3_current_level;
+  }
+  assert.equal(level, 11, 'the level reached the server when the page was hidden');
+  assert.deepEqual(problems, []);
+  await context.close();
+});

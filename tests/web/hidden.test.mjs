@@ -51,6 +51,14 @@ test('hidden mid-level, the level pauses and the sound stops; shown again, the s
     assert.equal(st.level.timeLineCurrent, left);
     await touchControl(page, 'pausedContinueBtn');
     await waitForState(page, (s) => !s.level.isPausingGame, { what: 'the level going on' });
+
+    // A level played and left: the page asks the browser to keep the save.
+    assert.equal(await page.evaluate(() => Module.twinlinePersist.asked), false);
+    await touchControl(page, 'pauseBtn');
+    await touchControl(page, 'pausedHomeBtn');
+    await waitForScene(page, 'Title');
+    await page.waitForFunction(() => Module.twinlinePersist.granted !== null, null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => Module.twinlinePersist.asked), true);
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -1,6 +1,7 @@
 // The account forms on a phone: text arrives the way a soft keyboard and an input method send
 // it (insertText, IME composition through the DevTools protocol), into a real focused HTML
-// input that the game mirrors; password fields show their dots from the page's cut fonts.
+// input that the game mirrors; password fields show their dots from the page's cut fonts
+// (openGame counts any character drawn without a glyph as a problem).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -37,16 +38,9 @@ async function openAccount(page, box) {
   if (box === 'registerBox' && !visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
 }
 
-function watchGlyphs(page) {
-  const missing = [];
-  page.on('console', (m) => { if (/no glyph/.test(m.text())) missing.push(m.text()); });
-  return missing;
-}
-
 test('a phone player registers through the on-screen keyboard, composing Korean, and Enter moves on and sends',
   async () => {
     const { context, page, problems } = await openGame(env.browser, env.server.url);
-    const missing = watchGlyphs(page);
     await waitForScene(page, 'Title');
     await openAccount(page, 'registerBox');
     const cdp = await context.newCDPSession(page);
@@ -61,8 +55,8 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     for (const [steps, syllable] of [[['ㅎ', '한'], '한'], [['ㄱ', '국'], '국'], [['ㅇ', '어'], '어']]) {
       for (const t of steps) await cdp.send('Input.imeSetComposition', { text: t, selectionStart: t.length, selectionEnd: t.length });
       await frames(page, 2);
-      // Composing: shown in the field after its text, not yet part of it.
-      assert.equal((await state(page)).controls.registerUsernameInput.text, committed);
+      // Composing: shown in the field, and what the field would send.
+      assert.equal((await state(page)).controls.registerUsernameInput.text, `${committed}${steps.at(-1)}`);
       const drawn = await drawnText(page, 'registerUsernameInput');
       assert.equal(drawn, `${committed}${steps.at(-1)}|`);
       await cdp.send('Input.insertText', { text: syllable });
@@ -94,14 +88,12 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     await frames(page, 3);
     assert.equal((await focused(page)).tag === 'INPUT', false);
     await pageStill(page);
-    assert.deepEqual(missing, []);
     assert.deepEqual(problems, []);
     await context.close();
   });
 
 test('logging in with a soft keyboard: the length limit holds, a tap elsewhere closes the keyboard', async () => {
   const { context, page, problems } = await openGame(env.browser, env.server.url);
-  const missing = watchGlyphs(page);
   await waitForScene(page, 'Title');
   await openAccount(page, 'registerBox');
   for (const [name, text] of [['registerUsernameInput', 'softkeys'], ['registerPasswordInput', 'secret-soft'],
@@ -117,9 +109,13 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
 
   await touchControl(page, 'loginUsernameInput');
   assert.equal((await focused(page)).autocomplete, 'username');
-  await page.keyboard.insertText('softkeys');
-  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the name' });
+  // An Android keyboard composes the whole word until a space or the focus moves: the field
+  // holds it all the same.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'softkeys', selectionStart: 8, selectionEnd: 8 });
+  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the composed name' });
   await touchControl(page, 'loginPasswordInput');
+  assert.equal((await state(page)).controls.loginUsernameInput.text, 'softkeys', 'the word kept when the focus moved');
   assert.deepEqual(await focused(page), { tag: 'INPUT', type: 'password', autocomplete: 'current-password',
     enterkeyhint: 'go', inForm: true, name: 'loginPasswordInput' });
   // Pasted past the field's limit: the game keeps as many characters as the field takes.
@@ -154,7 +150,42 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
     st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the account after the choice' });
   }
   assert.equal(st.controls.usernameTxt.text, 'softkeys');
-  assert.deepEqual(missing, []);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// Headless Chromium opens no keyboard; one is played by a visual viewport that leaves the top
+// 300 CSS pixels visible, as a phone's keyboard does over the rest.
+test('a keyboard over the field lifts the game just enough to keep the field in view, and taps still land', async () => {
+  const { context, page, problems } = await openGame(env.browser, env.server.url);
+  await waitForScene(page, 'Title');
+  await openAccount(page, 'registerBox');
+  await touchControl(page, 'registerEmailInput');
+  const fieldBottom = () => page.evaluate(() => document.activeElement.getBoundingClientRect().bottom);
+  // An own property over Window.prototype's; deleting it gives the real viewport back.
+  const lift = (height) => page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(window, 'visualViewport', { configurable: true,
+        get: () => ({ offsetTop: 0, height: h, scale: 1 }) });
+    } else {
+      delete window.visualViewport;
+    }
+    Module.twinlineField.lift();
+    return Module.canvas.style.transform;
+  }, height);
+  assert.ok(await fieldBottom() > 300, 'the e-mail field lies where the keyboard would be');
+  const transform = await lift(300);
+  assert.match(transform, /^translateY\(-\d+(\.\d+)?px\)$/);
+  const bottom = await fieldBottom();
+  assert.ok(bottom <= 300 && bottom > 250, `the field's bottom just above the keyboard (${bottom})`);
+  await pageStill(page);
+  // The game moved with its inputs: a tap on the name field, now higher up, takes it.
+  await touchControl(page, 'registerUsernameInput');
+  assert.equal((await focused(page)).name, 'registerUsernameInput');
+  await page.keyboard.insertText('lifted');
+  await waitForState(page, (s) => textOf('registerUsernameInput')(s) === 'lifted', { what: 'the name typed while lifted' });
+  // The keyboard closes: the game comes back down.
+  assert.equal(await lift(0), '');
   assert.deepEqual(problems, []);
   await context.close();
 });

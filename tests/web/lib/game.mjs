@@ -34,7 +34,10 @@ export async function openGame(browser, url, contextOptions = phone()) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  // A character the game drew that the page's cut fonts lack is logged once by the renderer.
+  page.on('console', (m) => {
+    if (m.type() === 'error' || /no glyph for/.test(m.text())) problems.push(`console: ${m.text()}`);
+  });
   await page.goto(url);
   await waitForHook(page);
   return { context, page, problems };
