@@ -55,8 +55,8 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     for (const [steps, syllable] of [[['ㅎ', '한'], '한'], [['ㄱ', '국'], '국'], [['ㅇ', '어'], '어']]) {
       for (const t of steps) await cdp.send('Input.imeSetComposition', { text: t, selectionStart: t.length, selectionEnd: t.length });
       await frames(page, 2);
-      // Composing: shown in the field after its text, not yet part of it.
-      assert.equal((await state(page)).controls.registerUsernameInput.text, committed);
+      // Composing: shown in the field, and what the field would send.
+      assert.equal((await state(page)).controls.registerUsernameInput.text, `${committed}${steps.at(-1)}`);
       const drawn = await drawnText(page, 'registerUsernameInput');
       assert.equal(drawn, `${committed}${steps.at(-1)}|`);
       await cdp.send('Input.insertText', { text: syllable });
@@ -109,9 +109,13 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
 
   await touchControl(page, 'loginUsernameInput');
   assert.equal((await focused(page)).autocomplete, 'username');
-  await page.keyboard.insertText('softkeys');
-  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the name' });
+  // An Android keyboard composes the whole word until a space or the focus moves: the field
+  // holds it all the same.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'softkeys', selectionStart: 8, selectionEnd: 8 });
+  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the composed name' });
   await touchControl(page, 'loginPasswordInput');
+  assert.equal((await state(page)).controls.loginUsernameInput.text, 'softkeys', 'the word kept when the focus moved');
   assert.deepEqual(await focused(page), { tag: 'INPUT', type: 'password', autocomplete: 'current-password',
     enterkeyhint: 'go', inForm: true, name: 'loginPasswordInput' });
   // Pasted past the field's limit: the game keeps as many characters as the field takes.
