@@ -257,9 +257,10 @@ BattleOffer readOffer(const pqxx::row& r) {
 int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
                                     int64_t now) {
     return _run<pqxx::work>([&](pqxx::work& t) {
-        // Offers played or lapsed days ago are kept no longer (the newest few name recent opponents).
-        t.exec_prepared("drop_finished_offers", uid, now - kFinishedOfferSeconds);
-        return t.exec_prepared("issue_offer", uid, recordId, board, seed, now, ownerUid)[0][0].as<int64_t>();
+        const auto id = t.exec_prepared("issue_offer", uid, recordId, board, seed, now, ownerUid)[0][0].as<int64_t>();
+        // Offers played or lapsed days ago are kept no longer; see SqliteStorage.
+        if (id % kPruneOffersEvery == 0) t.exec_prepared("drop_finished_offers", uid, now - kFinishedOfferSeconds);
+        return id;
     });
 }
 

@@ -547,17 +547,20 @@ int64_t SqliteStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUi
                                   int64_t now) {
     int64_t id = 0;
     _writer->run([&](SqliteDb& db) {
-        // Offers played or lapsed days ago are kept no longer (the newest few name recent opponents).
-        db.query("DELETE FROM battle_offers WHERE uid=? AND state<>0 AND issued_at<?")
-            .bind(uid)
-            .bind(now - kFinishedOfferSeconds)
-            .run();
         auto q = db.query(
             "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES(?,?,?,?,?,?) "
             "RETURNING id");
         q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now).bind(ownerUid);
         if (!q.step()) throw StorageError("offer not stored");
         id = q.i64(0);
+        // Offers played or lapsed days ago are kept no longer (the newest few name recent
+        // opponents); pruned at every so many offers, which keeps it off most answers.
+        if (id % kPruneOffersEvery == 0) {
+            db.query("DELETE FROM battle_offers WHERE uid=? AND state<>0 AND issued_at<?")
+                .bind(uid)
+                .bind(now - kFinishedOfferSeconds)
+                .run();
+        }
     });
     return id;
 }

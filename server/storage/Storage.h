@@ -114,6 +114,8 @@ inline constexpr int kOfferPlayed = 1;
 inline constexpr int kOfferLapsed = 2;
 // Offers played or lapsed longer ago than this are dropped.
 inline constexpr int64_t kFinishedOfferSeconds = 2 * 86400;
+// Offers of a player are pruned when the id of a new one is a multiple of this.
+inline constexpr int64_t kPruneOffersEvery = 16;
 // An offer whose battle never arrived costs what a lost battle costs.
 inline constexpr int32_t kLapsedOfferCups = -2;
 
