@@ -144,7 +144,10 @@ up() {
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg/data" -l "$dir/pg/postgres.log" -w -t 30 \
     -o "-c listen_addresses=127.0.0.1 -p $(cat "$dir/pg.port") -c unix_socket_directories='$dir/pg' \
         -c max_connections=100 -c shared_buffers=64MB -c fsync=off -c synchronous_commit=off" \
-    start >"$dir/pg_ctl.log" 2>&1 || die "PostgreSQL did not start (see $dir/pg/postgres.log)"
+    start >"$dir/pg_ctl.log" 2>&1 || {
+    tail -n 20 "$dir/pg_ctl.log" "$dir/pg/postgres.log" >&2 2>/dev/null || true
+    die "PostgreSQL did not start (see $dir/pg/postgres.log)"
+  }
   if ! psql -h 127.0.0.1 -p "$(cat "$dir/pg.port")" -U twinline -d postgres -tAc \
     "SELECT 1 FROM pg_database WHERE datname='twinline'" | grep -q 1; then
     psql -q -h 127.0.0.1 -p "$(cat "$dir/pg.port")" -U twinline -d postgres -c "CREATE DATABASE twinline" ||
