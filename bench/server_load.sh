@@ -51,6 +51,8 @@ start_server() {  # storage flags...
   # All players register from this one address.
   local limit=()
   "$server" --help | grep -q -- --register-limit && limit=(--register-limit 1000000)
+  # The mix's battles carry no moves: it measures the server's handling, not the replay check.
+  "$server" --help | grep -q -- --no-verified-battles && limit+=(--no-verified-battles)
   [ -n "${THREADS:-}" ] && limit+=(--threads "$THREADS")
   taskset -c "$cores_server" "$server" --listen 127.0.0.1:0 --log-level warn "${limit[@]}" "$@" \
     >"$work/server.out" 2>"$work/server.err" &

@@ -55,8 +55,8 @@ test('a phone player registers through the on-screen keyboard, composing Korean,
     for (const [steps, syllable] of [[['ㅎ', '한'], '한'], [['ㄱ', '국'], '국'], [['ㅇ', '어'], '어']]) {
       for (const t of steps) await cdp.send('Input.imeSetComposition', { text: t, selectionStart: t.length, selectionEnd: t.length });
       await frames(page, 2);
-      // Composing: shown in the field after its text, not yet part of it.
-      assert.equal((await state(page)).controls.registerUsernameInput.text, committed);
+      // Composing: shown in the field, and what the field would send.
+      assert.equal((await state(page)).controls.registerUsernameInput.text, `${committed}${steps.at(-1)}`);
       const drawn = await drawnText(page, 'registerUsernameInput');
       assert.equal(drawn, `${committed}${steps.at(-1)}|`);
       await cdp.send('Input.insertText', { text: syllable });
@@ -109,9 +109,13 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
 
   await touchControl(page, 'loginUsernameInput');
   assert.equal((await focused(page)).autocomplete, 'username');
-  await page.keyboard.insertText('softkeys');
-  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the name' });
+  // An Android keyboard composes the whole word until a space or the focus moves: the field
+  // holds it all the same.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'softkeys', selectionStart: 8, selectionEnd: 8 });
+  await waitForState(page, (s) => textOf('loginUsernameInput')(s) === 'softkeys', { what: 'the composed name' });
   await touchControl(page, 'loginPasswordInput');
+  assert.equal((await state(page)).controls.loginUsernameInput.text, 'softkeys', 'the word kept when the focus moved');
   assert.deepEqual(await focused(page), { tag: 'INPUT', type: 'password', autocomplete: 'current-password',
     enterkeyhint: 'go', inForm: true, name: 'loginPasswordInput' });
   // Pasted past the field's limit: the game keeps as many characters as the field takes.
@@ -184,4 +188,39 @@ test('a keyboard over the field lifts the game just enough to keep the field in 
   assert.equal(await lift(0), '');
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+// The page's Korean font holds only the word tables' syllables: a name with others (민, 훈)
+// fetches the fuller Korean font beside the page, once, and draws with it from then on. When
+// that fetch fails the cut font stays and the missing syllables are reported as before.
+test('a Korean name beyond the cut font fetches the fuller font once; a failed fetch leaves the cut one', async () => {
+  for (const { answer, problems: expected } of [
+    { answer: 'served', problems: [] },
+    { answer: 'refused', problems: [/no glyph for U\+BBFC/, /no glyph for U\+D6C8/] },
+  ]) {
+    const { context, page, problems } = await openGame(env.browser, env.server.url);
+    const fetched = [];
+    page.on('request', (r) => { if (r.url().endsWith('/NotoSansKR-Full.otf')) fetched.push(r.url()); });
+    // The service worker fetches it: the context's route sees that request too.
+    if (answer === 'refused') await context.route('**/NotoSansKR-Full.otf', (r) => r.fulfill({ status: 404 }));
+    await waitForScene(page, 'Title');
+    assert.deepEqual(fetched, [], `${answer}: not fetched at start`);
+    await openAccount(page, 'registerBox');
+    await touchControl(page, 'registerUsernameInput');
+    const arrived = page.waitForResponse((r) => r.url().endsWith('/NotoSansKR-Full.otf'));
+    await page.keyboard.insertText('민수');
+    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '민수', { what: 'the name' });
+    assert.equal((await arrived).status(), answer === 'served' ? 200 : 404);
+    await page.keyboard.insertText('훈');
+    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '민수훈', { what: 'the longer name' });
+    await frames(page, 4);
+    assert.equal(await drawnText(page, 'registerUsernameInput'), '민수훈|');
+    assert.equal(fetched.length, 1, `${answer}: fetched once`);
+    if (expected.length === 0) {
+      assert.deepEqual(problems, [], answer);
+    } else {
+      for (const p of expected) assert.ok(problems.some((l) => p.test(l)), `${answer}: ${p} in ${problems}`);
+    }
+    await context.close();
+  }
 });

@@ -12,7 +12,7 @@
 // listens on the window and would type them a second time), Escape excepted: it is the back key.
 EM_JS(void, tw_field_install, (), {
     var F = Module.twinlineField = {inputs: {}, forms: {}, el: null, version: 0, enter: 0, blurred: false,
-                                    guard: false, composing: "", rect: null, shift: 0};
+                                    guard: false, rect: null, shift: 0};
     var box = document.createElement("div");
     box.id = "twinline-fields";
     box.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;overflow:visible;z-index:1";
@@ -62,9 +62,8 @@ EM_JS(void, tw_field_install, (), {
                            "font-size:16px;pointer-events:none";
         var changed = function() { if (F.el === el) F.version++; };
         el.addEventListener("input", changed);
-        el.addEventListener("compositionstart", function(e) { F.composing = e.data || ""; changed(); });
-        el.addEventListener("compositionupdate", function(e) { F.composing = e.data || ""; changed(); });
-        el.addEventListener("compositionend", function() { F.composing = ""; changed(); });
+        el.addEventListener("compositionupdate", changed);
+        el.addEventListener("compositionend", changed);
         el.addEventListener("keydown", function(e) {
             if (e.key === "Escape") return;
             e.stopPropagation();
@@ -105,7 +104,6 @@ EM_JS(void, tw_field_attach,
           var value = UTF8ToString(text);
           if (el.value !== value) el.value = value;
           F.el = el;
-          F.composing = "";
           F.blurred = false;
           F.enter = 0;
           F.version++;
@@ -137,7 +135,6 @@ EM_JS(void, tw_field_detach, (), {
     var el = F.el;
     F.el = null;
     F.rect = null;
-    F.composing = "";
     F.guard = true;
     el.blur();  // closes the keyboard
     F.guard = false;
@@ -146,11 +143,10 @@ EM_JS(void, tw_field_detach, (), {
 
 EM_JS(int, tw_field_version, (), { return Module.twinlineField.version | 0; });
 
-// what 0: the committed text (the input's value without what is being composed at its end),
-// 1: what is being composed. Freed by the caller.
-EM_JS(char*, tw_field_text, (int what), {
-    var F = Module.twinlineField, v = F.el ? F.el.value : "", c = F.composing || "";
-    var s = what ? c : (c && v.endsWith(c) ? v.slice(0, v.length - c.length) : v);
+// The input's value, what is being composed included: Android keyboards compose whole words
+// until a space or the focus moves, and a form sends what its field shows. Freed by the caller.
+EM_JS(char*, tw_field_text, (), {
+    var F = Module.twinlineField, s = F.el ? F.el.value : "";
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
     stringToUTF8(s, p, n);
@@ -260,12 +256,11 @@ void WebTextField::sync(Engine& engine) {
     const int version = tw_field_version();
     if (version != _version) {
         _version = version;
-        const std::string typed = takeText(tw_field_text(0));
+        const std::string typed = takeText(tw_field_text());
         const std::string kept = clipped(typed, focused->maxLength());
         if (kept != typed) tw_field_set_value(kept.c_str());
         if (focused->text() != kept) focused->setText(kept);
         _mirrored = kept;
-        in.composing(takeText(tw_field_text(1)));
     } else if (focused->text() != _mirrored) {
         // The game changed the text itself (cleared it, or the driver typed).
         _mirrored = focused->text();

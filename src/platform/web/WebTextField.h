@@ -13,7 +13,8 @@ class Node;
 // and input methods send text as input and composition events, which SDL never sees. So the
 // game's focused text input is mirrored by a hidden <input> over it (one per game input, in
 // a form per box, with the field's type and autocomplete for the password manager): what the
-// player types there becomes the game input's text, under the game's own length limit.
+// player types there becomes the game input's text, under the game's own length limit; what an
+// input method is still composing is part of it, as it is of the HTML input's value.
 class WebTextField {
 public:
     // Sets up the page's side (the inputs' box, the tap handler, the keyboard's lift).
