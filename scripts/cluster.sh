@@ -38,6 +38,13 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# A port from free_port is only free when asked: another process may bind it before the program
+# given it does. The log (from byte $2 on) tells when that is why a start failed; such a start goes
+# again on another port, any other failure stops `up`.
+size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+port_was_taken() { tail -c +"$(($2 + 1))" "$1" 2>/dev/null | grep -q "Address already in use"; }
+tries=5
+
 server_binary() {
   if [ -n "${TWINLINE_SERVER:-}" ]; then
     echo "$TWINLINE_SERVER"
@@ -52,11 +59,12 @@ server_binary() {
   die "no twinline-server built (scripts/build.sh release), and TWINLINE_SERVER is not set"
 }
 
-# Waits until `curl URL` answers 200, for at most $2 tenths of a second.
+# Waits until `curl URL` answers 200, for at most $2 tenths of a second, or until process $3 ended.
 wait_ok() {
-  local url=$1 tenths=$2
+  local url=$1 tenths=$2 pid=$3
   for _ in $(seq "$tenths"); do
     if [ "$(curl -s -o /dev/null -w '%{http_code}' --max-time 1 "$url" || true)" = 200 ]; then return 0; fi
+    running "$pid" || return 1
     sleep 0.1
   done
   return 1
@@ -93,7 +101,7 @@ start_server() {
     $(cat "$dir/server.args" 2>/dev/null || true) \
     >>"$dir/server$n.out" 2>>"$dir/server$n.log" </dev/null &
   echo $! >"$dir/server$n.pid"
-  wait_ok "http://127.0.0.1:$port/health" 300 || die "server $n did not start (see $dir/server$n.log)"
+  wait_ok "http://127.0.0.1:$port/health" 300 "$(cat "$dir/server$n.pid")"
 }
 
 # HAProxy's table of servers and their states, from its admin socket.
@@ -140,11 +148,21 @@ up() {
     as_postgres "$pgbin/initdb" -D "$dir/pg/data" -U twinline -A trust -E UTF8 --locale=C --no-sync \
       >"$dir/initdb.log" 2>&1 || die "initdb failed (see $dir/initdb.log)"
   fi
-  free_port >"$dir/pg.port"
-  as_postgres "$pgbin/pg_ctl" -D "$dir/pg/data" -l "$dir/pg/postgres.log" -w -t 30 \
-    -o "-c listen_addresses=127.0.0.1 -p $(cat "$dir/pg.port") -c unix_socket_directories='$dir/pg' \
-        -c max_connections=100 -c shared_buffers=64MB -c fsync=off -c synchronous_commit=off" \
-    start >"$dir/pg_ctl.log" 2>&1 || die "PostgreSQL did not start (see $dir/pg/postgres.log)"
+  local try from
+  for try in $(seq $tries); do
+    free_port >"$dir/pg.port"
+    from=$(size "$dir/pg/postgres.log")
+    if as_postgres "$pgbin/pg_ctl" -D "$dir/pg/data" -l "$dir/pg/postgres.log" -w -t 30 \
+      -o "-c listen_addresses=127.0.0.1 -p $(cat "$dir/pg.port") -c unix_socket_directories='$dir/pg' \
+          -c max_connections=100 -c shared_buffers=64MB -c fsync=off -c synchronous_commit=off" \
+      start >>"$dir/pg_ctl.log" 2>&1; then
+      break
+    fi
+    if [ "$try" -eq $tries ] || ! port_was_taken "$dir/pg/postgres.log" "$from"; then
+      tail -n 20 "$dir/pg_ctl.log" "$dir/pg/postgres.log" >&2 2>/dev/null || true
+      die "PostgreSQL did not start (see $dir/pg/postgres.log)"
+    fi
+  done
   if ! psql -h 127.0.0.1 -p "$(cat "$dir/pg.port")" -U twinline -d postgres -tAc \
     "SELECT 1 FROM pg_database WHERE datname='twinline'" | grep -q 1; then
     psql -q -h 127.0.0.1 -p "$(cat "$dir/pg.port")" -U twinline -d postgres -c "CREATE DATABASE twinline" ||
@@ -152,24 +170,33 @@ up() {
   fi
 
   for n in $(seq $servers); do
-    free_port >"$dir/server$n.port"
-    start_server "$n"
+    for try in $(seq $tries); do
+      free_port >"$dir/server$n.port"
+      from=$(size "$dir/server$n.log")
+      start_server "$n" && break
+      [ "$try" -lt $tries ] && port_was_taken "$dir/server$n.log" "$from" ||
+        die "server $n did not start (see $dir/server$n.log)"
+    done
   done
 
   # HAProxy: the configuration an operator copies, with these ports put in, and its connection cap
   # within the open files this machine allows (two descriptors a connection).
-  free_port >"$dir/haproxy.port"
   local files maxconn=4096
   files=$(ulimit -Hn)
   if [ "$files" != unlimited ] && [ "$files" -lt $((2 * maxconn + 200)) ]; then maxconn=$(((files - 200) / 2)); fi
-  sed -e "s/^    maxconn 4096/    maxconn $maxconn/" -e "s/bind 127.0.0.1:8080/bind 127.0.0.1:$(cat "$dir/haproxy.port")/" \
-    -e "s/127.0.0.1:8081/127.0.0.1:$(cat "$dir/server1.port")/" \
-    -e "s/127.0.0.1:8082/127.0.0.1:$(cat "$dir/server2.port")/" \
-    -e "s/127.0.0.1:8083/127.0.0.1:$(cat "$dir/server3.port")/" \
-    -e "s|^global|global\n    stats socket $dir/haproxy.sock mode 600 level admin|" \
-    "$here/deploy/haproxy/twinline.cfg" >"$dir/haproxy.cfg"
-  haproxy -q -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid" 2>"$dir/haproxy.log" ||
-    die "HAProxy did not start (see $dir/haproxy.log)"
+  for try in $(seq $tries); do
+    free_port >"$dir/haproxy.port"
+    sed -e "s/^    maxconn 4096/    maxconn $maxconn/" -e "s/bind 127.0.0.1:8080/bind 127.0.0.1:$(cat "$dir/haproxy.port")/" \
+      -e "s/127.0.0.1:8081/127.0.0.1:$(cat "$dir/server1.port")/" \
+      -e "s/127.0.0.1:8082/127.0.0.1:$(cat "$dir/server2.port")/" \
+      -e "s/127.0.0.1:8083/127.0.0.1:$(cat "$dir/server3.port")/" \
+      -e "s|^global|global\n    stats socket $dir/haproxy.sock mode 600 level admin|" \
+      "$here/deploy/haproxy/twinline.cfg" >"$dir/haproxy.cfg"
+    # Not quiet: a failed start says why.
+    haproxy -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid" 2>"$dir/haproxy.log" && break
+    [ "$try" -lt $tries ] && port_was_taken "$dir/haproxy.log" 0 ||
+      die "HAProxy did not start (see $dir/haproxy.log)"
+  done
   for n in $(seq $servers); do wait_in_rotation "$n"; done
   echo "http://127.0.0.1:$(cat "$dir/haproxy.port")/"
 }
@@ -179,7 +206,7 @@ roll() {
   for n in $(seq $servers); do
     # The drain lets HAProxy take it out of rotation before it stops taking requests.
     stop_pid "$dir/server$n.pid" 60
-    start_server "$n"
+    start_server "$n" || die "server $n did not start (see $dir/server$n.log)"
     wait_in_rotation "$n"
   done
 }

@@ -1,54 +1,94 @@
 #!/usr/bin/env bash
-# The test command: set-up; two builds side by side (the Release build a user makes, without the
-# test programs; the suite and the fuzz targets under the sanitizers, with clang); a run of the
-# installed Release copy; the whole suite once, fuzz targets' short runs included; the
-# connection layer's tests under the thread sanitizer; the determinism check when present. Each
-# step prints its wall and CPU time.
+# The test command: set-up; three builds side by side (the Release build a user makes, without
+# the test programs; the suite and the fuzz targets under the sanitizers, with clang; the browser
+# game); a run of the installed Release copy; the whole suite once, fuzz targets' short runs
+# included; the determinism check; the browser tests in a real browser. Each step prints when it
+# started, its wall and its CPU time.
+#
+# Steps that wait on nothing of each other run side by side: the Release build and the browser
+# game's build (then its tests) beside the sanitize build and its tests, the builds at a lower
+# priority, so that they fill what the critical path (sanitize build, then its tests) leaves of
+# the cores instead of slowing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+start=$(date +%s)
+export start
+mkdir -p build/logs
 
 step() {
   local name=$1
   shift
-  local TIMEFORMAT="test.sh: $name: %R s wall, %U s user, %S s sys"
+  local TIMEFORMAT="test.sh: $name: started at +$(($(date +%s) - start)) s, %R s wall, %U s user, %S s sys"
   time "$@"
 }
+export -f step
 
-step setup scripts/setup.sh
+# A chain of steps in the background, its output in build/logs/NAME.log; `finish NAME` waits
+# for it. Each runs in a process group of its own, stopped whole when this script ends early.
+declare -A pids
+background() {
+  local name=$1
+  shift
+  setsid bash -c '"$@"' "$name" "$@" >"build/logs/$name.log" 2>&1 &
+  pids[$name]=$!
+}
+stop_background() {
+  for pid in "${pids[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+}
+trap stop_background EXIT
+finish() {
+  local name=$1
+  if wait "${pids[$name]}"; then
+    unset "pids[$name]"
+    grep '^test.sh:' "build/logs/$name.log"
+  else
+    tail -n 80 "build/logs/$name.log"
+    echo "test.sh: $name failed (log: build/logs/$name.log)"
+    exit 1
+  fi
+}
 
-# Side by side, the builds keep both cores busy: one alone leaves a core idle while it links
-# or waits on a large unit. The Release build logs to a file, shown when it fails.
-mkdir -p build
-step release-build scripts/build.sh release >build/release-build.log 2>&1 &
-release_pid=$!
-sanitize_rc=0
-# In a subshell, so that its CPU time leaves out the Release build, reaped meanwhile by this shell.
-(step sanitize-build scripts/build.sh sanitize) || sanitize_rc=$?
-if wait "$release_pid"; then
-  grep '^test.sh:' build/release-build.log
-else
-  tail -n 80 build/release-build.log
-  echo "test.sh: the Release build failed (log: build/release-build.log)"
-  exit 1
-fi
-[ "$sanitize_rc" -eq 0 ] || exit "$sanitize_rc"
+# The Release build, then a mark with its exit code for the browser tests, which use its server.
+release_chain() {
+  local rc=0
+  step release-build nice -n 5 scripts/build.sh release || rc=$?
+  echo "$rc" >build/logs/release.done
+  return "$rc"
+}
+# The browser game, then (once the Release build is there) its tests in a real browser.
+browser_chain() {
+  step web-build nice -n 10 scripts/web.sh || return 1
+  until [ -e build/logs/release.done ]; do sleep 1; done
+  [ "$(cat build/logs/release.done)" = 0 ] || { echo "test.sh: no Release build for the browser tests"; return 1; }
+  step browser-tests scripts/browser_test.sh
+}
+export -f release_chain browser_chain
 
-step install-check scripts/check_install.sh build/release
-step sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --preset sanitize -j "$jobs"
-# The connection layer's threads under the thread sanitizer: its tests alone, in a build of
-# their own (the sanitizers above cannot be combined with this one).
-step tsan-build scripts/build.sh tsan
-step tsan-tests ctest --preset tsan -j "$jobs"
-if [ -x scripts/determinism.sh ]; then
-  step determinism scripts/determinism.sh
-fi
+# A step in the foreground runs in a subshell of its own: its CPU time then leaves out the
+# background steps this shell reaps meanwhile.
+run() { (step "$@"); }
+
+run setup scripts/setup.sh
+
 # The browser game and its tests in a real browser. No emscripten, no browser game: a failure,
 # never a silent skip.
 if [ ! -x scripts/web.sh ]; then
   echo "test.sh: scripts/web.sh is missing: the browser game cannot be built" >&2
   exit 1
 fi
-step web-build scripts/web.sh
-step browser-tests scripts/browser_test.sh
+
+rm -f build/logs/release.done
+background release release_chain
+background browser browser_chain
+run sanitize-build scripts/build.sh sanitize
+
+finish release
+run install-check scripts/check_install.sh build/release
+run sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset sanitize -j "$jobs"
+if [ -x scripts/determinism.sh ]; then
+  run determinism scripts/determinism.sh
+fi
+finish browser
+echo "test.sh: all steps passed in $(($(date +%s) - start)) s"

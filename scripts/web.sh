@@ -54,9 +54,14 @@ subset() { # source output extra-args...
 noto=/usr/share/fonts/truetype/noto
 subset $noto/NotoSans-Regular.ttf NotoSans-Regular.ttf --no-hinting
 subset $noto/NotoSans-Bold.ttf NotoSans-Bold.ttf --no-hinting
-subset /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc NotoSansKR-Regular.otf --font-number=1 \
-  --no-hinting --desubroutinize --drop-tables+=vhea,vmtx,VORG,BASE \
-  --layout-features=kern,liga,ccmp,locl,mark,mkmk
+korean=(--font-number=1 --no-hinting --desubroutinize --drop-tables+=vhea,vmtx,VORG,BASE
+  --layout-features=kern,liga,ccmp,locl,mark,mkmk)
+cjk=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+subset $cjk NotoSansKR-Regular.otf "${korean[@]}"
+# The fuller Korean font, beside the page and not in its data: fetched only once the game has to
+# draw a syllable the cut above lacks (all 11,172 syllables would be about 4 times its size).
+/usr/bin/python3 -m fontTools.subset $cjk --unicodes="$(/usr/bin/python3 "$root/cmake/web/font-chars.py" "$root" --hangul)" \
+  --output-file="$site/NotoSansKR-Full.otf" "${korean[@]}"
 subset $noto/NotoColorEmoji.ttf NotoColorEmoji.ttf
 
 flags="-Oz -DNDEBUG"
@@ -84,6 +89,11 @@ total=0
 while IFS= read -r f; do
   size=$(stat -c %s "$site/$f")
   gz=$(gzip -9c "$site/$f" | wc -c)
+  # The fuller Korean font is fetched late, by few players: not part of what a start loads.
+  if [ "$f" = NotoSansKR-Full.otf ]; then
+    printf '  %-24s %9d bytes %9d gzip (fetched late)\n' "$f" "$size" "$gz"
+    continue
+  fi
   total=$((total + gz))
   printf '  %-24s %9d bytes %9d gzip\n' "$f" "$size" "$gz"
 done < <(cd "$site" && find . -type f -printf '%P\n' | sort)

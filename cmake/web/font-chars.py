@@ -2,7 +2,10 @@
 """Prints the characters the game can draw, for cutting the page's fonts down to them:
 everything in the asset files (word tables, scenes, picture collections, avatars) and in the
 string literals of the sources, escapes decoded as the compiler does ("\\xE2\\x80\\xA2" is the
-mask dot), plus the digits and what joins emoji."""
+mask dot), plus the digits and what joins emoji.
+  font-chars.py ROOT [--hangul]
+--hangul adds the 2,350 common Hangul syllables (those of KS X 1001), for the fuller Korean
+font the page fetches when a player writes a syllable the word tables lack."""
 import pathlib
 import re
 import sys
@@ -69,6 +72,20 @@ def game_chars(root):
     return sorted(c for c in chars if c >= " " and c not in "\x7f\ufeff")
 
 
+def common_hangul():
+    """The syllables of KS X 1001 (EUC-KR rows 0xB0-0xC8), as Python's codec holds them."""
+    out = set()
+    for lead in range(0xB0, 0xC9):
+        for trail in range(0xA1, 0xFF):
+            try:
+                out.add(bytes([lead, trail]).decode("euc_kr"))
+            except UnicodeDecodeError:
+                pass
+    return out
+
+
 if __name__ == "__main__":
     chars = game_chars(pathlib.Path(sys.argv[1]))
+    if "--hangul" in sys.argv[2:]:
+        chars = sorted(set(chars) | common_hangul())
     sys.stdout.write(",".join("U+%04X" % ord(c) for c in chars) + "\n")

@@ -71,7 +71,7 @@ int seedBattles(Storage& storage, const BoardSceneData& scene, const std::vector
             auto summary = wire::parseReplay(played.replay);
             if (!summary || summary->score == 0) continue;
             BattleVerdict verdict = decideBattle(summary->score, summary->endTenths, opp.replay);
-            const int64_t offerId = storage.issueOffer(bot.uid, opp.recordId, board,
+            const int64_t offerId = storage.issueOffer(bot.uid, opp.recordId, opp.uid, board,
                                                        static_cast<int64_t>(opp.dealSeed), nowSeconds);
             NewRecord rec;
             rec.uid = bot.uid;

@@ -438,7 +438,7 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
             // A record dealt from a seed is met on its own deal; one without gets a fresh deal.
             const int64_t seed =
                 rec->dealSeed ? *rec->dealSeed : static_cast<int64_t>(_rng()() & kDealSeedMask);
-            const int64_t offerId = _storage.issueOffer(*uid, rec->recordId, rec->board, seed, t);
+            const int64_t offerId = _storage.issueOffer(*uid, rec->recordId, rec->ownerUid, rec->board, seed, t);
             return okEnvelope({{"record_id", std::to_string(rec->recordId)},
                                {"replay_data", rec->replay},
                                {"user_id", rec->userId},

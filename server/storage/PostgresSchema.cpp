@@ -141,6 +141,14 @@ CREATE UNIQUE INDEX battles_by_offer ON records(offer_id) WHERE offer_id IS NOT 
 CREATE INDEX battle_spans ON records(uid, span_to) WHERE span_to IS NOT NULL;
 CREATE INDEX records_by_owner ON records(board, uid, shuffle) WHERE score > 0 AND NOT hidden;
 )sql",
+        // Matching reads the owners of a player's last offers from an index; offers played or
+        // lapsed days ago are dropped; the lapse of everyone's offers (once a week) needs no index.
+        R"sql(
+ALTER TABLE battle_offers ADD COLUMN owner_uid BIGINT;
+CREATE INDEX offers_of_user ON battle_offers(uid, id, owner_uid);
+CREATE INDEX offers_done_of_user ON battle_offers(uid, issued_at) WHERE state <> 0;
+DROP INDEX offers_open;
+)sql",
     };
     return steps;
 }
@@ -201,8 +209,10 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"end_session",
          "WITH d AS (DELETE FROM sessions WHERE token_digest=$1 AND uid=$2 RETURNING token_digest) "
          "SELECT pg_notify('twinline_sessions', token_digest) FROM d"},
+        {"drop_finished_offers", "DELETE FROM battle_offers WHERE uid=$1 AND state<>0 AND issued_at<$2"},
         {"issue_offer",
-         "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES($1,$2,$3,$4,$5) RETURNING id"},
+         "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES($1,$2,$3,$4,$5,$6) "
+         "RETURNING id"},
         {"offer", "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=$1"},
         {"open_offer",
          "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE uid=$1 AND "
@@ -216,8 +226,8 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"lapse_offers",
          "UPDATE battle_offers SET state=2 WHERE state=0 AND issued_at<$1 RETURNING uid, issued_at, forfeit"},
         {"recent_opponents",
-         "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=$1 "
-         "ORDER BY o.id DESC LIMIT $2"},
+         "SELECT COALESCE(o.owner_uid, (SELECT r.uid FROM records r WHERE r.id=o.record_id)) FROM battle_offers o "
+         "WHERE o.uid=$1 ORDER BY o.id DESC LIMIT $2"},
         {"battle_overlap",
          "SELECT 1 FROM records WHERE uid=$1 AND span_to IS NOT NULL AND span_to>$2 AND span_from<$3 LIMIT 1"},
         {"opponent_owners",
@@ -266,7 +276,7 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
          "AND (owner_exp, shuffle) < ($2, $3) "
          "AND uid<>$4 ORDER BY owner_exp DESC, shuffle DESC LIMIT $5)"},
         {"opponent_record",
-         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp, r.deal_seed "
+         "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, u.user_exp, r.deal_seed, r.uid "
          "FROM records r JOIN users u ON u.uid=r.uid WHERE r.id=$1"},
         {"standing", "SELECT cups, reached_at FROM weekly_cups WHERE week=$1 AND uid=$2"},
         {"ranked_standings", "SELECT uid, cups, reached_at FROM weekly_cups WHERE week=$1 AND cups>=$2"},

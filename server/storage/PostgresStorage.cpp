@@ -254,9 +254,13 @@ BattleOffer readOffer(const pqxx::row& r) {
 
 }  // namespace
 
-int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) {
-    return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
-        return t.exec_prepared("issue_offer", uid, recordId, board, seed, now)[0][0].as<int64_t>();
+int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                                    int64_t now) {
+    return _run<pqxx::work>([&](pqxx::work& t) {
+        const auto id = t.exec_prepared("issue_offer", uid, recordId, board, seed, now, ownerUid)[0][0].as<int64_t>();
+        // Offers played or lapsed days ago are kept no longer; see SqliteStorage.
+        if (id % kPruneOffersEvery == 0) t.exec_prepared("drop_finished_offers", uid, now - kFinishedOfferSeconds);
+        return id;
     });
 }
 
@@ -449,6 +453,7 @@ std::optional<OpponentRecord> PostgresStorage::opponentRecord(int64_t recordId) 
         o.avatarUrl = r[5].c_str();
         o.userExp = r[6].as<int32_t>();
         if (!r[7].is_null()) o.dealSeed = r[7].as<int64_t>();
+        o.ownerUid = r[8].as<int64_t>();
         return o;
     });
 }

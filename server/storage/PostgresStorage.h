@@ -40,7 +40,8 @@ public:
     std::unique_ptr<AttemptLedger> attemptLedger(const LoginLimits& limits) override;
 
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
-    int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) override;
+    int64_t issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                       int64_t now) override;
     std::optional<BattleOffer> offer(int64_t offerId) override;
     std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) override;
     int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) override;

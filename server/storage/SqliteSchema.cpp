@@ -173,6 +173,14 @@ CREATE UNIQUE INDEX battles_by_offer ON records(offer_id) WHERE offer_id IS NOT 
 CREATE INDEX battle_spans ON records(uid, span_to) WHERE span_to IS NOT NULL;
 CREATE INDEX records_by_owner ON records(board, uid, shuffle) WHERE score > 0 AND hidden = 0;
 )sql",
+        // Matching reads the owners of a player's last offers from an index; offers played or
+        // lapsed days ago are dropped; the lapse of everyone's offers (once a week) needs no index.
+        R"sql(
+ALTER TABLE battle_offers ADD COLUMN owner_uid INTEGER;
+CREATE INDEX offers_of_user ON battle_offers(uid, id, owner_uid);
+CREATE INDEX offers_done_of_user ON battle_offers(uid, issued_at) WHERE state <> 0;
+DROP INDEX offers_open;
+)sql",
     };
     return steps;
 }

@@ -543,14 +543,24 @@ void SqliteStorage::_addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cu
     }
 }
 
-int64_t SqliteStorage::issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) {
+int64_t SqliteStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                                  int64_t now) {
     int64_t id = 0;
     _writer->run([&](SqliteDb& db) {
         auto q = db.query(
-            "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at) VALUES(?,?,?,?,?) RETURNING id");
-        q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now);
+            "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES(?,?,?,?,?,?) "
+            "RETURNING id");
+        q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now).bind(ownerUid);
         if (!q.step()) throw StorageError("offer not stored");
         id = q.i64(0);
+        // Offers played or lapsed days ago are kept no longer (the newest few name recent
+        // opponents); pruned at every so many offers, which keeps it off most answers.
+        if (id % kPruneOffersEvery == 0) {
+            db.query("DELETE FROM battle_offers WHERE uid=? AND state<>0 AND issued_at<?")
+                .bind(uid)
+                .bind(now - kFinishedOfferSeconds)
+                .run();
+        }
     });
     return id;
 }
@@ -633,8 +643,10 @@ std::vector<OpponentOwner> SqliteStorage::opponentOwners(int32_t board, int64_t 
     std::vector<OpponentOwner> out;
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT uid, MIN(owner_exp) FROM records WHERE board=? AND score>0 AND hidden=0 "
-        "AND owner_exp BETWEEN ? AND ? AND uid<>? GROUP BY uid LIMIT ?");
+        // The matching index holds every column read: no visit to the records' rows (the planner
+        // would rather walk the owners' index for the grouping and read every row of the board).
+        "SELECT uid, MIN(owner_exp) FROM records INDEXED BY records_for_matching WHERE board=? AND score>0 "
+        "AND hidden=0 AND owner_exp BETWEEN ? AND ? AND uid<>? GROUP BY uid LIMIT ?");
     q.bind(int64_t{board}).bind(int64_t{expLo}).bind(int64_t{expHi}).bind(excludeUid).bind(int64_t{limit});
     while (q.step()) out.push_back({q.i64(0), static_cast<int32_t>(q.i64(1))});
     return out;
@@ -644,8 +656,8 @@ std::vector<int64_t> SqliteStorage::recentOpponents(int64_t uid, int limit) {
     std::vector<int64_t> out;
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT r.uid FROM battle_offers o JOIN records r ON r.id=o.record_id WHERE o.uid=? "
-        "ORDER BY o.id DESC LIMIT ?");
+        "SELECT COALESCE(o.owner_uid, (SELECT r.uid FROM records r WHERE r.id=o.record_id)) FROM battle_offers o "
+        "WHERE o.uid=? ORDER BY o.id DESC LIMIT ?");
     q.bind(uid).bind(int64_t{limit});
     while (q.step()) out.push_back(q.i64(0));
     return out;
@@ -714,7 +726,7 @@ std::vector<OpponentCandidate> SqliteStorage::opponentCandidates(int32_t board, 
 std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     auto db = _readers.acquire();
     auto q = db->query(
-        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp, r.deal_seed "
+        "SELECT r.id, r.board, r.replay, u.user_id, u.username, u.avatar_url, c.user_exp, r.deal_seed, r.uid "
         "FROM records r JOIN users u ON u.uid=r.uid JOIN counters c ON c.uid=r.uid WHERE r.id=?");
     q.bind(recordId);
     if (!q.step()) return std::nullopt;
@@ -727,6 +739,7 @@ std::optional<OpponentRecord> SqliteStorage::opponentRecord(int64_t recordId) {
     o.avatarUrl = q.text(5);
     o.userExp = static_cast<int32_t>(q.i64(6));
     if (!q.isNull(7)) o.dealSeed = q.i64(7);
+    o.ownerUid = q.i64(8);
     return o;
 }
 

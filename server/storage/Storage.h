@@ -112,11 +112,16 @@ struct BattleOffer {
 inline constexpr int kOfferOpen = 0;
 inline constexpr int kOfferPlayed = 1;
 inline constexpr int kOfferLapsed = 2;
+// Offers played or lapsed longer ago than this are dropped.
+inline constexpr int64_t kFinishedOfferSeconds = 2 * 86400;
+// Offers of a player are pruned when the id of a new one is a multiple of this.
+inline constexpr int64_t kPruneOffersEvery = 16;
 // An offer whose battle never arrived costs what a lost battle costs.
 inline constexpr int32_t kLapsedOfferCups = -2;
 
 struct OpponentRecord {
     int64_t recordId = 0;
+    int64_t ownerUid = 0;
     int32_t board = 0;
     std::string replay;
     std::optional<int64_t> dealSeed;
@@ -224,7 +229,8 @@ public:
     // battle per ticket); without one, nothing is stored and noTicket is set.
     virtual SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) = 0;
     // A new offer (its own ticket, with the seed of its deal); earlier offers stay as they are.
-    virtual int64_t issueOffer(int64_t uid, int64_t recordId, int32_t board, int64_t seed, int64_t now) = 0;
+    virtual int64_t issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                               int64_t now) = 0;
     virtual std::optional<BattleOffer> offer(int64_t offerId) = 0;
     // The newest open offer of uid for recordId on board issued at or after `from`.
     virtual std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) = 0;

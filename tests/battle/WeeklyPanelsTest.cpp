@@ -177,6 +177,10 @@ TEST_F(WeeklyPanels, TheLegendaryAndPreviousListsShowTheStoredWeeklyResult) {
             revisit();
             show(c.panel);
             for (int i = 0; i < 20; ++i) EXPECT_FALSE(rowShown(c.prefix, i)) << i;
+            // The previous week's panel says there is no list yet instead of showing a blank card.
+            if (!c.legends) {
+                EXPECT_TRUE(node("previousEmptyTxt")->isVisible());
+            }
         }
         nlohmann::json data = {
             {"weekly_cups_id", "2027-W01"}, {"legends", entries}, {"weekly_ranks", entries}};
@@ -184,6 +188,9 @@ TEST_F(WeeklyPanels, TheLegendaryAndPreviousListsShowTheStoredWeeklyResult) {
         loginAs("c3");
         revisit();
         show(c.panel);
+        if (!c.legends) {
+            EXPECT_FALSE(node("previousEmptyTxt")->isVisible());
+        }
         for (int i = 0; i < 20; ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(rowShown(c.prefix, i), i < 5);

@@ -263,9 +263,12 @@ TEST_F(ProgressKept, AnEndedSessionInTheLobbyShowsTheServersMessage) {
     openPanel();
     registerThroughPanel("lobbyist", "secret1", "lobbyist@mail.com");
     ASSERT_TRUE(waitFor([&] { return visible("accountInfoBox") && clientIdle(); }));
-    monthLater();
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Battle"}})["ok"], true);
     advance(1);
+    // The lobby's own first request is answered before the session ends, so that the matching
+    // is what finds it ended (an earlier answer would log out before the tap).
+    ASSERT_TRUE(waitFor([&] { return clientIdle(); }));
+    monthLater();
     click("btnBattle");
     // The matching's answer replaces its waiting text.
     ASSERT_TRUE(waitFor([&] {

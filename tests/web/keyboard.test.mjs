@@ -189,3 +189,38 @@ test('a keyboard over the field lifts the game just enough to keep the field in 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// The page's Korean font holds only the word tables' syllables: a name with others (민, 훈)
+// fetches the fuller Korean font beside the page, once, and draws with it from then on. When
+// that fetch fails the cut font stays and the missing syllables are reported as before.
+test('a Korean name beyond the cut font fetches the fuller font once; a failed fetch leaves the cut one', async () => {
+  for (const { answer, problems: expected } of [
+    { answer: 'served', problems: [] },
+    { answer: 'refused', problems: [/no glyph for U\+BBFC/, /no glyph for U\+D6C8/] },
+  ]) {
+    const { context, page, problems } = await openGame(env.browser, env.server.url);
+    const fetched = [];
+    page.on('request', (r) => { if (r.url().endsWith('/NotoSansKR-Full.otf')) fetched.push(r.url()); });
+    // The service worker fetches it: the context's route sees that request too.
+    if (answer === 'refused') await context.route('**/NotoSansKR-Full.otf', (r) => r.fulfill({ status: 404 }));
+    await waitForScene(page, 'Title');
+    assert.deepEqual(fetched, [], `${answer}: not fetched at start`);
+    await openAccount(page, 'registerBox');
+    await touchControl(page, 'registerUsernameInput');
+    const arrived = page.waitForResponse((r) => r.url().endsWith('/NotoSansKR-Full.otf'));
+    await page.keyboard.insertText('민수');
+    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '민수', { what: 'the name' });
+    assert.equal((await arrived).status(), answer === 'served' ? 200 : 404);
+    await page.keyboard.insertText('훈');
+    await waitForState(page, (s) => textOf('registerUsernameInput')(s) === '민수훈', { what: 'the longer name' });
+    await frames(page, 4);
+    assert.equal(await drawnText(page, 'registerUsernameInput'), '민수훈|');
+    assert.equal(fetched.length, 1, `${answer}: fetched once`);
+    if (expected.length === 0) {
+      assert.deepEqual(problems, [], answer);
+    } else {
+      for (const p of expected) assert.ok(problems.some((l) => p.test(l)), `${answer}: ${p} in ${problems}`);
+    }
+    await context.close();
+  }
+});

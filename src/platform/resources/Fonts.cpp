@@ -118,6 +118,8 @@ const Found& found(FontKind kind) {
 
 std::optional<FontFile> findFont(FontKind kind) { return found(kind).file; }
 
+unsigned fontsVersion() { return 0; }  // the desktop's fonts stay as found
+
 bool fontHasChar(FontKind kind, char32_t codePoint) {
     const Found& f = found(kind);
     return f.charset && FcCharSetHasChar(f.charset, static_cast<FcChar32>(codePoint));

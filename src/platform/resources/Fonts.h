@@ -17,6 +17,10 @@ struct FontFile {
 // Looks the font up through fontconfig; the answer is cached per kind.
 std::optional<FontFile> findFont(FontKind kind);
 
+// Goes up each time a font file changes under the renderer (the page's fuller Korean font,
+// fetched late): opened fonts and drawn text are then stale.
+unsigned fontsVersion();
+
 // Whether the font found for `kind` has a glyph for the code point (false when no font).
 bool fontHasChar(FontKind kind, char32_t codePoint);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace tw {
 
@@ -360,7 +361,24 @@ std::vector<SdlText::Line> SdlText::_cutToFit(const DrawCmd& cmd, int px, int& w
     return _layout(build(best), px, width, height);
 }
 
+void SdlText::_followFonts() {
+    const unsigned v = fontsVersion();
+    if (v == _fontsVersion) return;
+    _fontsVersion = v;
+    for (auto& [k, e] : _cache)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    _cache.clear();
+    // A kind without its own file shares the Latin font: close each font once.
+    std::set<TTF_Font*> open;
+    for (auto& [k, f] : _fonts)
+        if (f) open.insert(f);
+    for (TTF_Font* f : open) TTF_CloseFont(f);
+    _fonts.clear();
+    _missing.clear();
+}
+
 SdlText::Entry& SdlText::_entry(const DrawCmd& cmd) {
+    _followFonts();
     std::string key = keyOf(cmd);
     auto it = _cache.find(key);
     if (it == _cache.end()) it = _cache.emplace(key, _make(cmd)).first;

@@ -58,6 +58,8 @@ private:
     SDL_Surface* _renderToken(const Token& t, int px);
     Entry _make(const DrawCmd& cmd);
     Entry& _entry(const DrawCmd& cmd);
+    // Drops opened fonts and drawn text once the font files changed.
+    void _followFonts();
     // A line that does not fit even at the smallest size, cut to fit with an ellipsis.
     std::vector<Line> _cutToFit(const DrawCmd& cmd, int px, int& width, int& height);
 
@@ -68,6 +70,7 @@ private:
     std::unordered_set<char32_t> _missing;  // characters already reported without a glyph
     std::unordered_map<std::string, Entry> _cache;
     uint64_t _frame = 0;
+    unsigned _fontsVersion = 0;
 };
 
 }  // namespace tw

@@ -2,7 +2,8 @@
 // The game's files are fetched from the network first (the server answers an unchanged file
 // with a 304), so a new build is never mixed with an old one while online; the copy kept here
 // serves only when the network fails. Answers of the game server are never kept: they are
-// POSTs, and the few GET addresses of the API are passed through untouched.
+// POSTs, and the few GET addresses of the API are passed through untouched. Files the game
+// fetches late (the fuller Korean font) are kept here once fetched, like any game file.
 'use strict';
 
 const CACHE = 'twinline-v1';
