@@ -99,9 +99,27 @@ run() {  # label, storage flags...
   kill "$pid"; wait "$pid" || true; pid=""
 }
 
+# CPU ticks of the server and, when it runs, of PostgreSQL with its backends.
+cpu_ticks() {
+  local pids=("$pid") pg="$work/pg/data/postmaster.pid"
+  if [ -f "$pg" ]; then local pm; pm=$(head -1 "$pg"); pids+=("$pm" $(pgrep -P "$pm")); fi
+  local total=0 p
+  for p in "${pids[@]}"; do
+    [ -r "/proc/$p/stat" ] || continue
+    total=$((total + $(sed 's/^.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
+  done
+  echo "$total"
+}
+
 mix() {  # one connection a thread: a battle follows its own getrecord answer
-  PLAYERS="$work/players.txt" MODE="${MODE:-mix}" taskset -c "$cores_wrk" wrk -t64 -c64 -d"${seconds}s" --latency \
-    -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1
+  local before; before=$(cpu_ticks)
+  local line; line=$(PLAYERS="$work/players.txt" MODE="${MODE:-mix}" taskset -c "$cores_wrk" wrk -t64 -c64 \
+    -d"${seconds}s" --latency -s "$here/server_mix.lua" "http://127.0.0.1:$port" | tail -1)
+  echo "$line"
+  # On a shared machine the CPU a request costs moves less than the requests a second do.
+  local ticks=$(( $(cpu_ticks) - before )) requests; requests=$(echo "$line" | awk '{print $2}')
+  [ "$requests" -gt 0 ] 2>/dev/null &&
+    echo "CPU of the server (and PostgreSQL): $((ticks * 1000000 / $(getconf CLK_TCK) / requests)) us a request"
 }
 
 [ -x "$build/bench/server_http_ceiling" ] && ceiling

@@ -111,8 +111,10 @@ TEST_F(FullDisk, HealthSaysSoWhileMostWritesFailAndRecoversWhenTheySucceed) {
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     disk->empty();
+    // The storage probe's last verdict stands for a while (2 s): write on until it looks again.
     Answer up;
-    for (int round = 0; round < 40 && up.status != 200; ++round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (int round = 0; up.status != 200 && std::chrono::steady_clock::now() < until; ++round) {
         for (int i = 0; i < 5; ++i) {
             server.post("/savedata/" + a.userId, {{"total_ruby", "7"}, {"user_exp", std::to_string(round)}},
                         a.token);

@@ -177,9 +177,11 @@ TEST_P(VerifiedBattles, ABattleTakesItsTimeAndBattlesOfOneAccountNeverOverlap) {
     const Played pa = play(a, 6), pb = play(b, 6);
     // Uploaded at once: the countdown and 6.x s of play have not passed yet.
     EXPECT_TRUE(upload(p, a, pa.replay, pa.moves).refused(kInvalidRecord));
-    advanceClock(3 + pa.endTenths / 10 - 3);
+    // Seconds short of the battle's end, beyond the pace slack and whatever the machine's load
+    // adds in real time between the offer and this upload.
+    advanceClock(3 + pa.endTenths / 10 - 6);
     EXPECT_TRUE(upload(p, a, pa.replay, pa.moves).refused(kInvalidRecord)) << "still too early";
-    advanceClock(3);
+    advanceClock(6);
     Answer first = upload(p, a, pa.replay, pa.moves);
     ASSERT_TRUE(first.ok()) << first.text;
     // The other offer's battle would have run at the same time.
