@@ -2,8 +2,8 @@
 # The test command: set-up; three builds side by side (the Release build a user makes, without
 # the test programs; the suite and the fuzz targets under the sanitizers, with clang; the browser
 # game); a run of the installed Release copy; the whole suite once, fuzz targets' short runs
-# included; the determinism check; the browser tests in a real browser. Each step prints when it
-# started, its wall and its CPU time.
+# included; the determinism check; the connection layer under the thread sanitizer; the browser
+# tests in a real browser. Each step prints when it started, its wall and its CPU time.
 #
 # Steps that wait on nothing of each other run side by side: the Release build and the browser
 # game's build (then its tests) beside the sanitize build and its tests, the builds at a lower
@@ -90,5 +90,9 @@ run sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrac
 if [ -x scripts/determinism.sh ]; then
   run determinism scripts/determinism.sh
 fi
+# The connection layer's threads under the thread sanitizer: its tests alone, in a build of
+# their own (it cannot be combined with the sanitizers above).
+run tsan-build scripts/build.sh tsan
+run tsan-tests ctest --preset tsan -j "$jobs"
 finish browser
 echo "test.sh: all steps passed in $(($(date +%s) - start)) s"
