@@ -12,24 +12,8 @@
 
 namespace tw::server {
 
-namespace {
-
-// The level a battle board is played as: battle mode, the board number as the level; its time
-// line at the deal's difficulty.
-struct BattleLevel : LevelInfo {
-    int board = 1;
-    GameMode getGameMode() const override { return GameMode::battle; }
-    int getGameDifficulty() const override { return kBattleDealDifficulty; }
-    int getCurrentLevel() const override { return board; }
-};
-
-}  // namespace
-
 BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotStyle& style,
                              std::mt19937_64& rng, uint64_t dealSeed, int endTenths) {
-    BattleLevel level;
-    level.board = board;
-    PicBoardChallenge challenge(scene.challenge, level);
     const BoardTemplate& layout = scene.layouts[0];
     const BattleDealSpec deal = battleDealSpec(scene.challenge, board, layout._rows, layout._cols);
     Pcg32 random(dealSeed);
@@ -38,7 +22,7 @@ BotRecord playChallengeBoard(const BoardSceneData& scene, int board, const BotSt
     const int shiftRule = deal.shiftRule;
 
     // The recorder's clock counts tenths of a second.
-    int limit = challenge.getNumberOfSeconds() * 10;
+    int limit = deal.seconds * 10;
     if (endTenths > 0) limit = std::min(limit, endTenths);
     std::lognormal_distribution<double> think(std::log(style.secondsPerPair), style.spread);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -8,6 +8,7 @@
 #include "board/rules/BoardSceneData.h"
 #include "data/BoardDataFile.h"
 #include "seed/BotPlayer.h"
+#include "server/BarList.h"
 #include "service/BoardLimits.h"
 #include "service/MoveReplay.h"
 
@@ -32,30 +33,13 @@ Played play(int board, uint64_t seed) {
     return {limits->of(board)->deal, seed, rec.replay, rec.moves};
 }
 
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto bar = s.find('|', start);
-        out.push_back(s.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) return out;
-        start = bar + 1;
-    }
-}
-
-std::string join(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : "|") + p;
-    return out;
-}
-
 TEST(MoveReplay, TrueRecordsPassAndAlteredOnesAreRefused) {
     // Board 16 reshuffles after every pair, board 5 shifts tiles: both draw from the seeded stream.
     for (int board : {2, 5, 16, 22}) {
         const Played p = play(board, 1234567 + board);
         ASSERT_EQ(server::moveMismatch(p.deal, p.seed, p.replay, p.moves), "") << board;
-        auto moves = split(p.moves);
-        auto samples = split(p.replay);
+        auto moves = splitBars(p.moves);
+        auto samples = splitBars(p.replay);
         ASSERT_GE(moves.size(), 3u) << board;
 
         // The samples claim one pair more than the moves made.
@@ -86,11 +70,11 @@ TEST(MoveReplay, TrueRecordsPassAndAlteredOnesAreRefused) {
             std::string replay, moves;
         };
         const std::vector<Case> cases = {
-            {"one pair more in the samples", p.seed, join(more), p.moves},
-            {"one move fewer", p.seed, p.replay, join({moves.begin(), moves.end() - 1})},
-            {"an illegal pair", p.seed, p.replay, join(illegal)},
-            {"pairs out of order", p.seed, p.replay, join(swapped)},
-            {"a pair off its sample's time", p.seed, p.replay, join(late)},
+            {"one pair more in the samples", p.seed, joinBars(more), p.moves},
+            {"one move fewer", p.seed, p.replay, joinBars({moves.begin(), moves.end() - 1})},
+            {"an illegal pair", p.seed, p.replay, joinBars(illegal)},
+            {"pairs out of order", p.seed, p.replay, joinBars(swapped)},
+            {"a pair off its sample's time", p.seed, p.replay, joinBars(late)},
             {"the moves of another deal", p.seed + 1, p.replay, p.moves},
             {"malformed moves", p.seed, p.replay, p.moves + "|x"},
         };
@@ -102,7 +86,7 @@ TEST(MoveReplay, TrueRecordsPassAndAlteredOnesAreRefused) {
 TEST(MoveReplay, NoPairNoMoves) {
     const Played p = play(3, 99);
     EXPECT_EQ(server::moveMismatch(p.deal, 99, "0.0,0,5|12.0,END,END", ""), "");
-    EXPECT_NE(server::moveMismatch(p.deal, 99, "0.0,0,5|12.0,END,END", split(p.moves)[0]), "");
+    EXPECT_NE(server::moveMismatch(p.deal, 99, "0.0,0,5|12.0,END,END", splitBars(p.moves)[0]), "");
 }
 
 TEST(ReplayMoves, WrittenAndReadBack) {

@@ -10,6 +10,7 @@
 #include "board/rules/BoardSceneData.h"
 #include "data/BoardDataFile.h"
 #include "seed/BotPlayer.h"
+#include "server/BarList.h"
 #include "server/BattlePlay.h"
 #include "server/ServerFixture.h"
 #include "service/BoardLimits.h"
@@ -82,22 +83,6 @@ protected:
     }
 };
 
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto bar = s.find('|', start);
-        out.push_back(s.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) return out;
-        start = bar + 1;
-    }
-}
-std::string join(const std::vector<std::string>& v) {
-    std::string out;
-    for (const auto& p : v) out += (out.empty() ? "" : "|") + p;
-    return out;
-}
-
 TEST_P(VerifiedBattles, OnlyTheMovesOfTheOffersDealCount) {
     Account owner = server->registerUser("owner_one");
     Account p = server->registerUser("player_one");
@@ -108,8 +93,8 @@ TEST_P(VerifiedBattles, OnlyTheMovesOfTheOffersDealCount) {
     const Played fair = play(o, 8);
     advanceClock(3 + fair.endTenths / 10 + 1);
 
-    auto samples = split(fair.replay);
-    auto moves = split(fair.moves);
+    auto samples = splitBars(fair.replay);
+    auto moves = splitBars(fair.moves);
     auto onePairMore = samples;
     onePairMore.insert(onePairMore.end() - 1, wire::replaySample(fair.endTenths - 1, 9, 30));
     auto illegal = moves;
@@ -126,7 +111,7 @@ TEST_P(VerifiedBattles, OnlyTheMovesOfTheOffersDealCount) {
         std::rotate(turned.begin(), turned.begin() + static_cast<long>(k), turned.end());
         for (std::size_t i = 0; i < moves.size(); ++i)
             turned[i] = moves[i].substr(0, moves[i].find(',')) + turned[i].substr(turned[i].find(','));
-        if (!server::moveMismatch(limits->of(kBoard)->deal, seed, fair.replay, join(turned)).empty())
+        if (!server::moveMismatch(limits->of(kBoard)->deal, seed, fair.replay, joinBars(turned)).empty())
             outOfOrder = turned;
     }
     ASSERT_FALSE(outOfOrder.empty());
@@ -139,9 +124,9 @@ TEST_P(VerifiedBattles, OnlyTheMovesOfTheOffersDealCount) {
         std::optional<std::string> moves;
     };
     const std::vector<Case> forged = {
-        {"samples claim one pair more than the moves", join(onePairMore), fair.moves},
-        {"an illegal pair", fair.replay, join(illegal)},
-        {"a pair out of order", fair.replay, join(outOfOrder)},
+        {"samples claim one pair more than the moves", joinBars(onePairMore), fair.moves},
+        {"an illegal pair", fair.replay, joinBars(illegal)},
+        {"a pair out of order", fair.replay, joinBars(outOfOrder)},
         {"the moves of another deal", otherDeal.replay, otherDeal.moves},
         {"no moves", fair.replay, std::nullopt},
     };

@@ -28,6 +28,7 @@ BattleDealSpec battleDealSpec(const ChallengeTables& tables, int board, int rows
     out.shape = challenge.generatePicInfos(rows, cols);
     out.kinds = std::max(1, challenge.getMaxPic());
     out.shiftRule = shiftRuleForLevel(board);
+    out.seconds = challenge.getNumberOfSeconds();
     return out;
 }
 

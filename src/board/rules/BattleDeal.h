@@ -20,6 +20,7 @@ struct BattleDealSpec {
     BoardGrid shape;     // the board's shape on that grid
     int kinds = 1;       // picture kinds dealt
     int shiftRule = 1;   // the board's shifting rule (battle play moves no tile)
+    int seconds = 0;     // the time line at the deal's difficulty
 };
 
 // Board 1 ... 22 on a rows x cols layout.
