@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     WorkerPool workers(1);
     const int loops = argc > 2 ? std::atoi(argv[2]) : 2;
     LoopGroup loop(listening.fd, static_cast<std::size_t>(std::max(1, loops)), ConnectionLimits{}, workers,
-                   [](HttpRequest&) {
+                   [](HttpRequest&, AnswerTicket&) {
                        HttpResponse res;
                        res.body = R"({"status":"ok"})";
                        return res;

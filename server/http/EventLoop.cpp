@@ -58,6 +58,29 @@ std::chrono::milliseconds ageOf(int64_t sinceNs, Clock::time_point now) {
 
 }  // namespace
 
+struct LaterAnswer::State {
+    State(EventLoop& l, int f, uint64_t i) : loop(l), fd(f), id(i) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (!sent.exchange(true)) loop._deliver({fd, id, errorResponse(500), {}});
+    }
+    EventLoop& loop;
+    int fd;
+    uint64_t id;
+    std::atomic<bool> sent{false};
+};
+
+void LaterAnswer::send(std::function<HttpResponse()> make) const {
+    if (!_state || _state->sent.exchange(true)) return;
+    _state->loop._deliver({_state->fd, _state->id, {}, std::move(make)});
+}
+
+LaterAnswer AnswerTicket::later() {
+    if (!_later._state) _later._state = std::make_shared<LaterAnswer::State>(_loop, _fd, _id);
+    return _later;
+}
+
 struct EventLoop::Connection {
     Connection(int f, uint64_t i, std::string p, const ParserLimits& limits)
         : fd(f), id(i), peer(std::move(p)), parser(limits) {}
@@ -154,6 +177,10 @@ void EventLoop::_post(std::function<void(Inbox&)> push) {
     if (wake) _wake();
 }
 
+void EventLoop::_deliver(Done done) {
+    _post([&](Inbox& in) { in.done.push_back(std::move(done)); });
+}
+
 void EventLoop::adopt(int fd, std::string peer) {
     _mine.fetch_add(1, std::memory_order_relaxed);  // counted now, so that a burst is spread
     _post([&](Inbox& in) { in.adopted.emplace_back(fd, std::move(peer)); });
@@ -190,6 +217,14 @@ void EventLoop::_takeInbox() {
         auto index = static_cast<std::size_t>(d.fd);
         if (index >= _connections.size() || !_connections[index] || _connections[index]->id != d.id) continue;
         Connection& c = *_connections[index];
+        if (!c.busy) continue;  // answered already: a second answer would break the stream
+        if (d.make) {
+            try {
+                d.response = d.make();
+            } catch (...) {
+                d.response = errorResponse(500);
+            }
+        }
         _setAnswer(c, d.response);
         _pump(c);
     }
@@ -400,13 +435,9 @@ bool EventLoop::_dispatch(Connection& c) {
     if (!_mayBlock || !_mayBlock(req)) {
         HttpRequest request = std::move(req);
         c.parser.reset();
-        HttpResponse res;
-        try {
-            res = _handler(request);
-        } catch (...) {
-            res = errorResponse(500);
-        }
-        _setAnswer(c, res);
+        auto res = _run(request, c.fd, c.id);
+        if (!res) return false;  // answered later: the connection stays busy until then
+        _setAnswer(c, *res);
         return true;
     }
     auto request = std::make_shared<HttpRequest>(std::move(req));
@@ -415,19 +446,30 @@ bool EventLoop::_dispatch(Connection& c) {
     // client is about to give up, and the work would only make the queue longer.
     const auto deadline = c.requestSince + _limits.requestTimeout;
     _workers.submit([this, fd = c.fd, id = c.id, request, deadline] {
-        HttpResponse res;
+        std::optional<HttpResponse> res;
         if (Clock::now() >= deadline) {
             res = errorResponse(503);
         } else {
-            try {
-                res = _handler(*request);
-            } catch (...) {
-                res = errorResponse(500);  // a worker must never die: its connection would wait for ever
-            }
+            res = _run(*request, fd, id);
         }
-        _post([&](Inbox& in) { in.done.push_back({fd, id, std::move(res)}); });
+        if (res) _deliver({fd, id, std::move(*res), {}});
     });
     return false;
+}
+
+std::optional<HttpResponse> EventLoop::_run(HttpRequest& request, int fd, uint64_t id) {
+    AnswerTicket ticket(*this, fd, id);
+    std::optional<HttpResponse> res;
+    try {
+        res = _handler(request, ticket);
+    } catch (...) {
+        // A handler must never end its connection's service: a worker would die, a loop stop.
+        res = errorResponse(500);
+    }
+    // A later answer, once taken, is the one: another given now would come before or after it.
+    if (ticket.deferred()) return std::nullopt;
+    if (!res) res = errorResponse(500);
+    return res;
 }
 
 void EventLoop::_setAnswer(Connection& c, const HttpResponse& res) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,42 @@
 #include "http/WorkerPool.h"
 
 namespace tw::server {
+
+class EventLoop;
+
+// An answer given later, from any thread, once: the loop of its connection writes it. Copies
+// share it; when the last goes unanswered (a path that forgot it, a thrown error) the request
+// is answered 500, so that its connection never waits for ever.
+class LaterAnswer {
+public:
+    // Runs `make` on the connection's loop and writes what it returns.
+    void send(std::function<HttpResponse()> make) const;
+
+private:
+    friend class EventLoop;
+    friend class AnswerTicket;
+    struct State;
+    std::shared_ptr<State> _state;
+};
+
+// Given to a handler with its request: later() says that the answer comes through the
+// LaterAnswer it returns (the same one however often it is called), and the handler returns
+// no answer of its own.
+class AnswerTicket {
+public:
+    AnswerTicket(const AnswerTicket&) = delete;
+    AnswerTicket& operator=(const AnswerTicket&) = delete;
+    LaterAnswer later();
+    bool deferred() const { return _later._state != nullptr; }
+
+private:
+    friend class EventLoop;
+    AnswerTicket(EventLoop& loop, int fd, uint64_t id) : _loop(loop), _fd(fd), _id(id) {}
+    EventLoop& _loop;
+    int _fd;
+    uint64_t _id;
+    LaterAnswer _later;
+};
 
 struct ConnectionLimits {
     std::chrono::milliseconds requestTimeout{10'000};  // a whole request, head and body; also a write
@@ -28,12 +65,15 @@ struct ConnectionLimits {
 
 // One thread with epoll serving many connections: it reads and frames requests, runs each one
 // itself (the handler may wait briefly on storage) or hands it to the worker pool when it may
-// wait long (a password hash), and writes the answer back. A slow or idle client costs a buffer
+// wait long (a password hash), and writes the answer back. A handler may also answer later
+// (a write waiting for its commit): the loop serves its other connections meanwhile, and reads
+// no further request of that connection until the answer is out, so answers keep their order. A slow or idle client costs a buffer
 // and a timer, never a thread. Several loops may share the work: one accepts and hands each new
 // connection to the loop with the fewest.
 class EventLoop {
 public:
-    using Handler = std::function<HttpResponse(HttpRequest&)>;
+    // The answer, or none when the handler took ticket.later().
+    using Handler = std::function<std::optional<HttpResponse>(HttpRequest&, AnswerTicket& ticket)>;
     // True for a request that may wait long: it goes to the worker pool.
     using MayBlock = std::function<bool(const HttpRequest&)>;
     // Picks the loop that takes a new connection.
@@ -64,11 +104,14 @@ public:
     std::chrono::milliseconds stalledFor() const;
 
 private:
+    friend class LaterAnswer;
+    friend class AnswerTicket;
     struct Connection;
     struct Done {
         int fd;
         uint64_t id;
         HttpResponse response;
+        std::function<HttpResponse()> make;  // when given, makes the response on the loop
     };
     // What other threads hand to this loop, taken all at once.
     struct Inbox {
@@ -81,6 +124,9 @@ private:
     void _take(int fd, std::string peer);
     void _takeInbox();
     void _post(std::function<void(Inbox&)> push);
+    void _deliver(Done done);
+    // The handler's answer; none when it answers later.
+    std::optional<HttpResponse> _run(HttpRequest& request, int fd, uint64_t id);
     void _wake();
     void _arm(std::chrono::steady_clock::time_point deadline);
     void _pump(Connection& c);

@@ -57,7 +57,9 @@ void answer(HttpResponse& res, int status, std::string body) {
 void answer(HttpResponse& res, int status, const json& body) { answer(res, status, dumpJson(body)); }
 
 using Args = std::vector<std::string>;
-using Action = std::function<std::string(GameService&, const Args&, const Form&, const Caller&)>;
+// Gives the answer's body to `reply`, now or (for a write) once its change is committed.
+using Reply = std::function<void(std::string)>;
+using Action = std::function<void(GameService&, const Args&, const Form&, const Caller&, const Reply&)>;
 
 struct Route {
     std::string_view name;
@@ -67,56 +69,71 @@ struct Route {
     bool writes = false;  // its outcome counts for /health's share of failed writes
 };
 
+// An action answered in the call itself.
+template <typename F>
+Action now(F f) {
+    return [f](GameService& s, const Args& a, const Form& form, const Caller& c, const Reply& reply) {
+        reply(f(s, a, form, c));
+    };
+}
+
+// An action whose write answers after its commit.
+template <typename F>
+Action later(F f) {
+    return [f](GameService& s, const Args& a, const Form& form, const Caller& c, const Reply& reply) {
+        f(s, a, form, c, [reply](nlohmann::json j) { reply(dumpJson(j)); });
+    };
+}
+
 const std::vector<Route>& routes() {
     static const std::vector<Route> table = {
         {"login", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.login(a[0], f, c));
-         },
+         }),
          true},
         {"register", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.registerUser(a[0], f, c));
-         },
+         }),
          true},
         {"savedata", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return dumpJson(s.saveData(a[0], f, c));
-         },
+         later([](GameService& s, const Args& a, const Form& f, const Caller& c, GameService::Answer answer) {
+             s.saveData(a[0], f, c, std::move(answer));
+         }),
          true},
         {"getuserdata", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.getUserData(a[0], f, c));
-         }},
+         })},
         {"getrecord", 2, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return dumpJson(s.getRecord(a[0], a[1], f, c));
-         }},
+         later([](GameService& s, const Args& a, const Form& f, const Caller& c, GameService::Answer answer) {
+             s.getRecord(a[0], a[1], f, c, std::move(answer));
+         })},
         {"getweeklycups", 2, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return s.getWeeklyCups(a[0], a[1], f, c);
-         }},
+         })},
         {"getweekly_battle_result", 2, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.getWeeklyBattleResult(a[0], a[1], f, c));
-         }},
+         })},
         {"saverecord", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
-             return dumpJson(s.saveRecord(a[0], f, c));
-         },
+         later([](GameService& s, const Args& a, const Form& f, const Caller& c, GameService::Answer answer) {
+             s.saveRecord(a[0], f, c, std::move(answer));
+         }),
          true},
         {"logout", 1, "POST",
-         [](GameService& s, const Args& a, const Form& f, const Caller& c) {
+         now([](GameService& s, const Args& a, const Form& f, const Caller& c) {
              return dumpJson(s.logout(a[0], f, c));
-         },
+         }),
          true},
         {"testclock", 0, "POST",
-         [](GameService& s, const Args&, const Form& f, const Caller&) {
+         now([](GameService& s, const Args&, const Form& f, const Caller&) {
              return dumpJson(s.advanceTestClock(f));
-         }},
+         })},
         // Answered by HttpServer::_health.
-        {"health", 0, "GET",
-         [](GameService&, const Args&, const Form&, const Caller&) { return std::string(); }},
+        {"health", 0, "GET", now([](GameService&, const Args&, const Form&, const Caller&) { return std::string(); })},
     };
     return table;
 }
@@ -154,19 +171,19 @@ HttpServer::HttpServer(GameService& service, HttpSettings settings)
 
 HttpServer::~HttpServer() = default;
 
-HttpResponse HttpServer::handle(HttpRequest& req) {
-    if (!_draining) return _answer(req);
-    HttpResponse res;
-    if (req.path == "/health") {
+std::optional<HttpResponse> HttpServer::handle(HttpRequest& req, AnswerTicket& ticket) {
+    if (_draining && req.path == "/health") {
+        HttpResponse res;
         answer(res, 503, nlohmann::json{{"status", "draining"}});
-    } else {
-        res = _answer(req);
+        res.close = true;
+        return res;
     }
-    res.close = true;
+    auto res = _answer(req, ticket);
+    if (res && _draining) res->close = true;
     return res;
 }
 
-HttpResponse HttpServer::_answer(HttpRequest& req) {
+std::optional<HttpResponse> HttpServer::_answer(HttpRequest& req, AnswerTicket& ticket) {
     const auto started = std::chrono::steady_clock::now();
     HttpResponse res;
     Args segs = pathSegments(req.path);
@@ -183,44 +200,85 @@ HttpResponse HttpServer::_answer(HttpRequest& req) {
     for (std::size_t i = 1; wellFormed && i < segs.size(); ++i) wellFormed = !segs[i].empty();
     if (!wellFormed) {
         answer(res, 404, failEnvelope("Not found"));
-    } else if (req.method != route->method &&
-               !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
+        return res;
+    }
+    if (req.method != route->method && !(req.method == "HEAD" && std::string_view(route->method) == "GET")) {
         res.headers.emplace_back("Allow", route->method);
         answer(res, 405, failEnvelope("Method not allowed"));
-    } else if (route->name == "health") {
-        _health(res);
-    } else {
-        Caller caller;
-        caller.bearerToken = bearerToken(req);
-        caller.address = req.remoteAddress;
-        if (!_settings.trustedProxies.empty()) {
-            std::vector<std::string_view> forwarded;
-            for (const auto& [name, value] : req.headers) {
-                if (name == "x-forwarded-for") forwarded.emplace_back(value);
-            }
-            caller.address = _settings.trustedProxies.clientAddress(req.remoteAddress, forwarded);
-        }
-        Args args(segs.begin() + 1, segs.end());
-        static const std::string serverError = dumpJson(failEnvelope(msg::kServerError));
-        try {
-            answer(res, 200, route->action(_service, args, parseFormBody(req.body), caller));
-        } catch (const std::exception& e) {
-            spdlog::error("{} {}: {}", req.method, route->name, e.what());
-            answer(res, 200, serverError);
-        }
-        // The service answers a failed storage write with its server error; a refusal (a wrong
-        // password, a name taken) wrote nothing and counts for neither side.
-        if (route->writes && res.body == serverError) {
-            _writes.record(false);
-        } else if (route->writes && succeeded(res.body)) {
-            _writes.record(true);
-        }
+        return res;
     }
+    if (route->name == "health") {
+        _health(res);
+        return res;
+    }
+    Caller caller;
+    caller.bearerToken = bearerToken(req);
+    caller.address = req.remoteAddress;
+    if (!_settings.trustedProxies.empty()) {
+        std::vector<std::string_view> forwarded;
+        for (const auto& [name, value] : req.headers) {
+            if (name == "x-forwarded-for") forwarded.emplace_back(value);
+        }
+        caller.address = _settings.trustedProxies.clientAddress(req.remoteAddress, forwarded);
+    }
+    Args args(segs.begin() + 1, segs.end());
+    // The answer may come in the call, or later from the thread that committed its write:
+    // whichever comes first, the call's return or the answer, decides how it is sent.
+    struct Pending {
+        std::mutex mutex;
+        bool returned = false;
+        std::optional<std::string> early;
+        LaterAnswer later;
+    };
+    auto pending = std::make_shared<Pending>();
+    const Route& r = *route;
+    auto finish = [this, &r, method = req.method, started](std::string body) {
+        return _answered(std::move(body), r.writes, r.name, method, started);
+    };
+    auto reply = [pending, finish](std::string body) {
+        std::unique_lock lock(pending->mutex);
+        if (!pending->returned) {
+            pending->early = std::move(body);
+            return;
+        }
+        lock.unlock();
+        pending->later.send([finish, body = std::move(body)]() mutable { return finish(std::move(body)); });
+    };
+    try {
+        r.action(_service, args, parseFormBody(req.body), caller, reply);
+    } catch (const std::exception& e) {
+        spdlog::error("{} {}: {}", req.method, r.name, e.what());
+        reply(serverErrorBody());
+    }
+    std::lock_guard lock(pending->mutex);
+    pending->returned = true;
+    if (pending->early) return finish(std::move(*pending->early));
+    pending->later = ticket.later();
+    return std::nullopt;
+}
+
+const std::string& HttpServer::serverErrorBody() {
+    static const std::string body = dumpJson(failEnvelope(msg::kServerError));
+    return body;
+}
+
+HttpResponse HttpServer::_answered(std::string body, bool writes, std::string_view name, const std::string& method,
+                                   std::chrono::steady_clock::time_point started) {
+    HttpResponse res;
+    // The service answers a failed storage write with its server error; a refusal (a wrong
+    // password, a name taken) wrote nothing and counts for neither side.
+    if (writes && body == serverErrorBody()) {
+        _writes.record(false);
+    } else if (writes && succeeded(body)) {
+        _writes.record(true);
+    }
+    answer(res, 200, std::move(body));
+    if (_draining) res.close = true;
     if (spdlog::should_log(spdlog::level::debug)) {
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
                 .count();
-        spdlog::debug("{} {} {} {}us", req.method, segs.empty() ? "" : segs[0], res.status, us);
+        spdlog::debug("{} {} {} {}us", method, name, res.status, us);
     }
     return res;
 }
@@ -240,6 +298,11 @@ void HttpServer::_health(HttpResponse& res) {
     }
     // A loop that keeps work waiting this long has stopped serving its connections.
     const auto bound = std::chrono::seconds(std::max(1, _settings.requestTimeoutSeconds));
+    const auto writeWait = _service.writeBacklog();
+    body["writer"] = {{"oldest_ms", writeWait.count()}};
+    if (problem.empty() && writeWait >= bound) {
+        problem = fmt::format("the oldest write has waited {} ms for its commit", writeWait.count());
+    }
     json loops = json::array();
     if (_loops) {
         const auto states = _loops->states();
@@ -315,7 +378,7 @@ bool HttpServer::bind() {
     _workers = std::make_unique<WorkerPool>(std::max(1, _settings.blockingThreads));
     _loops = std::make_unique<LoopGroup>(
         listening.fd, static_cast<std::size_t>(std::max(1, _settings.threads)), limits, *_workers,
-        [this](HttpRequest& req) { return handle(req); },
+        [this](HttpRequest& req, AnswerTicket& ticket) { return handle(req, ticket); },
         // A file of the browser game is read from disk and compressed the first time it is
         // asked for: on a worker too.
         [this](const HttpRequest& req) { return mayWaitLong(req) || (_files && !isApiPath(req.path)); });

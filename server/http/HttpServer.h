@@ -1,10 +1,14 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "http/EventLoop.h"
 #include "http/FileSource.h"
 #include "http/HttpMessage.h"
 #include "http/TrustedProxies.h"
@@ -58,11 +62,15 @@ public:
     // Serves these files at every address outside the API's (the API's names always win).
     void serveFiles(std::shared_ptr<FileSource> files) { _files = std::move(files); }
 
-    // One request, as a worker runs it.
-    HttpResponse handle(HttpRequest& req);
+    // One request, as a loop or a worker runs it: its answer, or none when a write answers it
+    // later through the ticket.
+    std::optional<HttpResponse> handle(HttpRequest& req, AnswerTicket& ticket);
 
 private:
-    HttpResponse _answer(HttpRequest& req);
+    std::optional<HttpResponse> _answer(HttpRequest& req, AnswerTicket& ticket);
+    HttpResponse _answered(std::string body, bool writes, std::string_view name, const std::string& method,
+                           std::chrono::steady_clock::time_point started);
+    static const std::string& serverErrorBody();
     // 200 while storage answers, most writes succeed and no loop or worker queue keeps work
     // waiting past the request timeout; else 503 with the reason.
     void _health(HttpResponse& res);

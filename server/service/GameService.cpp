@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 
 #include "protocol/AvatarValue.h"
@@ -101,6 +102,48 @@ json guarded(const char* what, F&& f) {
         spdlog::error("{}: {}", what, e.what());
         return failEnvelope(msg::kServerError);
     }
+}
+
+// The same for a body that may hand its answer on: it returns none once it gave `answer` to a
+// write (which then answers), else its answer, given here.
+template <typename F>
+void guardedLater(const char* what, const GameService::Answer& answer, F&& f) {
+    std::optional<json> now;
+    try {
+        now = f();
+    } catch (const std::exception& e) {
+        spdlog::error("{}: {}", what, e.what());
+        now = failEnvelope(msg::kServerError);
+    }
+    if (now) answer(std::move(*now));
+}
+
+// What a write hands on: the answer `build` makes of its result once committed, or the server
+// error when the write failed.
+template <typename T, typename Build>
+Then<T> answerWhenStored(const char* what, GameService::Answer answer, Build build) {
+    return [what, answer = std::move(answer), build = std::move(build)](T result, std::exception_ptr error) mutable {
+        json out;
+        try {
+            if (error) std::rethrow_exception(error);
+            out = build(std::move(result));
+        } catch (const std::exception& e) {
+            spdlog::error("{}: {}", what, e.what());
+            out = failEnvelope(msg::kServerError);
+        } catch (...) {
+            out = failEnvelope(msg::kServerError);
+        }
+        answer(std::move(out));
+    };
+}
+
+// Waits for an answer that may come on another thread.
+template <typename Start>
+json waitFor(Start&& start) {
+    std::promise<json> answer;
+    auto future = answer.get_future();
+    start([&answer](json j) { answer.set_value(std::move(j)); });
+    return future.get();
 }
 
 }  // namespace
@@ -373,7 +416,11 @@ json GameService::registerUser(const std::string& gameId, const Form& form, cons
 }
 
 json GameService::saveData(const std::string& userId, const Form& form, const Caller& caller) {
-    return guarded("savedata", [&]() -> json {
+    return waitFor([&](Answer a) { saveData(userId, form, caller, std::move(a)); });
+}
+
+void GameService::saveData(const std::string& userId, const Form& form, const Caller& caller, Answer answer) {
+    guardedLater("savedata", answer, [&]() -> std::optional<json> {
         auto uid = _authorize(userId, caller);
         if (!uid) return loginAgain();
         const std::string* rubyText = field(form, "total_ruby");
@@ -398,8 +445,9 @@ json GameService::saveData(const std::string& userId, const Form& form, const Ca
             if (!parsed.is_object()) return failEnvelope(msg::kInvalidData);
             progress = dumpJson(parsed);
         }
-        _storage.saveUserData(*uid, ruby, exp, avatar, progress);
-        return okEnvelope();
+        _storage.saveUserDataThen(*uid, ruby, exp, avatar, progress,
+                                  answerWhenStored<bool>("savedata", answer, [](bool) { return okEnvelope(); }));
+        return std::nullopt;
     });
 }
 
@@ -412,9 +460,14 @@ json GameService::getUserData(const std::string& userId, const Form&, const Call
     });
 }
 
-json GameService::getRecord(const std::string& userId, const std::string& boardCount, const Form&,
+json GameService::getRecord(const std::string& userId, const std::string& boardCount, const Form& form,
                             const Caller& caller) {
-    return guarded("getrecord", [&]() -> json {
+    return waitFor([&](Answer a) { getRecord(userId, boardCount, form, caller, std::move(a)); });
+}
+
+void GameService::getRecord(const std::string& userId, const std::string& boardCount, const Form&,
+                            const Caller& caller, Answer answer) {
+    guardedLater("getrecord", answer, [&]() -> std::optional<json> {
         auto uid = _authorize(userId, caller);
         if (!uid) return loginAgain();
         auto count = parseInt32(boardCount);
@@ -438,16 +491,23 @@ json GameService::getRecord(const std::string& userId, const std::string& boardC
             // A record dealt from a seed is met on its own deal; one without gets a fresh deal.
             const int64_t seed =
                 rec->dealSeed ? *rec->dealSeed : static_cast<int64_t>(_rng()() & kDealSeedMask);
-            const int64_t offerId = _storage.issueOffer(*uid, rec->recordId, rec->ownerUid, rec->board, seed, t);
-            return okEnvelope({{"record_id", std::to_string(rec->recordId)},
-                               {"replay_data", rec->replay},
-                               {"user_id", rec->userId},
-                               {"chall_index", std::to_string(rec->board)},
-                               {"username", rec->username},
-                               {"avatar_url", avatarForAnswer(rec->avatarUrl)},
-                               {"user_exp", rec->userExp},
-                               {"deal_seed", std::to_string(seed)},
-                               {"offer_id", std::to_string(offerId)}});
+            // Made here: only the offer's number is left for after its commit.
+            json found = okEnvelope({{"record_id", std::to_string(rec->recordId)},
+                                     {"replay_data", std::move(rec->replay)},
+                                     {"user_id", rec->userId},
+                                     {"chall_index", std::to_string(rec->board)},
+                                     {"username", rec->username},
+                                     {"avatar_url", avatarForAnswer(rec->avatarUrl)},
+                                     {"user_exp", rec->userExp},
+                                     {"deal_seed", std::to_string(seed)},
+                                     {"offer_id", ""}});
+            _storage.issueOfferThen(*uid, rec->recordId, rec->ownerUid, rec->board, seed, t,
+                                    answerWhenStored<int64_t>("getrecord", answer,
+                                                              [found = std::move(found)](int64_t offerId) mutable {
+                                                                  found["data"]["offer_id"] = std::to_string(offerId);
+                                                                  return std::move(found);
+                                                              }));
+            return std::nullopt;
         }
         return failEnvelope(msg::kNoOpponent);
     });
@@ -592,7 +652,11 @@ json GameService::getWeeklyBattleResult(const std::string& userId, const std::st
 }
 
 json GameService::saveRecord(const std::string& userId, const Form& form, const Caller& caller) {
-    return guarded("saverecord", [&]() -> json {
+    return waitFor([&](Answer a) { saveRecord(userId, form, caller, std::move(a)); });
+}
+
+void GameService::saveRecord(const std::string& userId, const Form& form, const Caller& caller, Answer answer) {
+    guardedLater("saverecord", answer, [&]() -> std::optional<json> {
         auto uid = _authorize(userId, caller);
         if (!uid) return loginAgain();
         const std::string* replay = field(form, "replay_data");
@@ -692,16 +756,20 @@ json GameService::saveRecord(const std::string& userId, const Form& form, const 
             fmt::format("{}\n{}\n{}\n{}\n{}{}", rec.board, rec.replay, rec.battle ? rec.battle->result : "",
                         rec.battle ? rec.battle->cups : 0, rec.battle ? rec.battle->opponentRecordId : 0,
                         offerKey != 0 ? fmt::format("\n{}", offerKey) : std::string()));
-        SavedRecord saved = _storage.saveRecord(rec, _nowMicros());
-        if (saved.noTicket) return failEnvelope(msg::kUnknownBattle);
-        if (saved.overlaps) return failEnvelope(msg::kBattlesOverlap);
-        json data = {{"record_id", std::to_string(saved.recordId)}};
-        if (rec.battle) {
-            data["weekly_cups"] = saved.weeklyCups;
-            data["lifetime_cups"] = saved.lifetimeCups;
-            data["weekly_cups_id"] = weekIdText(saved.week);
-        }
-        return okEnvelope(std::move(data));
+        const bool battle = rec.battle.has_value();
+        _storage.saveRecordThen(rec, _nowMicros(),
+                                answerWhenStored<SavedRecord>("saverecord", answer, [battle](const SavedRecord& saved) {
+                                    if (saved.noTicket) return failEnvelope(msg::kUnknownBattle);
+                                    if (saved.overlaps) return failEnvelope(msg::kBattlesOverlap);
+                                    json data = {{"record_id", std::to_string(saved.recordId)}};
+                                    if (battle) {
+                                        data["weekly_cups"] = saved.weeklyCups;
+                                        data["lifetime_cups"] = saved.lifetimeCups;
+                                        data["weekly_cups_id"] = weekIdText(saved.week);
+                                    }
+                                    return okEnvelope(std::move(data));
+                                }));
+        return std::nullopt;
     });
 }
 

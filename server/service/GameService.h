@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,9 @@ struct Caller {
 // Safe to call from many threads at once.
 class GameService {
 public:
+    // Takes an answer, once, perhaps on another thread: a write's answer comes after its commit.
+    using Answer = std::function<void(nlohmann::json)>;
+
     GameService(Storage& storage, ServiceSettings settings);
     ~GameService();
     GameService(const GameService&) = delete;
@@ -80,18 +84,25 @@ public:
     nlohmann::json login(const std::string& gameId, const Form& form, const Caller& caller);
     nlohmann::json registerUser(const std::string& gameId, const Form& form, const Caller& caller);
     nlohmann::json saveData(const std::string& userId, const Form& form, const Caller& caller);
+    void saveData(const std::string& userId, const Form& form, const Caller& caller, Answer answer);
     nlohmann::json getUserData(const std::string& userId, const Form& form, const Caller& caller);
     nlohmann::json getRecord(const std::string& userId, const std::string& boardCount, const Form& form,
                              const Caller& caller);
+    void getRecord(const std::string& userId, const std::string& boardCount, const Form& form,
+                   const Caller& caller, Answer answer);
     // The answer text itself: it is the most frequent answer, and mostly the same for everyone.
     std::string getWeeklyCups(const std::string& cups, const std::string& userId, const Form& form,
                               const Caller& caller);
     nlohmann::json getWeeklyBattleResult(const std::string& userId, const std::string& weekId,
                                          const Form& form, const Caller& caller);
     nlohmann::json saveRecord(const std::string& userId, const Form& form, const Caller& caller);
+    void saveRecord(const std::string& userId, const Form& form, const Caller& caller, Answer answer);
     nlohmann::json logout(const std::string& userId, const Form& form, const Caller& caller);
     // Testing only (with ServiceSettings::testClock): moves the clock on by "seconds".
     nlohmann::json advanceTestClock(const Form& form);
+
+    // Since when the oldest write handed to storage has waited for its commit.
+    std::chrono::milliseconds writeBacklog() const { return _storage.writeBacklog(); }
 
     // Throws StorageError with the reason when storage cannot write or read. The real probe runs
     // at most once every few seconds; between runs its last verdict stands.

@@ -332,28 +332,39 @@ void SqliteStorage::setPasswordHash(int64_t uid, const std::string& hash) {
 void SqliteStorage::saveUserData(int64_t uid, int32_t totalRuby, int32_t userExp,
                                  const std::optional<std::string>& avatarUrl,
                                  const std::optional<std::string>& userData) {
-    _writer->run([&](SqliteDb& db) {
-        if (userData) {
-            db.query("INSERT INTO progress(uid, user_data) VALUES(?,?) "
-                     "ON CONFLICT(uid) DO UPDATE SET user_data=excluded.user_data")
-                .bind(uid)
-                .bind(*userData)
-                .run();
-        }
-        db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
-            .bind(int64_t{totalRuby})
-            .bind(int64_t{userExp})
+    _writer->run([&](SqliteDb& db) { _saveUserData(db, uid, totalRuby, userExp, avatarUrl, userData); });
+}
+
+void SqliteStorage::saveUserDataThen(int64_t uid, int32_t totalRuby, int32_t userExp,
+                                     const std::optional<std::string>& avatarUrl,
+                                     const std::optional<std::string>& userData, Then<bool> then) {
+    _writer->post([=](SqliteDb& db) { _saveUserData(db, uid, totalRuby, userExp, avatarUrl, userData); },
+                  [then = std::move(then)](std::exception_ptr error) { then(!error, error); });
+}
+
+void SqliteStorage::_saveUserData(SqliteDb& db, int64_t uid, int32_t totalRuby, int32_t userExp,
+                                  const std::optional<std::string>& avatarUrl,
+                                  const std::optional<std::string>& userData) {
+    if (userData) {
+        db.query("INSERT INTO progress(uid, user_data) VALUES(?,?) "
+                 "ON CONFLICT(uid) DO UPDATE SET user_data=excluded.user_data")
             .bind(uid)
+            .bind(*userData)
             .run();
-        // The avatar is in the wide row: written only when it changes.
-        if (avatarUrl) {
-            db.query("UPDATE users SET avatar_url=? WHERE uid=? AND avatar_url<>?")
-                .bind(*avatarUrl)
-                .bind(uid)
-                .bind(*avatarUrl)
-                .run();
-        }
-    });
+    }
+    db.query("UPDATE counters SET total_ruby=?, user_exp=? WHERE uid=?")
+        .bind(int64_t{totalRuby})
+        .bind(int64_t{userExp})
+        .bind(uid)
+        .run();
+    // The avatar is in the wide row: written only when it changes.
+    if (avatarUrl) {
+        db.query("UPDATE users SET avatar_url=? WHERE uid=? AND avatar_url<>?")
+            .bind(*avatarUrl)
+            .bind(uid)
+            .bind(*avatarUrl)
+            .run();
+    }
 }
 
 std::optional<std::string> SqliteStorage::userProgress(int64_t uid) {
@@ -418,111 +429,119 @@ void SqliteStorage::extendSession(const std::string& digest, int64_t expiresAt) 
 
 SavedRecord SqliteStorage::saveRecord(const NewRecord& r, int64_t nowMicros) {
     SavedRecord out;
-    _writer->run([&](SqliteDb& db) {
-        out = SavedRecord{};
-        const BattleUpload* b = r.battle ? &*r.battle : nullptr;
-        if (b) {
-            out.week = _openWeek(db, nowMicros);
-            auto answerAsBefore = [&](int64_t id) {
-                out.recordId = id;
-                out.duplicate = true;
-                out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
-                out.lifetimeCups = lifetimeCupsOf(db, r.uid);
-            };
-            // A retried battle answers as before (its offer is part of its digest).
-            {
-                auto q =
-                    db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
-                q.bind(r.uid).bind(r.digest);
-                if (q.step()) {
-                    answerAsBefore(q.i64(0));
-                    return;
-                }
+    _writer->run([&](SqliteDb& db) { _saveRecord(db, r, nowMicros, out); });
+    return out;
+}
+
+void SqliteStorage::saveRecordThen(const NewRecord& r, int64_t nowMicros, Then<SavedRecord> then) {
+    auto out = std::make_shared<SavedRecord>();
+    _writer->post([this, r, nowMicros, out](SqliteDb& db) { _saveRecord(db, r, nowMicros, *out); },
+                  [out, then = std::move(then)](std::exception_ptr error) { then(std::move(*out), error); });
+}
+
+void SqliteStorage::_saveRecord(SqliteDb& db, const NewRecord& r, int64_t nowMicros, SavedRecord& out) {
+    out = SavedRecord{};
+    const BattleUpload* b = r.battle ? &*r.battle : nullptr;
+    if (b) {
+        out.week = _openWeek(db, nowMicros);
+        auto answerAsBefore = [&](int64_t id) {
+            out.recordId = id;
+            out.duplicate = true;
+            out.weeklyCups = weeklyCupsOf(db, out.week, r.uid);
+            out.lifetimeCups = lifetimeCupsOf(db, r.uid);
+        };
+        // A retried battle answers as before (its offer is part of its digest).
+        {
+            auto q =
+                db.query("SELECT id FROM records WHERE uid=? AND digest=? AND battle_result IS NOT NULL");
+            q.bind(r.uid).bind(r.digest);
+            if (q.step()) {
+                answerAsBefore(q.i64(0));
+                return;
             }
-            // Another upload on an offer already played: nothing.
-            if (b->offerId != 0) {
-                auto q = db.query("SELECT 1 FROM battle_offers WHERE id=? AND state=0");
-                q.bind(b->offerId);
-                if (!q.step()) {
-                    out.noTicket = true;
-                    return;
-                }
-            }
-            if (b->checkOverlap) {
-                auto q = db.query(
-                    "SELECT 1 FROM records WHERE uid=? AND span_to IS NOT NULL AND span_to>? AND span_from<? "
-                    "LIMIT 1");
-                q.bind(r.uid).bind(b->spanFrom).bind(b->spanTo);
-                if (q.step()) {
-                    out.overlaps = true;
-                    return;
-                }
-            }
-            // A new battle spends its offer, or nothing is stored.
-            if (b->offerId != 0) {
-                db.query(
-                      "UPDATE battle_offers SET state=1 WHERE id=? AND uid=? AND record_id=? AND board=? AND "
-                      "state=0 AND issued_at>=?")
-                    .bind(b->offerId)
-                    .bind(r.uid)
-                    .bind(b->opponentRecordId)
-                    .bind(int64_t{r.board})
-                    .bind(b->ticketsIssuedFrom)
-                    .run();
-            } else {
-                db.query(
-                      "UPDATE battle_offers SET state=1 WHERE id=(SELECT id FROM battle_offers WHERE uid=? AND "
-                      "record_id=? AND board=? AND state=0 AND issued_at>=? ORDER BY id DESC LIMIT 1)")
-                    .bind(r.uid)
-                    .bind(b->opponentRecordId)
-                    .bind(int64_t{r.board})
-                    .bind(b->ticketsIssuedFrom)
-                    .run();
-            }
-            if (db.changes() != 1) {
+        }
+        // Another upload on an offer already played: nothing.
+        if (b->offerId != 0) {
+            auto q = db.query("SELECT 1 FROM battle_offers WHERE id=? AND state=0");
+            q.bind(b->offerId);
+            if (!q.step()) {
                 out.noTicket = true;
                 return;
             }
         }
-        {
+        if (b->checkOverlap) {
             auto q = db.query(
-                "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
-                "battle_result, battle_cups, opponent_record_id, week, deal_seed, offer_id, span_from, span_to) "
-                "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                "FROM counters WHERE uid=? RETURNING id");
-            q.bind(int64_t{r.board})
-                .bind(int64_t{r.score})
-                .bind(r.replay)
-                .bind(r.digest)
-                .bind(nowMicros / 1'000'000);
-            if (b) {
-                q.bind(b->result).bind(int64_t{b->cups}).bind(b->opponentRecordId).bind(out.week);
-            } else {
-                q.bindNull().bindNull().bindNull().bindNull();
+                "SELECT 1 FROM records WHERE uid=? AND span_to IS NOT NULL AND span_to>? AND span_from<? "
+                "LIMIT 1");
+            q.bind(r.uid).bind(b->spanFrom).bind(b->spanTo);
+            if (q.step()) {
+                out.overlaps = true;
+                return;
             }
-            if (r.dealSeed) {
-                q.bind(*r.dealSeed);
-            } else {
-                q.bindNull();
-            }
-            if (b && b->offerId != 0) {
-                q.bind(b->offerId);
-            } else {
-                q.bindNull();
-            }
-            if (b && b->checkOverlap) {
-                q.bind(b->spanFrom).bind(b->spanTo);
-            } else {
-                q.bindNull().bindNull();
-            }
-            q.bind(r.uid);
-            if (!q.step()) throw StorageError("record owner is missing");
-            out.recordId = q.i64(0);
         }
-        if (!b) return;
-        _addCups(db, out.week, r.uid, b->cups, nowMicros, &out.weeklyCups, &out.lifetimeCups);
-    });
-    return out;
+        // A new battle spends its offer, or nothing is stored.
+        if (b->offerId != 0) {
+            db.query(
+                  "UPDATE battle_offers SET state=1 WHERE id=? AND uid=? AND record_id=? AND board=? AND "
+                  "state=0 AND issued_at>=?")
+                .bind(b->offerId)
+                .bind(r.uid)
+                .bind(b->opponentRecordId)
+                .bind(int64_t{r.board})
+                .bind(b->ticketsIssuedFrom)
+                .run();
+        } else {
+            db.query(
+                  "UPDATE battle_offers SET state=1 WHERE id=(SELECT id FROM battle_offers WHERE uid=? AND "
+                  "record_id=? AND board=? AND state=0 AND issued_at>=? ORDER BY id DESC LIMIT 1)")
+                .bind(r.uid)
+                .bind(b->opponentRecordId)
+                .bind(int64_t{r.board})
+                .bind(b->ticketsIssuedFrom)
+                .run();
+        }
+        if (db.changes() != 1) {
+            out.noTicket = true;
+            return;
+        }
+    }
+    {
+        auto q = db.query(
+            "INSERT INTO records(uid, board, score, owner_exp, shuffle, replay, digest, created_at, "
+            "battle_result, battle_cups, opponent_record_id, week, deal_seed, offer_id, span_from, span_to) "
+            "SELECT uid, ?, ?, user_exp, abs(random() % 1000000000), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+            "FROM counters WHERE uid=? RETURNING id");
+        q.bind(int64_t{r.board})
+            .bind(int64_t{r.score})
+            .bind(r.replay)
+            .bind(r.digest)
+            .bind(nowMicros / 1'000'000);
+        if (b) {
+            q.bind(b->result).bind(int64_t{b->cups}).bind(b->opponentRecordId).bind(out.week);
+        } else {
+            q.bindNull().bindNull().bindNull().bindNull();
+        }
+        if (r.dealSeed) {
+            q.bind(*r.dealSeed);
+        } else {
+            q.bindNull();
+        }
+        if (b && b->offerId != 0) {
+            q.bind(b->offerId);
+        } else {
+            q.bindNull();
+        }
+        if (b && b->checkOverlap) {
+            q.bind(b->spanFrom).bind(b->spanTo);
+        } else {
+            q.bindNull().bindNull();
+        }
+        q.bind(r.uid);
+        if (!q.step()) throw StorageError("record owner is missing");
+        out.recordId = q.i64(0);
+    }
+    if (!b) return;
+    _addCups(db, out.week, r.uid, b->cups, nowMicros, &out.weeklyCups, &out.lifetimeCups);
 }
 
 void SqliteStorage::_addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cups, int64_t nowMicros,
@@ -546,22 +565,33 @@ void SqliteStorage::_addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cu
 int64_t SqliteStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
                                   int64_t now) {
     int64_t id = 0;
-    _writer->run([&](SqliteDb& db) {
-        auto q = db.query(
-            "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES(?,?,?,?,?,?) "
-            "RETURNING id");
-        q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now).bind(ownerUid);
-        if (!q.step()) throw StorageError("offer not stored");
-        id = q.i64(0);
-        // Offers played or lapsed days ago are kept no longer (the newest few name recent
-        // opponents); pruned at every so many offers, which keeps it off most answers.
-        if (id % kPruneOffersEvery == 0) {
-            db.query("DELETE FROM battle_offers WHERE uid=? AND state<>0 AND issued_at<?")
-                .bind(uid)
-                .bind(now - kFinishedOfferSeconds)
-                .run();
-        }
-    });
+    _writer->run([&](SqliteDb& db) { id = _issueOffer(db, uid, recordId, ownerUid, board, seed, now); });
+    return id;
+}
+
+void SqliteStorage::issueOfferThen(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                                   int64_t now, Then<int64_t> then) {
+    auto id = std::make_shared<int64_t>(0);
+    _writer->post([=](SqliteDb& db) { *id = _issueOffer(db, uid, recordId, ownerUid, board, seed, now); },
+                  [id, then = std::move(then)](std::exception_ptr error) { then(*id, error); });
+}
+
+int64_t SqliteStorage::_issueOffer(SqliteDb& db, int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board,
+                                   int64_t seed, int64_t now) {
+    auto q = db.query(
+        "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES(?,?,?,?,?,?) "
+        "RETURNING id");
+    q.bind(uid).bind(recordId).bind(int64_t{board}).bind(seed).bind(now).bind(ownerUid);
+    if (!q.step()) throw StorageError("offer not stored");
+    const int64_t id = q.i64(0);
+    // Offers played or lapsed days ago are kept no longer (the newest few name recent
+    // opponents); pruned at every so many offers, which keeps it off most answers.
+    if (id % kPruneOffersEvery == 0) {
+        db.query("DELETE FROM battle_offers WHERE uid=? AND state<>0 AND issued_at<?")
+            .bind(uid)
+            .bind(now - kFinishedOfferSeconds)
+            .run();
+    }
     return id;
 }
 

@@ -53,6 +53,13 @@ public:
     SavedRecord saveRecord(const NewRecord& record, int64_t nowMicros) override;
     int64_t issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
                        int64_t now) override;
+    void saveRecordThen(const NewRecord& record, int64_t nowMicros, Then<SavedRecord> then) override;
+    void issueOfferThen(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                        int64_t now, Then<int64_t> then) override;
+    void saveUserDataThen(int64_t uid, int32_t totalRuby, int32_t userExp,
+                          const std::optional<std::string>& avatarUrl,
+                          const std::optional<std::string>& userData, Then<bool> then) override;
+    std::chrono::milliseconds writeBacklog() const override { return _writer->backlog(); }
     std::optional<BattleOffer> offer(int64_t offerId) override;
     std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) override;
     int lapseOffers(int64_t uid, int64_t before, int64_t nowMicros) override;
@@ -78,6 +85,13 @@ public:
 private:
     std::optional<UserRow> _userWhere(const char* sql, const std::string& key);
     int64_t _openWeek(SqliteDb& db, int64_t nowMicros);
+    // The writes' own steps, inside the writer's transaction.
+    void _saveRecord(SqliteDb& db, const NewRecord& r, int64_t nowMicros, SavedRecord& out);
+    static int64_t _issueOffer(SqliteDb& db, int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board,
+                               int64_t seed, int64_t now);
+    static void _saveUserData(SqliteDb& db, int64_t uid, int32_t totalRuby, int32_t userExp,
+                              const std::optional<std::string>& avatarUrl,
+                              const std::optional<std::string>& userData);
     // Cups to the week and the lifetime count; the new totals where asked.
     void _addCups(SqliteDb& db, int64_t week, int64_t uid, int64_t cups, int64_t nowMicros, int64_t* weekly,
                   int64_t* lifetime);

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -173,6 +175,10 @@ struct SessionWatch {
     std::function<void(bool)> listening;
 };
 
+// What a write hands on once its change is committed: its result, or the error that undid it.
+template <typename T>
+using Then = std::function<void(T result, std::exception_ptr error)>;
+
 // Rank order: cups falling, then who reached them first, then uid.
 void sortByRank(std::vector<Standing>& standings);
 
@@ -231,6 +237,18 @@ public:
     // A new offer (its own ticket, with the seed of its deal); earlier offers stay as they are.
     virtual int64_t issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
                                int64_t now) = 0;
+
+    // The same writes, handing their outcome on instead of waiting for it: the caller goes on
+    // with other work, and `then` runs once (on the storage's own thread, or in the call itself)
+    // after the commit. `then` must be quick and call no storage. By default they wait.
+    virtual void saveRecordThen(const NewRecord& record, int64_t nowMicros, Then<SavedRecord> then);
+    virtual void issueOfferThen(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
+                                int64_t now, Then<int64_t> then);
+    virtual void saveUserDataThen(int64_t uid, int32_t totalRuby, int32_t userExp,
+                                  const std::optional<std::string>& avatarUrl,
+                                  const std::optional<std::string>& userData, Then<bool> then);
+    // Since when the oldest write handed over and not yet committed has waited.
+    virtual std::chrono::milliseconds writeBacklog() const { return std::chrono::milliseconds(0); }
     virtual std::optional<BattleOffer> offer(int64_t offerId) = 0;
     // The newest open offer of uid for recordId on board issued at or after `from`.
     virtual std::optional<BattleOffer> openOffer(int64_t uid, int64_t recordId, int32_t board, int64_t from) = 0;

@@ -1,5 +1,5 @@
-// The pieces many threads share: the SQLite writer whose batches its callers run, the pool of
-// reading connections, and the connection loops that split the connections between them.
+// The pieces many threads share: the SQLite writer and its batches, the pool of reading
+// connections, and the connection loops that split the connections between them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,6 +93,52 @@ TEST(SqliteWriterTest, EveryCallerReturnsAfterItsOwnCommitAndAFailingJobUndoesOn
     EXPECT_EQ(count(reader, "SELECT count(*) FROM t WHERE n % 7 = 3"), 0);
 }
 
+// A job handed over without waiting: its answer comes once it is committed (another connection
+// sees it then) or undone, and a writer that stops first finishes everything handed to it.
+TEST(SqliteWriterTest, AHandedOverJobAnswersAfterItsCommitAndNoneIsLostAtTheEnd) {
+    TempDb tmp;
+    {
+        SqliteDb setup(tmp.file);
+        setup.exec("CREATE TABLE t(thread INTEGER, n INTEGER)");
+    }
+    constexpr int kThreads = 4;
+    constexpr int kJobs = 200;
+    std::atomic<int> answered{0}, refused{0}, unseen{0};
+    {
+        SqliteWriter writer(std::make_unique<SqliteDb>(tmp.file));
+        SqliteDb reader(tmp.file);  // only ever used by the answers, which run one at a time
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int n = 0; n < kJobs; ++n) {
+                    const bool fails = n % 7 == 3;
+                    writer.post(
+                        [t, n, fails](SqliteDb& db) {
+                            db.query("INSERT INTO t(thread, n) VALUES(?, ?)").bind(int64_t{t}).bind(int64_t{n}).run();
+                            if (fails) throw std::runtime_error("refused");
+                        },
+                        [&, t, n](std::exception_ptr error) {
+                            ++answered;
+                            if (error) {
+                                ++refused;
+                                return;
+                            }
+                            auto q = reader.query("SELECT count(*) FROM t WHERE thread=? AND n=?");
+                            q.bind(int64_t{t}).bind(int64_t{n});
+                            if (!q.step() || q.i64(0) != 1) ++unseen;
+                        });
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+    }  // the writer stops here, with jobs still queued
+    EXPECT_EQ(answered, kThreads * kJobs);
+    EXPECT_EQ(refused, kThreads * ((kJobs - 3 + 6) / 7));
+    EXPECT_EQ(unseen, 0);
+    SqliteDb check(tmp.file);
+    EXPECT_EQ(count(check, "SELECT count(*) FROM t"), kThreads * kJobs - refused);
+}
+
 TEST(ConnectionPoolTest, ALeaseIsNeverSharedAndWaitersGetTheConnectionsBack) {
     struct Conn {
         std::atomic<int> users{0};
@@ -129,7 +175,7 @@ TEST(LoopGroupTest, ConnectionsAreSpreadOverTheLoopsAndEachIsServedOnItsOwn) {
     std::set<std::thread::id> loopsSeen;
     auto group = std::make_unique<LoopGroup>(
         listening.fd, 4, ConnectionLimits{}, workers,
-        [&](HttpRequest&) {
+        [&](HttpRequest&, AnswerTicket&) {
             std::lock_guard lock(mutex);
             loopsSeen.insert(std::this_thread::get_id());
             HttpResponse res;
@@ -166,7 +212,7 @@ TEST(LoopGroupTest, AHeldLoopShowsInItsFigureAndARequestQueuedPastItsTimeIsNotRu
     std::atomic<int> slowRuns{0};
     auto group = std::make_unique<LoopGroup>(
         listening.fd, 2, limits, workers,
-        [&](HttpRequest& req) {
+        [&](HttpRequest& req, AnswerTicket&) {
             if (req.path == "/hold") {
                 while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             } else if (req.path == "/slow") {
@@ -206,6 +252,96 @@ TEST(LoopGroupTest, AHeldLoopShowsInItsFigureAndARequestQueuedPastItsTimeIsNotRu
         EXPECT_EQ(slowRuns.load(), 1);
     }
     group->stop();
+    server.join();
+}
+
+// A request answered later (a write waiting for its commit) holds up neither its loop nor the
+// answers' order: the loop serves other connections meanwhile, a request sent behind it on the
+// same connection is answered after it, one never answered gets 500, and a stop waits for it.
+TEST(LoopGroupTest, LaterAnswersKeepTheirOrderAndHoldUpNoOtherConnection) {
+    ListenResult listening = openListenSocket("127.0.0.1", 0, false);
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    WorkerPool workers(1);
+    std::mutex mutex;
+    std::vector<LaterAnswer> waiting;
+    auto group = std::make_unique<LoopGroup>(
+        listening.fd, 1, ConnectionLimits{}, workers,
+        [&](HttpRequest& req, AnswerTicket& ticket) -> std::optional<HttpResponse> {
+            if (req.path == "/later") {
+                std::lock_guard lock(mutex);
+                waiting.push_back(ticket.later());
+                return std::nullopt;
+            }
+            if (req.path == "/forgotten") {
+                [[maybe_unused]] LaterAnswer dropped = ticket.later();
+                return std::nullopt;
+            }
+            HttpResponse res;
+            res.body = R"({"now":1})";
+            return res;
+        },
+        EventLoop::MayBlock{});
+    std::thread server([&] { EXPECT_TRUE(group->run()); });
+    auto answerFirstWaiting = [&](const char* body) {
+        LaterAnswer a;
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (!waiting.empty()) {
+                    a = waiting.front();
+                    waiting.erase(waiting.begin());
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // From another thread, as the writer answers.
+        std::thread([a, body] {
+            a.send([body] {
+                HttpResponse res;
+                res.body = body;
+                return res;
+            });
+        }).join();
+    };
+    auto nothingFor = [](test::RawConnection& c, std::chrono::milliseconds ms) {
+        const auto until = std::chrono::steady_clock::now() + ms;
+        return c.readWhile([&](const std::string& in) {
+                   return in.empty() && std::chrono::steady_clock::now() < until;
+               })
+            .empty();
+    };
+    auto pipelinedOwn = std::make_unique<test::RawConnection>(listening.port);
+    test::RawConnection& pipelined = *pipelinedOwn;
+    test::RawConnection other(listening.port), forgotten(listening.port);
+    pipelined.send("GET /later HTTP/1.1\r\nHost: x\r\n\r\nGET /now HTTP/1.1\r\nHost: x\r\n\r\n");
+    other.send("GET /now HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(other.readAnswers(1).find(R"({"now":1})"), std::string::npos);
+    EXPECT_TRUE(nothingFor(pipelined, std::chrono::milliseconds(100)));  // the second waits for the first
+    answerFirstWaiting(R"({"later":1})");
+    const std::string both = pipelined.readAnswers(2);
+    ASSERT_EQ(test::RawConnection::answersIn(both), 2) << both;
+    EXPECT_LT(both.find(R"({"later":1})"), both.find(R"({"now":1})"));
+
+    forgotten.send("GET /forgotten HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(forgotten.readAnswers(1).find("HTTP/1.1 500"), std::string::npos);
+
+    // Stopped while an answer is on its way: it still arrives, then the connection closes.
+    pipelined.send("GET /later HTTP/1.1\r\nHost: x\r\n\r\n");
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (!waiting.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    group->stop();
+    EXPECT_TRUE(nothingFor(pipelined, std::chrono::milliseconds(50)));
+    answerFirstWaiting(R"({"later":2})");
+    const std::string last = pipelined.readAnswers(1);
+    EXPECT_NE(last.find(R"({"later":2})"), std::string::npos) << last;
+    EXPECT_NE(last.find("Connection: close"), std::string::npos) << last;
+    pipelinedOwn.reset();  // else the server reads on for a while after its last answer
     server.join();
 }
 

@@ -23,7 +23,7 @@ TEST(LoopBurst, EveryRequestOnANewConnectionIsAnsweredWhateverThreadAnswersIt) {
     WorkerPool workers(8);
     auto group = std::make_unique<LoopGroup>(
         listening.fd, 8, ConnectionLimits{}, workers,
-        [](HttpRequest& req) {
+        [](HttpRequest& req, AnswerTicket&) {
             if (req.path == "/work") std::this_thread::sleep_for(std::chrono::microseconds(200));
             HttpResponse res;
             res.body = "{}";
