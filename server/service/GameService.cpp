@@ -523,8 +523,10 @@ std::optional<OpponentRecord> GameService::_pickOpponent(int32_t board, int64_t 
     constexpr int kRecentOpponents = 4;
     constexpr int kMostOwners = 64;
     const int64_t widest = std::max<int64_t>(5000, spread);
+    // The window starts narrow and doubles: the query reads every record in it, and where many
+    // play, a few points of experience hold enough owners already.
     std::vector<OpponentOwner> owners;
-    for (int64_t window = spread;; window = std::min(window * 4, widest)) {
+    for (int64_t window = std::max<int64_t>(4, spread / 16);; window = std::min(window * 2, widest)) {
         const auto lo = static_cast<int32_t>(std::clamp<int64_t>(target - window, INT32_MIN, INT32_MAX));
         const auto hi = static_cast<int32_t>(std::clamp<int64_t>(target + window, INT32_MIN, INT32_MAX));
         owners = _storage.opponentOwners(board, uid, lo, hi, kMostOwners);

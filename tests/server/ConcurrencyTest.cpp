@@ -105,8 +105,8 @@ TEST(SqliteWriterTest, AHandedOverJobAnswersAfterItsCommitAndNoneIsLostAtTheEnd)
     constexpr int kJobs = 200;
     std::atomic<int> answered{0}, refused{0}, unseen{0};
     {
+        SqliteDb reader(tmp.file);  // used by the answers alone, one at a time; outlives the writer
         SqliteWriter writer(std::make_unique<SqliteDb>(tmp.file));
-        SqliteDb reader(tmp.file);  // only ever used by the answers, which run one at a time
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
