@@ -213,6 +213,13 @@ const std::vector<std::pair<const char*, const char*>>& postgresStatements() {
         {"issue_offer",
          "INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) VALUES($1,$2,$3,$4,$5,$6) "
          "RETURNING id"},
+        // The same once more after the connection broke: the first may have been stored.
+        {"issue_offer_again",
+         "WITH earlier AS (SELECT id FROM battle_offers WHERE uid=$1 AND record_id=$2 AND board=$3 AND seed=$4 "
+         "AND issued_at=$5 AND state=0 ORDER BY id DESC LIMIT 1), "
+         "made AS (INSERT INTO battle_offers(uid, record_id, board, seed, issued_at, owner_uid) "
+         "SELECT $1,$2,$3,$4,$5,$6 WHERE NOT EXISTS (SELECT 1 FROM earlier) RETURNING id) "
+         "SELECT id FROM made UNION ALL SELECT id FROM earlier"},
         {"offer", "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE id=$1"},
         {"open_offer",
          "SELECT id, uid, record_id, board, seed, issued_at, state FROM battle_offers WHERE uid=$1 AND "

@@ -256,12 +256,25 @@ BattleOffer readOffer(const pqxx::row& r) {
 
 int64_t PostgresStorage::issueOffer(int64_t uid, int64_t recordId, int64_t ownerUid, int32_t board, int64_t seed,
                                     int64_t now) {
-    return _run<pqxx::work>([&](pqxx::work& t) {
-        const auto id = t.exec_prepared("issue_offer", uid, recordId, board, seed, now, ownerUid)[0][0].as<int64_t>();
-        // Offers played or lapsed days ago are kept no longer; see SqliteStorage.
-        if (id % kPruneOffersEvery == 0) t.exec_prepared("drop_finished_offers", uid, now - kFinishedOfferSeconds);
-        return id;
+    // One statement, without BEGIN and COMMIT round trips. Tried again on a fresh connection
+    // after a broken one, it takes the offer the first try may have stored rather than make a
+    // second (which would lapse unplayed as a loss).
+    int tries = 0;
+    const int64_t id = _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+        const char* statement = tries++ == 0 ? "issue_offer" : "issue_offer_again";
+        return t.exec_prepared(statement, uid, recordId, board, seed, now, ownerUid)[0][0].as<int64_t>();
     });
+    // Offers played or lapsed days ago are kept no longer; see SqliteStorage.
+    if (id % kPruneOffersEvery == 0) {
+        try {
+            _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+                t.exec_prepared("drop_finished_offers", uid, now - kFinishedOfferSeconds);
+            });
+        } catch (const StorageError& e) {
+            spdlog::warn("old offers not pruned: {}", e.what());  // the offer itself is stored
+        }
+    }
+    return id;
 }
 
 std::optional<BattleOffer> PostgresStorage::offer(int64_t offerId) {
