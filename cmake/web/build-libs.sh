@@ -61,14 +61,23 @@ while read -r name version; do
   src[$name]=$(fetch_source "$name" "$version")
 done < <(grep -v -E '^\s*(#|$)' "$sources_list")
 
-# One project of our own builds them all (cmake/web/libs): no library's configure probing.
+# One project of our own builds them all (cmake/web/libs): no library's configure probing. Its
+# compiles call emscripten's clang straight, with the flags emcc would give it (`emcc --cflags`,
+# the same objects): emcc's own start-up would cost more than many of these small files do.
 work=$prefix.work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 log=$work/build.log
-if ! { emcmake cmake -S "$here/libs" -B "$work" -G "Unix Makefiles" \
-         -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS_MINSIZEREL="$lib_flags" \
-         -DCMAKE_CXX_FLAGS_MINSIZEREL="$lib_flags" -DCMAKE_INSTALL_PREFIX="$prefix" \
+llvm=$(em-config LLVM_ROOT)
+clang_v=$(em-config CLANG_ADD_VERSION)
+llvm_v=$(em-config LLVM_ADD_VERSION)
+clang=$llvm/clang${clang_v:+-$clang_v}
+em_flags=$(emcc --cflags $lib_flags)
+if ! { cmake -S "$here/libs" -B "$work" -G "Unix Makefiles" \
+         -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="$llvm/clang++${clang_v:+-$clang_v}" \
+         -DCMAKE_AR="$llvm/llvm-ar${llvm_v:+-$llvm_v}" -DCMAKE_RANLIB="$llvm/llvm-ranlib${llvm_v:+-$llvm_v}" \
+         -DCMAKE_C_FLAGS="$em_flags" -DCMAKE_CXX_FLAGS="$em_flags" -DCMAKE_BUILD_TYPE=Wasm \
+         -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DCMAKE_INSTALL_PREFIX="$prefix" \
          -DZLIB_SRC="${src[zlib]}" -DPNG_SRC="${src[libpng1.6]}" -DFREETYPE_SRC="${src[freetype]}" \
          -DHARFBUZZ_SRC="${src[harfbuzz]}" -DSDL_SRC="${src[libsdl2]}" -DSDL_TTF_SRC="${src[libsdl2-ttf]}" \
          -DSDL_IMAGE_SRC="${src[libsdl2-image]}" -DSDL_MIXER_SRC="${src[libsdl2-mixer]}" &&
