@@ -52,4 +52,6 @@ cd tests/web
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 export TWINLINE_WEB_SITE=$site TWINLINE_SERVER=$server
 if [ $# -eq 0 ]; then set -- *.test.mjs; fi
-node --test --test-concurrency=1 "$@"
+# Two files at a time: each has its own server, port and profile, and much of a file's time is
+# waiting on the page (117 s one by one, 84 s two at a time, on 2 cores).
+node --test --test-concurrency=2 "$@"

@@ -69,7 +69,7 @@ emcmake cmake -S "$root" -B "$out" -G "Unix Makefiles" -DTWINLINE_WEB_LIBS="$lib
   -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS="-fwasm-exceptions" \
   -DCMAKE_CXX_FLAGS_MINSIZEREL="$flags" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL="-Oz" \
   -DTWINLINE_BUILD_TESTS=OFF -DTWINLINE_BUILD_BENCH=OFF -DTWINLINE_BUILD_SERVER=OFF \
-  -DTWINLINE_WERROR=ON >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+  -DTWINLINE_WERROR=ON -DCMAKE_OPTIMIZE_DEPENDENCIES=ON >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" --target twinline_web -j "$jobs"
 
 pack_log=$out/file_packager.log

@@ -43,3 +43,10 @@ target_link_options(twinline_web PRIVATE
   "SHELL:--pre-js ${prerun}")
 
 set_target_properties(tw_engine tw_platform_web PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+# The headers nearly every file of the game reads, parsed once for the whole browser build rather
+# than once per unity file (about 0.8 CPU-s each at -Oz).
+target_precompile_headers(tw_engine PRIVATE <nlohmann/json.hpp> <spdlog/spdlog.h> <functional> <map>
+  <memory> <optional> <string> <vector>)
+foreach(t ${TWINLINE_GAME_LIBS} tw_platform_web twinline_web)
+  target_precompile_headers(${t} REUSE_FROM tw_engine)
+endforeach()

@@ -9,7 +9,12 @@ endforeach()
 
 add_library(tw_web_headers INTERFACE)
 target_include_directories(tw_web_headers SYSTEM INTERFACE ${TW_WEB_HEADERS})
-target_compile_definitions(tw_web_headers INTERFACE FMT_HEADER_ONLY)
+target_compile_definitions(tw_web_headers INTERFACE FMT_HEADER_ONLY SPDLOG_COMPILED_LIB)
+# spdlog's bodies in one file of their own rather than in every file that logs.
+add_library(tw_web_spdlog STATIC ${CMAKE_CURRENT_LIST_DIR}/spdlog-compiled.cpp)
+target_include_directories(tw_web_spdlog SYSTEM PUBLIC ${TW_WEB_HEADERS})
+target_compile_definitions(tw_web_spdlog PUBLIC FMT_HEADER_ONLY SPDLOG_COMPILED_LIB)
+target_link_libraries(tw_web_headers INTERFACE tw_web_spdlog)
 add_library(nlohmann_json::nlohmann_json ALIAS tw_web_headers)
 add_library(fmt::fmt ALIAS tw_web_headers)
 add_library(spdlog::spdlog ALIAS tw_web_headers)

@@ -11,11 +11,11 @@
 namespace tw {
 namespace {
 
-const std::string kRealFile = std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes/board.json";
+const std::string kBoardScene = std::string(TWINLINE_SOURCE_DIR) + "/assets/scenes/board.json";
 
 BoardTemplate realLayout(int layout) {
     std::string error;
-    auto d = loadBoardSceneData(kRealFile, error);
+    auto d = loadBoardSceneData(kBoardScene, error);
     EXPECT_TRUE(d) << error;
     return d ? d->layouts[size_t(layout - 1)] : BoardTemplate{};
 }

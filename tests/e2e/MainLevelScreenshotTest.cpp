@@ -32,7 +32,7 @@ bool orange(Color c) { return c.r > 200 && c.g > 40 && c.g < 170 && c.b < 90; }
 
 // Kind 1 at (3, 3) and (3, 5) with a 2 between them: a two-corner pair. Kinds 4 ... 9 fill
 // two rows, so the board keeps tiles after the match.
-json fixture() {
+json screenshotBoard() {
     json rows = json::array();
     for (int x = 0; x < 10; ++x) rows.push_back(json(std::vector<int>(16, 0)));
     rows[3][3] = 1, rows[3][4] = 2, rows[3][5] = 1;
@@ -64,7 +64,7 @@ TEST_F(MainScreenshot, TilesSelectionAndLineAsAPlayerSeesThem) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         startMain(0, 1, 1, w, h);
-        ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", fixture()}})["ok"], true);
+        ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", screenshotBoard()}})["ok"], true);
         advance(1);
         const Vec2 a = cell(3, 3), hs = half(3, 3);
         const Vec2 faceCorner{a.x - hs.x * 0.8f, a.y - hs.y * 0.8f};  // on the face, off the picture

@@ -14,7 +14,7 @@ using nlohmann::json;
 // Kind 1: a straight pair in row 1. Kind 3: a two-corner pair around the 4 at (3, 4).
 // Kinds 5, 6: single tiles of different kinds. Kind 7: a spare pair so the board never empties.
 // Kinds 8, 9: the block "8 9 / 9 8" whose equal tiles cannot be joined.
-json fixture() {
+json selectionBoard() {
     json rows = json::array();
     for (int x = 0; x < 10; ++x) rows.push_back(json(std::vector<int>(16, 0)));
     rows[1][1] = 1, rows[1][2] = 1;
@@ -29,7 +29,7 @@ struct MainSelection : MainLevelFixture {
     void SetUp() override {
         MainLevelFixture::SetUp();
         startMain(0, 1, 1);
-        json a = send({{"cmd", "setBoard"}, {"picInfos", fixture()}});
+        json a = send({{"cmd", "setBoard"}, {"picInfos", selectionBoard()}});
         ASSERT_EQ(a["ok"], true) << a;
         sounds();
     }
@@ -51,14 +51,14 @@ struct MainSelection : MainLevelFixture {
 
 TEST_F(MainSelection, SetBoardReplacesTheGridAndTheTiles) {
     json b = state()["board"];
-    EXPECT_EQ(b["picInfos"], fixture());
+    EXPECT_EQ(b["picInfos"], selectionBoard());
     EXPECT_EQ(b["availableMatch"].size(), 2u) << "the any-move search ran";
     EXPECT_TRUE(tile(1, 1)->isVisible());
     EXPECT_EQ(tile(1, 1)->child("pic")->sprite(), "pics/animal2/1");
     EXPECT_EQ(board().picAt(2, 2), nullptr) << "empty cells have no tile";
     json bad = send({{"cmd", "setBoard"}, {"picInfos", json::array({json::array({"x"})})}});
     EXPECT_EQ(bad["ok"], false);
-    EXPECT_EQ(state()["board"]["picInfos"], fixture()) << "a refused fixture changes nothing";
+    EXPECT_EQ(state()["board"]["picInfos"], selectionBoard()) << "a refused fixture changes nothing";
 }
 
 TEST_F(MainSelection, FirstTapSelectsAndTappingItAgainKeepsIt) {
@@ -176,7 +176,7 @@ TEST_F(MainSelection, SoundOffSilencesTheBoardButItStillPlays) {
     storeSet("sound_on", "off");
     ASSERT_EQ(send({{"cmd", "load"}, {"scene", "Main"}})["ok"], true);
     advance(2);
-    ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", fixture()}})["ok"], true);
+    ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", selectionBoard()}})["ok"], true);
     sounds();
     tapCell(1, 1);
     tapCell(1, 2);
@@ -210,7 +210,7 @@ TEST_F(MainSelection, PhonesSelectWhenTheFingerLiftsDesktopsWhenTheButtonGoesDow
         SCOPED_TRACE(p.name);
         ::setenv("TWINLINE_PLATFORM", p.name, 1);
         startMain(0, 1, 1);  // the device reads the platform when the run starts
-        ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", fixture()}})["ok"], true);
+        ASSERT_EQ(send({{"cmd", "setBoard"}, {"picInfos", selectionBoard()}})["ok"], true);
         sounds();
         const WorldPoint w = board()._convertXYtoPos(1, 1);
         const Vec2 px = engine().camera().worldToScreen({w.x, w.y});

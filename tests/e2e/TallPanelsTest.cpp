@@ -11,7 +11,7 @@
 namespace tw {
 namespace {
 
-bool overlap(const Rect& a, const Rect& b) {
+bool overlapPastAnEdge(const Rect& a, const Rect& b) {
     // A pixel's touch is not an overlap: neighbours may share an edge after rounding.
     return a.x + 1 < b.x + b.w && b.x + 1 < a.x + a.w && a.y + 1 < b.y + b.h && b.y + 1 < a.y + a.h;
 }
@@ -71,7 +71,7 @@ std::vector<std::string> faults(Scene& scene, Node* top, int w, int h) {
         for (size_t j = i + 1; j < shown.size(); ++j) {
             Node *a = shown[i], *b = shown[j];
             if (!isControl(a) || !isControl(b) || within(a, b) || within(b, a)) continue;
-            if (overlap(a->screenRect(), b->screenRect())) out.push_back(a->name() + " lies on " + b->name());
+            if (overlapPastAnEdge(a->screenRect(), b->screenRect())) out.push_back(a->name() + " lies on " + b->name());
         }
     return out;
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-const std::string kTableDir = std::string(TWINLINE_SOURCE_DIR) + "/assets/lang/";
+const std::string kWordTables = std::string(TWINLINE_SOURCE_DIR) + "/assets/lang/";
 
 tw::ParsedWordTable table(std::string_view code) {
-    return tw::parseWordTable(twtest::readFile(kTableDir + std::string(code) + ".txt"));
+    return tw::parseWordTable(twtest::readFile(kWordTables + std::string(code) + ".txt"));
 }
 
 // The English table, as every screen expects it.

@@ -13,13 +13,12 @@ namespace {
 
 using server::AttemptLedger;
 using server::LoginCounts;
-using server::LoginLimits;
 
 constexpr int64_t kSecond = 1'000'000;
 constexpr int64_t kMinute = 60 * kSecond;
 
 TEST(LoginRule, CasesAtTheEdges) {
-    const LoginLimits limits;  // 10 a minute per account and address, 100 per address, 100 per account
+    const server::LoginLimits limits;  // 10 a minute per account and address, 100 per address, 100 per account
     struct Case {
         LoginCounts counts;
         bool ownersDevice;
@@ -45,7 +44,7 @@ TEST(LoginRule, CasesAtTheEdges) {
 class Ledger : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        const LoginLimits limits{10, 100, 100, 15 * 60, 3};
+        const server::LoginLimits limits{10, 100, 100, 15 * 60, 3};
         if (GetParam() == "memory") {
             ledger = std::make_unique<server::MemoryAttemptLedger>(limits);
             return;

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kWrong = "Wrong user name or password";
-const std::string kTooMany = "Too many attempts, try again later";
+const std::string kTooManyAttempts = "Too many attempts, try again later";
 
 int readPort(const fs::path& file) {
     std::ifstream in(file);
@@ -114,7 +114,7 @@ TEST_F(Cluster, LoginLimitsAreThoseOfOneProcess) {
     std::map<std::string, int> sequential;
     for (int i = 0; i < 30; ++i) ++sequential[login("cluster_owner", "wrong-pass")];
     EXPECT_EQ(sequential[kWrong], 10);
-    EXPECT_EQ(sequential[kTooMany], 20);
+    EXPECT_EQ(sequential[kTooManyAttempts], 20);
 
     Account waved = balancer->registerUser("cluster_waved");
     std::atomic<int> wrong{0}, refused{0}, other{0};
@@ -122,7 +122,7 @@ TEST_F(Cluster, LoginLimitsAreThoseOfOneProcess) {
     for (int i = 0; i < 60; ++i) {
         wave.emplace_back([&] {
             const std::string m = login("cluster_waved", "wrong-pass");
-            ++(m == kWrong ? wrong : m == kTooMany ? refused : other);
+            ++(m == kWrong ? wrong : m == kTooManyAttempts ? refused : other);
         });
     }
     for (auto& t : wave) t.join();
@@ -139,7 +139,7 @@ TEST_F(Cluster, RegistrationsFromOneAddressAreThoseOfOneProcess) {
             Answer a = balancer->post("/register/1", {{"username", "many_" + std::to_string(i)},
                                                       {"user_pass", "secret-pass"},
                                                       {"user_email", "m@example.com"}});
-            ++(a.ok() ? created : a.refused(kTooMany) ? refused : other);
+            ++(a.ok() ? created : a.refused(kTooManyAttempts) ? refused : other);
         });
     }
     for (auto& t : threads) t.join();

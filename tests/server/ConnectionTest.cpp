@@ -11,12 +11,6 @@
 namespace tw::test {
 namespace {
 
-std::string post(const std::string& path, const std::string& body, const std::string& extra = "") {
-    return "POST " + path +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra +
-           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 int countOf(const std::string& s, const std::string& what) {
     int n = 0;
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
@@ -32,15 +26,15 @@ TEST_P(Connection, PipelinedSplitAndContinuedRequestsAreEachAnsweredInOrder) {
     ASSERT_TRUE(c.connected());
 
     // Three requests in one write: three answers, in order.
-    c.send(post("/getuserdata/" + a.userId, "", auth) + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n" +
-           post("/savedata/" + a.userId, "total_ruby=77&user_exp=5", auth));
+    c.send(formPost("/getuserdata/" + a.userId, "", auth) + "GET /health HTTP/1.1\r\nHost: x\r\n\r\n" +
+           formPost("/savedata/" + a.userId, "total_ruby=77&user_exp=5", auth));
     std::string in = c.readAnswers(3);
     ASSERT_EQ(RawConnection::answersIn(in), 3) << in;
     EXPECT_LT(in.find("\"username\":\"conn_user\""), in.find("\"status\":\"ok\"")) << in;
     EXPECT_EQ(countOf(in, "\"errorcode\":1"), 2) << in;
 
     // A request whose head and body arrive apart, on the same connection.
-    const std::string split = post("/getuserdata/" + a.userId, "user_id=" + a.userId, auth);
+    const std::string split = formPost("/getuserdata/" + a.userId, "user_id=" + a.userId, auth);
     c.send(split.substr(0, 40));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     c.send(split.substr(40, split.size() - 45));
@@ -52,7 +46,7 @@ TEST_P(Connection, PipelinedSplitAndContinuedRequestsAreEachAnsweredInOrder) {
 
     // "Expect: 100-continue": the go-ahead comes before the body is sent.
     const std::string body = "total_ruby=88&user_exp=6";
-    std::string head = post("/savedata/" + a.userId, body, auth + "Expect: 100-continue\r\n");
+    std::string head = formPost("/savedata/" + a.userId, body, auth + "Expect: 100-continue\r\n");
     head.resize(head.size() - body.size());
     c.send(head);
     const std::string go = c.readUntil("\r\n\r\n");

@@ -12,6 +12,13 @@
 
 namespace tw::test {
 
+// A form POST as raw bytes; `extra` is more header lines, each ending in CRLF.
+inline std::string formPost(const std::string& path, const std::string& body, const std::string& extra = "") {
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 class RawConnection {
 public:
     explicit RawConnection(int port) {

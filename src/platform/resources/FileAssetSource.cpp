@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace tw {
 
@@ -25,9 +25,11 @@ std::optional<std::string> FileAssetSource::readText(std::string_view path) cons
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: a character at a time is slow, most of all under the sanitizers.
+    std::ostringstream text;
+    text << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    return text;
+    return std::move(text).str();
 }
 
 std::optional<std::vector<uint8_t>> FileAssetSource::readBytes(std::string_view path) const {
