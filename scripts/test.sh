@@ -2,8 +2,9 @@
 # The test command: set-up; three builds side by side (the Release build a user makes, without
 # the test programs; the suite and the fuzz targets under the sanitizers, with clang; the browser
 # game); a run of the installed Release copy; the whole suite once, fuzz targets' short runs
-# included; the determinism check; the connection layer under the thread sanitizer; the browser
-# tests in a real browser. Each step prints when it started, its wall and its CPU time.
+# included, with the determinism check and the thread-sanitizer build beside it; the connection
+# layer under the thread sanitizer; the browser tests in a real browser. Each step prints when
+# it started, its wall and its CPU time.
 #
 # Steps that wait on nothing of each other run side by side: the Release build and the browser
 # game's build (then its tests) beside the sanitize build and its tests, the builds at a lower
@@ -63,7 +64,14 @@ browser_chain() {
   [ "$(cat build/logs/release.done)" = 0 ] || { echo "test.sh: no Release build for the browser tests"; return 1; }
   step browser-tests scripts/browser_test.sh
 }
-export -f release_chain browser_chain
+# The determinism check, then the thread-sanitizer build.
+checks_chain() {
+  if [ -x scripts/determinism.sh ]; then
+    step determinism nice -n 5 scripts/determinism.sh || return 1
+  fi
+  step tsan-build nice -n 5 scripts/build.sh tsan
+}
+export -f release_chain browser_chain checks_chain
 
 # A step in the foreground runs in a subshell of its own: its CPU time then leaves out the
 # background steps this shell reaps meanwhile.
@@ -85,14 +93,13 @@ run sanitize-build scripts/build.sh sanitize
 
 finish release
 run install-check scripts/check_install.sh build/release
+# Beside the suite, which leaves part of the cores idle while its tests wait on servers: the
+# determinism check, and the build of the connection layer's threads under the thread sanitizer
+# (its tests alone, in a build of their own: it cannot be combined with the sanitizers above).
+background checks checks_chain
 run sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset sanitize -j "$jobs"
-if [ -x scripts/determinism.sh ]; then
-  run determinism scripts/determinism.sh
-fi
-# The connection layer's threads under the thread sanitizer: its tests alone, in a build of
-# their own (it cannot be combined with the sanitizers above).
-run tsan-build scripts/build.sh tsan
+finish checks
 run tsan-tests ctest --preset tsan -j "$jobs"
 finish browser
 echo "test.sh: all steps passed in $(($(date +%s) - start)) s"

@@ -122,10 +122,10 @@ struct ServerEnv : test::LazyLocalServer {
     }
 };
 
-ServerEnv* g_server = test::LazyLocalServer::add<ServerEnv>("tw_lobby_server_", 0);
+ServerEnv* g_lobbyServer = test::LazyLocalServer::add<ServerEnv>("tw_lobby_server_", 0);
 
 TEST_F(LobbyAwardTest, TheServersAwardIsPaidAtTheFirstVisitAndNeverAgain) {
-    const std::string url = g_server->url();
+    const std::string url = g_lobbyServer->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     startWith({{"server", url}, {"online", true}});
     AccountManager& am = *AccountManager::instance;
@@ -135,7 +135,7 @@ TEST_F(LobbyAwardTest, TheServersAwardIsPaidAtTheFirstVisitAndNeverAgain) {
     am.registerUser(name, "secret-pass", name + "@example.com", "");
     ASSERT_TRUE(waitFor([&] { return registered != -1 && am.requestsInFlight() == 0; }));
     ASSERT_EQ(registered, 1);
-    g_server->addAwards(am.getUserID());
+    g_lobbyServer->addAwards(am.getUserID());
     storeSet("ruby_total", 30);
     const int before = 30;
 

@@ -15,7 +15,7 @@
 namespace tw {
 namespace {
 
-test::LazyLocalServer* g_server = test::LazyLocalServer::add("tw_battle_server_", 3);  // opponents to be matched with
+test::LazyLocalServer* g_uploadServer = test::LazyLocalServer::add("tw_battle_server_", 3);  // opponents to be matched with
 
 struct ServerUploadTest : BattleFixture {
     // Frames of no game time until cond holds; answers come in real time.
@@ -23,7 +23,7 @@ struct ServerUploadTest : BattleFixture {
 };
 
 TEST_F(ServerUploadTest, AMatchedBattleIsUploadedAndItsCupsComeBack) {
-    const std::string url = g_server->url();
+    const std::string url = g_uploadServer->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     nlohmann::json a = send({{"cmd", "start"},
                              {"dataDir", dataDir.string()},
@@ -75,7 +75,7 @@ TEST_F(ServerUploadTest, AMatchedBattleIsUploadedAndItsCupsComeBack) {
 // Taps during the start countdown take no pair, so the record the server replays is the one the
 // game showed; a battle left with the close button is uploaded too, and counts as a loss.
 TEST_F(ServerUploadTest, TapsInTheCountdownTakeNoPairAndALeftBattleIsALoss) {
-    const std::string url = g_server->url();
+    const std::string url = g_uploadServer->url();
     ASSERT_FALSE(url.empty()) << "no twinline-server";
     ASSERT_EQ(send({{"cmd", "start"}, {"dataDir", dataDir.string()}, {"scene", "Title"}, {"server", url},
                     {"online", true}})["ok"],
