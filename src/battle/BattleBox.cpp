@@ -13,7 +13,7 @@ TW_REGISTER_CONTROLLER(BattleBox);
 
 namespace {
 
-Node* part(const Controller& c, const char* prop, const char* suffix) {
+Node* boxPart(const Controller& c, const char* prop, const char* suffix) {
     const nlohmann::json& p = c.props();
     std::string name = p.is_object() ? p.value(prop, std::string()) : std::string();
     if (name.empty()) name = c.node().name() + suffix;
@@ -43,10 +43,10 @@ void BattleBox::awake() {
         boxIndex = p["boxIndex"].get<int>();
     winColor = colorProp(*this, "winColor", winColor);
     loseColor = colorProp(*this, "loseColor", loseColor);
-    opponentAvatar = part(*this, "opponentAvatar", "Avatar");
-    opponentUsernameTxt = part(*this, "opponentUsernameTxt", "Name");
-    battleStatusTxt = part(*this, "battleStatusTxt", "Status");
-    cupsTxt = part(*this, "cupsTxt", "Cups");
+    opponentAvatar = boxPart(*this, "opponentAvatar", "Avatar");
+    opponentUsernameTxt = boxPart(*this, "opponentUsernameTxt", "Name");
+    battleStatusTxt = boxPart(*this, "battleStatusTxt", "Status");
+    cupsTxt = boxPart(*this, "cupsTxt", "Cups");
     // Every row binds the same name; the press finds its own row through the sender.
     scene().bindHandler("BattleBox.ClickMe", [](const ClickEvent& e) {
         if (!e.sender) return;

@@ -14,7 +14,7 @@ TW_REGISTER_CONTROLLER(RankRecordUI);
 
 namespace {
 
-Node* part(const Controller& c, const char* prop, const char* suffix) {
+Node* rowPart(const Controller& c, const char* prop, const char* suffix) {
     std::string name = c.node().name() + suffix;
     if (c.props().is_object() && c.props().contains(prop) && c.props()[prop].is_string())
         name = c.props()[prop].get<std::string>();
@@ -26,10 +26,10 @@ Node* part(const Controller& c, const char* prop, const char* suffix) {
 }  // namespace
 
 void RankRecordUI::awake() {
-    rankTxt = part(*this, "rankTxt", "Rank");
-    usernameTxt = part(*this, "usernameTxt", "Name");
-    cupsTxt = part(*this, "cupsTxt", "Cups");
-    if (Node* a = part(*this, "avatar", "Avatar")) avatar = a->controller<AvatarLoader>();
+    rankTxt = rowPart(*this, "rankTxt", "Rank");
+    usernameTxt = rowPart(*this, "usernameTxt", "Name");
+    cupsTxt = rowPart(*this, "cupsTxt", "Cups");
+    if (Node* a = rowPart(*this, "avatar", "Avatar")) avatar = a->controller<AvatarLoader>();
     if (props().is_object() && props().contains("topColor") && props()["topColor"].is_string())
         if (auto c = parseColor(props()["topColor"].get<std::string>())) topColor = *c;
     if (usernameTxt) {
