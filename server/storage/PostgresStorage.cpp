@@ -363,6 +363,20 @@ void PostgresStorage::extendSession(const std::string& digest, int64_t expiresAt
 }
 
 SavedRecord PostgresStorage::saveRecord(const NewRecord& rec, int64_t nowMicros) {
+    if (!rec.battle) {
+        // A challenge record is one statement: no BEGIN and COMMIT round trips. Tried again
+        // after a broken connection it may be stored twice, as a game that sends it again would.
+        return _run<pqxx::nontransaction>([&](pqxx::nontransaction& t) {
+            const std::string seed = rec.dealSeed ? std::to_string(*rec.dealSeed) : "";
+            auto r = t.exec_prepared("insert_record", rec.uid, rec.board, rec.score, rec.replay, rec.digest,
+                                     nowMicros / 1'000'000, nullptr, nullptr, nullptr, nullptr,
+                                     seed.empty() ? nullptr : seed.c_str(), nullptr, nullptr, nullptr);
+            if (r.empty()) throw StorageError("record owner is missing");
+            SavedRecord out;
+            out.recordId = r[0][0].as<int64_t>();
+            return out;
+        });
+    }
     return _run<pqxx::work>([&](pqxx::work& t) {
         SavedRecord out;
         // The week first: its row lock makes summing the week up wait for this upload.

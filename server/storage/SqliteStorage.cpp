@@ -181,6 +181,8 @@ SqliteStorage::~SqliteStorage() {
     }
     _checkpointWake.notify_one();
     _checkpointer.join();
+    // Whatever is still handed over is written now, while what its commits touch still exists.
+    _writer.reset();
 }
 
 void SqliteStorage::_checkpointLoop() {
