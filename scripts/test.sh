@@ -97,8 +97,10 @@ run install-check scripts/check_install.sh build/release
 # determinism check, and the build of the connection layer's threads under the thread sanitizer
 # (its tests alone, in a build of their own: it cannot be combined with the sanitizers above).
 background checks checks_chain
+# One test more than there are cores: many of them spend much of their time waiting on servers
+# (on 2 cores the suite alone takes 114 s at 3 at a time, about 137 s at 2).
 run sanitize-tests env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --preset sanitize -j "$jobs"
+  ctest --preset sanitize -j "$((jobs + 1))"
 finish checks
 run tsan-tests ctest --preset tsan -j "$jobs"
 finish browser
