@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { sharedServerAndBrowser, openGame, drive, state, visible, waitForState, waitForScene,
-  touchControl } from './lib/game.mjs';
+  touchControl, openAccount, logInKeepingLocal } from './lib/game.mjs';
 
 const env = sharedServerAndBrowser();
 
@@ -30,9 +30,7 @@ test('a player registers, logs out and logs in again from the browser', async ()
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
 
-  await touchControl(page, 'accountButton');
-  let st = await waitForState(page, (s) => visible(s, 'accountPanel'), { what: 'the account panel' });
-  if (!visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
+  let st = await openAccount(page, 'registerBox');
   await typeInto(page, 'registerUsernameInput', 'webplayer');
   await typeInto(page, 'registerPasswordInput', 'secret-web');
   await typeInto(page, 'registerEmailInput', 'webplayer@example.com');
@@ -49,13 +47,7 @@ test('a player registers, logs out and logs in again from the browser', async ()
   await waitForState(page, (s) => visible(s, 'loginBox'), { what: 'the login form' });
   await typeInto(page, 'loginUsernameInput', 'webplayer');
   await typeInto(page, 'loginPasswordInput', 'secret-web');
-  await touchControl(page, 'loginBtn');
-  st = await waitForState(page, (s) => visible(s, 'accountInfoBox') || visible(s, 'optionBox'),
-    { what: 'the logged-in account' });
-  if (visible(st, 'optionBox')) {
-    await touchControl(page, 'useLocalBtn');
-    st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the account after the choice' });
-  }
+  st = await logInKeepingLocal(page);
   assert.equal(st.controls.usernameTxt.text, 'webplayer');
   assert.equal((await drive(page, { cmd: 'storeGet', key: 'account_logined' })).value, 1);
 
@@ -72,9 +64,7 @@ test('a player registers, logs out and logs in again from the browser', async ()
 test('a page that is hidden sends the progress the server has not got', async () => {
   const { context, page, problems } = await openGame(env.browser, env.server.url);
   await waitForScene(page, 'Title');
-  await touchControl(page, 'accountButton');
-  let st = await waitForState(page, (s) => visible(s, 'accountPanel'), { what: 'the account panel' });
-  if (!visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
+  let st = await openAccount(page, 'registerBox');
   await typeInto(page, 'registerUsernameInput', 'webhider');
   await typeInto(page, 'registerPasswordInput', 'secret-web');
   await typeInto(page, 'registerEmailInput', 'webhider@example.com');

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { sharedServerAndBrowser, openGame, drive, state, visible, waitForState, waitForScene, touchControl,
-  controlRect, pagePoint, frames } from './lib/game.mjs';
+  controlRect, pagePoint, frames, openAccount, logInKeepingLocal } from './lib/game.mjs';
 
 const env = sharedServerAndBrowser();
 
@@ -30,12 +30,6 @@ async function drawnText(page, name) {
 async function pageStill(page) {
   const v = await page.evaluate(() => ({ x: scrollX, y: scrollY, scale: visualViewport ? visualViewport.scale : 1 }));
   assert.deepEqual(v, { x: 0, y: 0, scale: 1 });
-}
-
-async function openAccount(page, box) {
-  await touchControl(page, 'accountButton');
-  const st = await waitForState(page, (s) => visible(s, 'accountPanel'), { what: 'the account panel' });
-  if (box === 'registerBox' && !visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
 }
 
 test('a phone player registers through the on-screen keyboard, composing Korean, and Enter moves on and sends',
@@ -142,13 +136,7 @@ test('logging in with a soft keyboard: the length limit holds, a tap elsewhere c
   await frames(page, 2);
   assert.equal((await state(page)).controls.loginPasswordInput.text, 'secret-soft');
 
-  await touchControl(page, 'loginBtn');
-  st = await waitForState(page, (s) => visible(s, 'accountInfoBox') || visible(s, 'optionBox'),
-    { what: 'the logged-in account' });
-  if (visible(st, 'optionBox')) {
-    await touchControl(page, 'useLocalBtn');
-    st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the account after the choice' });
-  }
+  st = await logInKeepingLocal(page);
   assert.equal(st.controls.usernameTxt.text, 'softkeys');
   assert.deepEqual(problems, []);
   await context.close();

@@ -147,6 +147,27 @@ export async function touchControl(page, name) {
   await frames(page);
 }
 
+// Opens the account panel from the title; with box 'registerBox', on its registration form.
+export async function openAccount(page, box) {
+  await touchControl(page, 'accountButton');
+  const st = await waitForState(page, (s) => visible(s, 'accountPanel'), { what: 'the account panel' });
+  if (box === 'registerBox' && !visible(st, 'registerBox')) await touchControl(page, 'showRegisterBtn');
+  return st;
+}
+
+// Presses Log in; where the game asks which progress to keep, keeps the device's. The account's
+// state once it shows.
+export async function logInKeepingLocal(page) {
+  await touchControl(page, 'loginBtn');
+  let st = await waitForState(page, (s) => visible(s, 'accountInfoBox') || visible(s, 'optionBox'),
+    { what: 'the logged-in account' });
+  if (visible(st, 'optionBox')) {
+    await touchControl(page, 'useLocalBtn');
+    st = await waitForState(page, (s) => visible(s, 'accountInfoBox'), { what: 'the account after the choice' });
+  }
+  return st;
+}
+
 // Taps the pair the game's own any-move search holds, until the win panel opens. `retry`: tap
 // a pair again when it was not taken (a tile selected before, as a benchmark leaves one).
 export async function playToTheEnd(page, { onPair, retry = false } = {}) {
